@@ -1,0 +1,182 @@
+// critters: the game. Opens a window where there is a display and runs headless otherwise
+// (or with --headless): a fixed frame time, no window, no sound device, exactly reproducible.
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Widget.h"
+#include "platform/files/Paths.h"
+#include "platform/os/Window.h"
+#include "platform/render/Screen.h"
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#ifndef CRITTERS_VERSION
+#define CRITTERS_VERSION "0.0.0"
+#endif
+
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+
+void OnSignal(int) { gStopRequested = true; }
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  const char* v = std::getenv("SDL_VIDEODRIVER");
+  return (d && *d) || (w && *w) || (v && *v && std::string(v) != "dummy");
+}
+
+struct Options {
+  bool headless = false;
+  int frames = -1;
+  double fixedDt = 1.0 / 60.0;
+  std::string dataDir;
+  std::vector<std::string> contentDirs;
+  std::string scene;
+  bool listScenes = false;
+  bool version = false;
+  std::string screen = "1280x720";
+  bool fullscreen = false;
+};
+
+bool ParseScreen(const std::string& s, int& w, int& h) {
+  char x = 0;
+  int a = 0, b = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d", &a, &x, &b) != 3 || (x != 'x' && x != 'X') || a < 16 || b < 16 || a > 16384 ||
+      b > 16384)
+    return false;
+  w = a;
+  h = b;
+  return true;
+}
+
+int Fail(const std::string& reason) {
+  std::fprintf(stderr, "critters: %s\n", reason.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  CLI::App app{"Figurine Critters: critters walk, you give them jobs."};
+  app.add_flag("--headless", o.headless, "Run without a window, sound device or GL, at a fixed frame time");
+  app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(CLI::NonNegativeNumber);
+  app.add_option("--fixed-dt", o.fixedDt, "Frame time of a headless run in seconds (default 1/60)")
+      ->check(CLI::Range(0.0001, 1.0));
+  app.add_option("--data-dir", o.dataDir, "Folder for the save game and caches (default: the XDG folders)");
+  app.add_option("--content-dir", o.contentDirs, "Extra content folder, searched before the built-in one")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--scene", o.scene, "Scene to start with (default: scene 0 of the build list)");
+  app.add_flag("--list-scenes", o.listScenes, "Print the build list and quit");
+  app.add_option("--screen", o.screen, "Size of the virtual screen of a headless run, or of the window (WxH)");
+  app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  app.add_flag("--version", o.version, "Print the version and quit");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    return Fail(what);
+  }
+  if (o.version) {
+    std::printf("critters %s\n", CRITTERS_VERSION);
+    return 0;
+  }
+  int screenW = 1280, screenH = 720;
+  if (!ParseScreen(o.screen, screenW, screenH)) return Fail("--screen wants WIDTHxHEIGHT, for example 1280x720");
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  bool headless = o.headless || !HasDisplay();
+  EngineOptions eo;
+  eo.headless = headless;
+  eo.frameTime = o.fixedDt;
+  eo.dataDir = o.dataDir;
+  eo.contentDirs = o.contentDirs;
+  eo.screenWidth = screenW;
+  eo.screenHeight = screenH;
+  Paths::SetDataDir(o.dataDir);
+  Screen::SetSize(screenW, screenH);
+
+  Engine engine(eo);
+  if (o.listScenes) {
+    const auto& list = engine.scenes().buildList();
+    for (size_t i = 0; i < list.size(); ++i) std::printf("%zu %s\n", i, list[i].c_str());
+    return 0;
+  }
+
+  GameWindow* window = nullptr;
+  if (!headless) {
+    WindowOptions wo;
+    wo.width = screenW;
+    wo.height = screenH;
+    wo.fullscreen = o.fullscreen;
+    std::string error;
+    auto w = GameWindow::Open(engine, wo, error);
+    if (!w) {
+      Log::Warning("critters: no window ({}), running headless", error);
+      headless = true;
+    } else {
+      window = w.get();
+      engine.AddSystem(std::move(w));
+    }
+  }
+
+  std::string scene = o.scene;
+  if (scene.empty()) {
+    if (engine.scenes().buildList().empty()) return Fail("the build list is empty: no scene to start");
+    scene = engine.scenes().buildList().front();
+  }
+  if (std::string error = engine.scenes().LoadSceneNow(scene); !error.empty()) return Fail(error);
+
+  // Headless runs end after --frames (default 600, ten seconds of game); windows when closed.
+  int frames = o.frames;
+  if (headless && frames < 0) frames = 600;
+  auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  int ran = 0;
+  while (!engine.quitRequested() && (frames < 0 || ran < frames)) {
+    if (gStopRequested) {
+      engine.Quit();
+      break;
+    }
+    double dt = o.fixedDt;
+    if (!headless) {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+      if (ran == 0) dt = 1.0 / 60.0;
+    }
+    engine.RunFrame(dt);
+    ++ran;
+    if (!headless && window) {
+      // Respect a target frame rate when vsync does not hold us back.
+      int fps = engine.clock().targetFrameRate;
+      if (fps > 0) {
+        auto frameEnd = last + std::chrono::duration<double>(1.0 / fps);
+        std::this_thread::sleep_until(frameEnd);
+      }
+    }
+  }
+  if (!engine.quitting()) engine.Quit();
+
+  auto wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (headless) {
+    Scene* s = engine.scenes().activeScene();
+    std::printf("critters: headless run of scene %s: %d frames, %.2f s of game time, %zu objects, %.3f s wall time\n",
+                s->name().c_str(), ran, engine.clock().time, s->objectCount(), wall);
+  }
+  return 0;
+}

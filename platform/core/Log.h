@@ -1,0 +1,65 @@
+#pragma once
+// Game-wide logging: three levels, messages prefixed by the caller ("Game: ...").
+// Tests install a capture to read what was logged.
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+struct LogEntry {
+  LogLevel level;
+  std::string message;
+};
+
+class Log {
+ public:
+  static void Write(LogLevel level, std::string_view message);
+
+  static void Info(std::string_view message) { Write(LogLevel::Info, message); }
+  static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+  static void Error(std::string_view message) { Write(LogLevel::Error, message); }
+
+  template <typename... Args>
+  static void Info(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+  }
+  template <typename... Args>
+  static void Warning(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
+  }
+  template <typename... Args>
+  static void Error(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+  }
+
+  /// Lowest level that reaches the console (the capture sees everything).
+  static void SetConsoleLevel(LogLevel level);
+  /// Silences the console entirely (tests); captures still receive messages.
+  static void SetConsoleEnabled(bool enabled);
+};
+
+/// Collects every message logged while it lives. Captures nest: the innermost receives
+/// the messages, and they are also passed on to the console as usual.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogEntry>& Entries() const { return entries_; }
+  /// Number of entries at `level` whose text contains `needle`.
+  int Count(LogLevel level, std::string_view needle = {}) const;
+  bool Contains(std::string_view needle) const;
+  void Clear() { entries_.clear(); }
+
+ private:
+  friend class Log;
+  std::vector<LogEntry> entries_;
+  LogCapture* outer_ = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The game window: an SDL window with an OpenGL 3.3 core context. As an engine system it
+// pumps the window's events at the start of every frame (close -> quit, minimise or focus
+// loss -> application pause, resize -> screen size) and shows the frame at its end.
+
+#include "platform/core/EngineSystem.h"
+
+#include <functional>
+#include <string>
+
+union SDL_Event;
+
+struct WindowOptions {
+  std::string title = "Figurine Critters";
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool vsync = true;
+};
+
+class GameWindow : public EngineSystem {
+ public:
+  /// Opens the window; returns null with `error` set when there is no display.
+  static std::unique_ptr<GameWindow> Open(Engine& engine, const WindowOptions& options, std::string& error);
+  ~GameWindow() override;
+
+  void BeginFrame() override;
+  void EndFrame() override;
+
+  int drawableWidth() const;
+  int drawableHeight() const;
+  void SetVSync(bool on);
+  void SetFullscreen(bool on);
+  /// Other systems (input) see every event first; return true to swallow it.
+  void SetEventListener(std::function<bool(const SDL_Event&)> listener) { listener_ = std::move(listener); }
+  /// Clears to this colour when nothing else draws (before the renderer exists).
+  float clearColor[4] = {0.45f, 0.7f, 0.95f, 1.0f};
+  bool clearEachFrame = true;
+
+  void* sdlWindow() const { return window_; }
+
+ private:
+  GameWindow(Engine& engine) : engine_(engine) {}
+  Engine& engine_;
+  void* window_ = nullptr;
+  void* context_ = nullptr;
+  bool minimized_ = false;
+  bool focused_ = true;
+  std::function<bool(const SDL_Event&)> listener_;
+};
