@@ -1,7 +1,10 @@
 # Component types register themselves from static initialisers, so libraries that hold
-# components are linked whole: otherwise the linker drops the registrations.
+# components are linked whole into executables: otherwise the linker drops the registrations.
+# Call it last, listing libraries from the top layer down (level, flow, framework, platform),
+# after every other library that depends on them, so each appears once on the link line.
 function(critters_link_whole target)
   foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_link_libraries(${target} PRIVATE ${lib})
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
   endforeach()
 endfunction()
