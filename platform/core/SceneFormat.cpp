@@ -106,8 +106,9 @@ class Builder final : public LoadContext {
 
   /// Destroys everything built so far (after a failure).
   void Discard() {
-    for (Widget* w : created_)
-      if (!w->IsDestroyed() && !w->transform().parent()) Engine::DestroyDetached(w);
+    for (auto& r : created_)
+      if (Widget* w = r.Get())
+        if (!w->transform().parent()) Engine::DestroyDetached(w);
   }
 
  private:
@@ -131,12 +132,12 @@ class Builder final : public LoadContext {
       if (!tmpl) Fail(error);
       CloneMap map;
       w = CloneTree(*tmpl->root, &scene_, map);
-      created_.push_back(w);
+      created_.emplace_back(w);
       if (parent) w->transform().SetParent(parent, false);
       Fill(j, w, true);
     } else {
       w = Widget::Create("", &scene_);
-      created_.push_back(w);
+      created_.emplace_back(w);
       if (parent) w->transform().SetParent(parent, false);
       Fill(j, w, false);
     }
@@ -311,7 +312,7 @@ class Builder final : public LoadContext {
   Scene& scene_;
   std::vector<std::string> path_;
   std::vector<PendingRef> refs_;
-  std::vector<Widget*> created_;
+  std::vector<Ref<Widget>> created_;
   Scope scope_;
 };
 
@@ -425,4 +426,31 @@ json WriteSceneObjects(const std::vector<Widget*>& roots) {
   json objects = json::array();
   for (Widget* r : roots) objects.push_back(w.WriteObject(*r));
   return json{{"objects", std::move(objects)}};
+}
+
+Widget* Instantiate(const Widget* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  if (!original) return nullptr;
+  Engine& e = Engine::Current();
+  CloneMap map;
+  Widget* w = CloneTree(*original, &e.stagingScene(), map);
+  w->name = original->name + "(Clone)";
+  w->transform().SetPositionAndRotation(position, rotation);
+  if (parent)
+    w->transform().SetParent(parent, true);
+  else
+    e.MoveToScene(w, e.scenes().activeScene());
+  return w;
+}
+
+Widget* Instantiate(const Widget* original, Transform* parent) {
+  if (!original) return nullptr;
+  Engine& e = Engine::Current();
+  CloneMap map;
+  Widget* w = CloneTree(*original, &e.stagingScene(), map);
+  w->name = original->name + "(Clone)";
+  if (parent)
+    w->transform().SetParent(parent, false);
+  else
+    e.MoveToScene(w, e.scenes().activeScene());
+  return w;
 }

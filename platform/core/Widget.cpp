@@ -101,8 +101,10 @@ void Widget::AfterParentChange() {
   if (!p) {
     if (scene_) scene_->AddRoot(this);
   } else if (p->widget()->scene_ != scene_ && Engine::HasCurrent()) {
-    // Joining a tree of another scene: move ownership of the subtree there.
+    // Joining a tree of another scene: move ownership of the subtree there, and wake it
+    // when it comes from a scene that does not run (a freshly built copy).
     Scene* target = p->widget()->scene_;
+    bool wake = target && target->running() && !(scene_ && scene_->running());
     std::vector<Widget*> subtree{this};
     for (size_t i = 0; i < subtree.size(); ++i)
       for (Transform* c : subtree[i]->transform_.children()) subtree.push_back(c->widget());
@@ -110,6 +112,9 @@ void Widget::AfterParentChange() {
       auto owned = w->scene_->Release(w);
       target->Adopt(std::move(owned));
     }
+    RefreshActiveInHierarchy();
+    if (wake) Engine::Current().WakeTree(this);
+    return;
   }
   RefreshActiveInHierarchy();
 }
