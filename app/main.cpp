@@ -46,6 +46,7 @@ struct Options {
   bool version = false;
   std::string screen = "1280x720";
   bool fullscreen = false;
+  std::string audioOut;
 };
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   app.add_flag("--list-scenes", o.listScenes, "Print the build list and quit");
   app.add_option("--screen", o.screen, "Size of the virtual screen of a headless run, or of the window (WxH)");
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  app.add_option("--audio-out", o.audioOut, "Write the sound of a headless run to this WAV file");
   app.add_flag("--version", o.version, "Print the version and quit");
   try {
     app.parse(argc, argv);
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
   eo.contentDirs = o.contentDirs;
   eo.screenWidth = screenW;
   eo.screenHeight = screenH;
+  if (!o.audioOut.empty()) eo.extra["audio-out"] = o.audioOut;
   Paths::SetDataDir(o.dataDir);
   Screen::SetSize(screenW, screenH);
 
