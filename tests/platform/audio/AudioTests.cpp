@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/WavWriter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Widget.h"
 #include "platform/render/Camera.h"
 #include "tests/support/TestEngine.h"
@@ -533,6 +534,38 @@ TEST(AudioNoDeviceTest, WithoutADeviceTheGameRunsSilentlyAndKeepsEveryState) {
   e.Step(30);
   EXPECT_FALSE(s->isPlaying());
   EXPECT_EQ(log.Count(LogLevel::Warning, "AudioSystem:"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioTest, EveryBuiltInSoundLoadsAndTheMusicStreams) {
+  const fs::path folder = Resources::Get().contentDirs().back() / "sounds";
+  int effects = 0, music = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    auto clip = AudioClip::Find(name);
+    ASSERT_TRUE(clip);
+    EXPECT_GT(clip->length(), 0.02f);
+    if (name.rfind("Music", 0) == 0) {
+      ++music;
+      EXPECT_TRUE(clip->streamed());
+      EXPECT_EQ(clip->channels(), 2);
+      EXPECT_LT(clip->length(), 60.0f);
+      EXPECT_LT(fs::file_size(entry.path()), 1024u * 1024u);
+    } else {
+      ++effects;
+      EXPECT_FALSE(clip->streamed());
+      EXPECT_GT(Peak(clip->data(), 0), 16000);  // made loud enough to be heard
+    }
+  }
+  EXPECT_GE(music, 3);
+  for (const char* needed : {"Click", "OhOh", "Explosion", "BridgeTake", "BridgePut", "Splash", "Goal", "Spawn", "Knock",
+                             "HeartBeat", "Cheer"})
+    EXPECT_TRUE(AudioClip::Find(needed)) << needed;
+  EXPECT_GE(effects, 11);
 }
 
 }  // namespace
