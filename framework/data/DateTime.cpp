@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <ostream>
 
 namespace chr = std::chrono;
 
@@ -222,3 +223,5 @@ DateTime DateTime::AddSeconds(double seconds) const {
 double DateTime::SecondsSince(const DateTime& earlier) const {
   return static_cast<double>((instant_ - earlier.instant_).count()) / static_cast<double>(kTicksPerSecond);
 }
+
+std::ostream& operator<<(std::ostream& os, const DateTime& d) { return os << d.ToIsoUtc(); }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class DateTime {
 
   auto operator<=>(const DateTime&) const = default;
   bool operator==(const DateTime&) const = default;
+
+  /// Writes the stored form.
+  friend std::ostream& operator<<(std::ostream& os, const DateTime& d);
 
  private:
   TimePoint instant_ = MinInstant();

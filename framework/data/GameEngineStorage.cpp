@@ -40,6 +40,7 @@ void GameEngineStorage::Awake() {
   // 1. The file name and an empty document.
   storageFileName = kFileName;
   plist.Clear();
+  const DateTime now = DateTime::Now();
   realStart_ = RealTime();
   std::string key = StorageKey();
   keyUsable_ = KeyUsable(key);
@@ -54,7 +55,7 @@ void GameEngineStorage::Awake() {
   std::string lastPlayedVersion = plist.getString("LastPlayedVersion", "");
   if (lastPlayedVersion.empty()) {
     lastPlayedVersion = plist.setString("LastPlayedVersion", "0.0");
-    plist.setDate("InstallDate", DateTime::Now());
+    plist.setDate("InstallDate", now);
     plist.setString("InstallType", "UNKNOWN");
     appFirstInstallType = InstallType::UNKNOWN;
   } else {
@@ -66,12 +67,11 @@ void GameEngineStorage::Awake() {
   if (!version.empty() && version != lastPlayedVersion) {
     Log::Info("GameEngineStorage: Version upgrade from " + lastPlayedVersion + " to " + version);
     plist.setString("LastPlayedVersion", version);
-    plist.setDate("InstallVersionDate", DateTime::Now());
+    plist.setDate("InstallVersionDate", now);
     GameEngine::ResetAskToRateApp();
   }
 
   // 5. Install dates that are missing (or hold something that is not a date).
-  DateTime now = DateTime::Now();
   for (const char* dateKey : {"InstallDate", "InstallVersionDate"}) {
     const PlistValue* v = plist.Find(dateKey);
     if (!v || KindOf(*v) != PlistKind::Date) plist.setDate(dateKey, now);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -46,9 +47,10 @@ bool LaunchXdgOpen(const std::string& url) {
     ::_exit(grandchild < 0 ? 1 : 0);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  pid_t done;
+  while ((done = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
