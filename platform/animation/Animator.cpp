@@ -423,6 +423,7 @@ bool Animator::UpdateLayer(int li, float dt) {
   Layer& L = layers_[static_cast<size_t>(li)];
   const auto& states = controller_->layers[static_cast<size_t>(li)].states;
   L.curEntered = L.nextEntered = false;
+  L.left = -1;
 
   // 1. What code asked for since the last update, and the entry state's first enter.
   if (L.request.kind != RequestKind::None && !ApplyRequest(li)) return false;
@@ -460,6 +461,8 @@ bool Animator::UpdateLayer(int li, float dt) {
     const float seconds = t->hasFixedDuration ? t->duration : t->duration * from.length();
     if (t->destination == L.current) {
       // A state cannot fade into itself: it starts over.
+      L.left = L.current;
+      L.leftTime = L.time;
       if (!ExitState(li, L.current, L.time)) return false;
       L.time = t->offset;
       L.currentFresh = true;
@@ -545,6 +548,8 @@ bool Animator::FinishFade(int li) {
   L.next = -1;
   L.nextEntered = false;
   L.fadeElapsed = L.fadeDuration = 0;
+  L.left = old;
+  L.leftTime = oldTime;
   return ExitState(li, old, oldTime);
 }
 
@@ -690,19 +695,22 @@ void Animator::EvaluateLayer(int li) {
   const std::uint32_t s = ++stamp_;
   layerTouched_.clear();
 
-  const AnimatorState& a = states[static_cast<size_t>(L.current)];
-  if (a.clip) {
-    const float t = ClipTime(a, L.time);
-    for (size_t i = 0; i < a.clip->curves.size(); ++i) {
-      const int p = a.curveBinding[i];
+  // The state left in this update first, then the current one over it.
+  auto sampleState = [&](const AnimatorState& st, double time) {
+    if (!st.clip) return;
+    const float t = ClipTime(st, time);
+    for (size_t i = 0; i < st.clip->curves.size(); ++i) {
+      const int p = st.curveBinding[i];
       if (!targets_[static_cast<size_t>(p)].valid) continue;
-      a.clip->curves[i].curve.Sample(t, &layerValues_[static_cast<size_t>(c.bindings[static_cast<size_t>(p)].offset)]);
+      st.clip->curves[i].curve.Sample(t, &layerValues_[static_cast<size_t>(c.bindings[static_cast<size_t>(p)].offset)]);
       if (layerMark_[static_cast<size_t>(p)] != s) {
         layerMark_[static_cast<size_t>(p)] = s;
         layerTouched_.push_back(p);
       }
     }
-  }
+  };
+  if (L.left >= 0) sampleState(states[static_cast<size_t>(L.left)], L.leftTime);
+  sampleState(states[static_cast<size_t>(L.current)], L.time);
   if (L.next < 0) return;
   const AnimatorState& b = states[static_cast<size_t>(L.next)];
   if (!b.clip) return;

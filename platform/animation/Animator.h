@@ -156,6 +156,10 @@ class Animator : public Component {
     bool currentFresh = true;  ///< events at the current state's start time still fire
     bool nextFresh = true;
     bool curEntered = false, nextEntered = false;  ///< entered during the running update
+    /// A state left by a transition in this update: its last pose still shows under the
+    /// new state's, so a clip that ends in a transition ends on its last key.
+    int left = -1;
+    double leftTime = 0;
     Request request;
     std::vector<float> fadeFrom;  ///< property values when the fade began
     /// Behaviour instances per state.

@@ -8,6 +8,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cmath>
+
 using nlohmann::json;
 using Scope = AnimationFileReader::Scope;
 
@@ -130,9 +132,9 @@ std::shared_ptr<Mesh> MeshFile::FromJson(const json& doc, AnimationFileReader& r
       float sum = 0;
       for (size_t k = 0; k < f.size() / 2; ++k) {
         const float bone = f[2 * k], weight = f[2 * k + 1];
-        if (bone < 0 || bone != static_cast<float>(static_cast<int>(bone)) ||
-            static_cast<size_t>(bone) >= mesh->bindPoses.size())
-          r.Fail("bone " + std::to_string(bone) + " has no bind pose (there are " +
+        if (bone < 0 || bone != std::floor(bone)) r.Fail("a bone is a number from 0");
+        if (static_cast<size_t>(bone) >= mesh->bindPoses.size())
+          r.Fail("bone " + std::to_string(static_cast<int>(bone)) + " has no bind pose (there are " +
                  std::to_string(mesh->bindPoses.size()) + ")");
         if (weight < 0) r.Fail("a bone weight cannot be negative");
         bw.bone[k] = static_cast<int>(bone);
