@@ -39,7 +39,10 @@ void AnimationFileReader::Fail(const std::string& message) const { throw LoadErr
 
 std::string AnimationFileReader::Pointer() const {
   std::string p;
-  for (const auto& k : path_) p += "/" + Escape(k);
+  for (const auto& k : path_) {
+    p += '/';
+    p += Escape(k);
+  }
   return p;
 }
 

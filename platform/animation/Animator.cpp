@@ -102,6 +102,8 @@ bool Animator::PrepareNow() {
   ++generation_;
   bound_ = false;
   params_.clear();
+  if (updating_)
+    retired_.push_back(std::move(layers_));
   layers_.clear();
   targets_.clear();
   warnedEvents_.clear();
@@ -408,10 +410,19 @@ double Animator::StateSpeed(const AnimatorState& s) const { return static_cast<d
 // The update
 
 void Animator::Advance(float deltaTime) {
+  if (!updating_) retired_.clear();
   if (!PrepareNow()) return;
   if (!bound_) Bind();
   // Callbacks may replace the controller; keep this one alive until the update is over.
   std::shared_ptr<AnimatorController> keep = controller_;
+  Ref<Animator> self(this);
+  struct Depth {
+    Ref<Animator>& self;
+    int& n;
+    ~Depth() {
+      if (self) --n;
+    }
+  } depth{self, ++updating_};
   for (int li = 0; li < static_cast<int>(layers_.size()); ++li)
     if (!UpdateLayer(li, deltaTime)) return;
   ApplyPose();

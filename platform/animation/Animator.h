@@ -209,6 +209,10 @@ class Animator : public Component {
   std::vector<Target> targets_;
   bool bound_ = false;
   std::uint64_t generation_ = 0;
+  // Layers (with their behaviours) replaced while an update ran: a behaviour may be the
+  // one that changed the controller, so they are freed after the update.
+  std::vector<std::vector<Layer>> retired_;
+  int updating_ = 0;
   std::vector<std::string> warnedEvents_;
 
   // Pose buffers (one value per binding) and stamps saying which are set.

@@ -48,6 +48,18 @@ std::vector<std::string> Hooks() {
 
 class AnimatorTest : public AnimationTest {};
 
+/// Replaces its animator's controller from inside its own hook, then touches itself.
+class SwapBehaviour : public StateMachineBehaviour {
+ public:
+  static inline std::shared_ptr<AnimatorController> next;
+  void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override {
+    a.SetRuntimeAnimatorController(next);
+    entered = true;
+  }
+  bool entered = false;
+};
+REGISTER_STATE_BEHAVIOUR(SwapBehaviour);
+
 }  // namespace
 
 TEST_F(AnimatorTest, ATriggerMovesTheStateMachineAlongItsTransitionOnce) {
@@ -505,4 +517,18 @@ TEST_F(AnimatorTest, ACopiedObjectRunsItsOwnStateMachine) {
   EXPECT_EQ(StateName(b), "Idle");
   EXPECT_EQ(copy->transform().Find("Child")->localPosition().x, 0.0f);
   EXPECT_GT(a->transform()->Find("Child")->localPosition().x, 0.3f);
+}
+
+TEST_F(AnimatorTest, ABehaviourMayReplaceTheControllerFromItsOwnHook) {
+  WriteController("Walker", kWalker);
+  WriteController("Swap", R"({"layers": [{"states": [{"name": "First", "behaviours": ["SwapBehaviour"]}]}]})");
+  SwapBehaviour::next = Controller("Walker");
+  Animator* a = MakeAnimator("Swap");
+  env.Step(2);
+  SwapBehaviour::next.reset();
+  EXPECT_EQ(a->runtimeAnimatorController->name, "Walker");
+  EXPECT_EQ(StateName(a), "Idle");
+  a->SetTrigger("Walk");
+  env.Step(1);
+  EXPECT_EQ(StateName(a), "Walk");
 }
