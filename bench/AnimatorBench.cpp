@@ -3,6 +3,10 @@
 // parameter changes, has a state behaviour and an animation event per pass.
 // Target: one step in at most 1 ms.
 
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
@@ -10,10 +14,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
-
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -66,7 +66,8 @@ void BM_AnimatorStep(benchmark::State& state) {
   engine.scenes().CreateEmptyScene("Bench");
 
   AnimationFileReader reader("bench");
-  std::shared_ptr<AnimatorController> controller = AnimatorController::FromJson(nlohmann::json::parse(kController), reader);
+  std::shared_ptr<AnimatorController> controller =
+      AnimatorController::FromJson(nlohmann::json::parse(kController), reader);
   controller->name = "Bench";
 
   const int count = static_cast<int>(state.range(0));
@@ -91,7 +92,8 @@ void BM_AnimatorStep(benchmark::State& state) {
     // Every half second a tenth of the critters start or stop running.
     if (frame % 30 == 0)
       for (int i = static_cast<int>(frame / 30) % 10; i < count; i += 10)
-        animators[static_cast<size_t>(i)]->SetFloat("Speed", animators[static_cast<size_t>(i)]->GetFloat("Speed") > 1 ? 0.0f : 2.0f);
+        animators[static_cast<size_t>(i)]->SetFloat(
+            "Speed", animators[static_cast<size_t>(i)]->GetFloat("Speed") > 1 ? 0.0f : 2.0f);
     engine.clock().BeginFrame(1.0 / 60.0);
     system->Animate();
     ++frame;

@@ -1,5 +1,7 @@
 #include "platform/animation/AnimationClip.h"
 
+#include <algorithm>
+
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
@@ -7,8 +9,6 @@
 #include "platform/core/SceneFormat.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/files/Files.h"
-
-#include <algorithm>
 
 using nlohmann::json;
 
@@ -96,7 +96,8 @@ void ReadKeys(const json& j, ClipCurve& c, AnimationFileReader& r) {
       v = {v[0], q.x, q.y, q.z, q.w};
     } else {
       if (!keys[i].is_array() || keys[i].size() != n + 1)
-        r.Fail("a key of this curve is [time" + std::string(n == 1 ? ", value" : ", " + std::to_string(n) + " values") + "]");
+        r.Fail("a key of this curve is [time" + std::string(n == 1 ? ", value" : ", " + std::to_string(n) + " values") +
+               "]");
       v = r.Numbers(keys[i]);
     }
     if (v[0] < 0) r.Fail("key times are seconds from 0");
@@ -125,7 +126,8 @@ AnimationEvent ReadEvent(const json& j, float length, AnimationFileReader& r) {
     AnimationFileReader::Scope s(r, "normalizedTime");
     if (e.normalizedTime < 0 || e.normalizedTime > 1) r.Fail("a normalized time lies between 0 and 1");
   }
-  int kinds = static_cast<int>(j.contains("int")) + static_cast<int>(j.contains("float")) + static_cast<int>(j.contains("string"));
+  int kinds = static_cast<int>(j.contains("int")) + static_cast<int>(j.contains("float")) +
+              static_cast<int>(j.contains("string"));
   if (kinds > 1) r.Fail("an event passes at most one argument (\"int\", \"float\" or \"string\")");
   if (j.contains("int")) e.args.push_back(r.Integer(j, "int", 0));
   if (j.contains("float")) e.args.push_back(r.Number(j, "float", 0));
@@ -169,8 +171,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& doc, Animatio
       AnimationFileReader::Scope e(r, i);
       clip->events.push_back(ReadEvent(events[i], clip->length, r));
     }
-    std::stable_sort(clip->events.begin(), clip->events.end(),
-                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.normalizedTime < b.normalizedTime; });
+    std::stable_sort(clip->events.begin(), clip->events.end(), [](const AnimationEvent& a, const AnimationEvent& b) {
+      return a.normalizedTime < b.normalizedTime;
+    });
   }
   return clip;
 }
@@ -183,20 +186,20 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& name) {
 }
 
 [[maybe_unused]] static const int kClipLoader = RegisterAssetLoader(
-    typeid(AnimationClip),
-    AssetLoader{"animations",
-                {".json"},
-                [](const std::filesystem::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
-                  std::string text;
-                  if (!Files::ReadText(file, text)) {
-                    error = file.string() + ": cannot be read";
-                    return nullptr;
-                  }
-                  try {
-                    AnimationFileReader r(file.string());
-                    return AnimationClip::FromJson(ParseJsonFile(text, file.string()), r);
-                  } catch (const LoadError& e) {
-                    error = e.what();
-                    return nullptr;
-                  }
-                }});
+    typeid(AnimationClip), AssetLoader{"animations",
+                                       {".json"},
+                                       [](const std::filesystem::path& file, const std::string&,
+                                          std::string& error) -> std::shared_ptr<Asset> {
+                                         std::string text;
+                                         if (!Files::ReadText(file, text)) {
+                                           error = file.string() + ": cannot be read";
+                                           return nullptr;
+                                         }
+                                         try {
+                                           AnimationFileReader r(file.string());
+                                           return AnimationClip::FromJson(ParseJsonFile(text, file.string()), r);
+                                         } catch (const LoadError& e) {
+                                           error = e.what();
+                                           return nullptr;
+                                         }
+                                       }});

@@ -1,8 +1,8 @@
 #include "platform/animation/AnimationCurve.h"
 
-#include "platform/core/Math.h"
-
 #include <algorithm>
+
+#include "platform/core/Math.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "platform/animation/Animator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -18,10 +18,14 @@ constexpr long long kMaxEventPasses = 16;
 
 const char* KindName(ParamType t) {
   switch (t) {
-    case ParamType::Float: return "a float";
-    case ParamType::Int: return "an int";
-    case ParamType::Bool: return "a bool";
-    case ParamType::Trigger: return "a trigger";
+    case ParamType::Float:
+      return "a float";
+    case ParamType::Int:
+      return "an int";
+    case ParamType::Bool:
+      return "a bool";
+    case ParamType::Trigger:
+      return "a trigger";
   }
   return "a parameter";
 }
@@ -102,8 +106,7 @@ bool Animator::PrepareNow() {
   ++generation_;
   bound_ = false;
   params_.clear();
-  if (updating_)
-    retired_.push_back(std::move(layers_));
+  if (updating_) retired_.push_back(std::move(layers_));
   layers_.clear();
   targets_.clear();
   warnedEvents_.clear();
@@ -290,8 +293,8 @@ int Animator::ResolveLayer(std::string_view state, int layer, const char* what, 
   if (layer < 0)
     Log::Warning("Animator: \"{}\": {}: controller \"{}\" has no state \"{}\"", who, what, controller_->name, state);
   else
-    Log::Warning("Animator: \"{}\": {}: controller \"{}\" has no state \"{}\" in layer {}", who, what, controller_->name,
-                 state, layer);
+    Log::Warning("Animator: \"{}\": {}: controller \"{}\" has no state \"{}\" in layer {}", who, what,
+                 controller_->name, state, layer);
   return -1;
 }
 
@@ -307,7 +310,8 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
   layers_[static_cast<size_t>(li)].request = r;
 }
 
-void Animator::CrossFade(std::string_view state, float normalizedTransitionDuration, int layer, float normalizedTimeOffset) {
+void Animator::CrossFade(std::string_view state, float normalizedTransitionDuration, int layer,
+                         float normalizedTimeOffset) {
   PrepareNow();
   int s = -1;
   int li = ResolveLayer(state, layer, "CrossFade", s);
@@ -321,7 +325,8 @@ void Animator::CrossFade(std::string_view state, float normalizedTransitionDurat
   layers_[static_cast<size_t>(li)].request = r;
 }
 
-void Animator::CrossFadeInFixedTime(std::string_view state, float fixedTransitionDuration, int layer, float fixedTimeOffset) {
+void Animator::CrossFadeInFixedTime(std::string_view state, float fixedTransitionDuration, int layer,
+                                    float fixedTimeOffset) {
   PrepareNow();
   int s = -1;
   int li = ResolveLayer(state, layer, "CrossFadeInFixedTime", s);
@@ -526,7 +531,8 @@ bool Animator::ApplyRequest(int li) {
   if (L.next >= 0 && !FinishFade(li)) return false;
   if (r.state == L.current) return true;
   const AnimatorState& dest = states[static_cast<size_t>(r.state)];
-  const float seconds = r.durationNormalized ? r.duration * states[static_cast<size_t>(L.current)].length() : r.duration;
+  const float seconds =
+      r.durationNormalized ? r.duration * states[static_cast<size_t>(L.current)].length() : r.duration;
   const double offset = r.offsetSeconds >= 0 ? r.offsetSeconds / dest.length() : (keepTime ? 0.0 : r.time);
   return StartFade(li, r.state, offset, seconds);
 }
@@ -591,12 +597,24 @@ bool Animator::ConditionsHold(const AnimatorStateTransition& t) const {
     const float v = isInt ? static_cast<float>(p.i) : p.f;
     bool ok = false;
     switch (c.mode) {
-      case AnimatorConditionMode::If: ok = p.b; break;
-      case AnimatorConditionMode::IfNot: ok = !p.b; break;
-      case AnimatorConditionMode::Greater: ok = v > c.threshold; break;
-      case AnimatorConditionMode::Less: ok = v < c.threshold; break;
-      case AnimatorConditionMode::Equals: ok = p.i == static_cast<int>(std::lround(c.threshold)); break;
-      case AnimatorConditionMode::NotEqual: ok = p.i != static_cast<int>(std::lround(c.threshold)); break;
+      case AnimatorConditionMode::If:
+        ok = p.b;
+        break;
+      case AnimatorConditionMode::IfNot:
+        ok = !p.b;
+        break;
+      case AnimatorConditionMode::Greater:
+        ok = v > c.threshold;
+        break;
+      case AnimatorConditionMode::Less:
+        ok = v < c.threshold;
+        break;
+      case AnimatorConditionMode::Equals:
+        ok = p.i == static_cast<int>(std::lround(c.threshold));
+        break;
+      case AnimatorConditionMode::NotEqual:
+        ok = p.i != static_cast<int>(std::lround(c.threshold));
+        break;
     }
     if (!ok) return false;
   }
@@ -751,7 +769,8 @@ void Animator::ReadCurrent(int binding, float* out) const {
   switch (b.property) {
     case AnimatedProperty::Position:
     case AnimatedProperty::Scale: {
-      const Vector3& v = b.property == AnimatedProperty::Position ? t.transform->localPosition() : t.transform->localScale();
+      const Vector3& v =
+          b.property == AnimatedProperty::Position ? t.transform->localPosition() : t.transform->localScale();
       out[0] = v.x;
       out[1] = v.y;
       out[2] = v.z;
@@ -765,7 +784,9 @@ void Animator::ReadCurrent(int binding, float* out) const {
       out[3] = q.w;
       break;
     }
-    case AnimatedProperty::Active: out[0] = t.widget->activeSelf() ? 1.0f : 0.0f; break;
+    case AnimatedProperty::Active:
+      out[0] = t.widget->activeSelf() ? 1.0f : 0.0f;
+      break;
     case AnimatedProperty::Field:
       if (Component* comp = t.component.Get())
         for (int k = 0; k < b.count; ++k) b.field->GetFloat(*comp, b.element + k, out[k]);

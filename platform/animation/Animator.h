@@ -19,17 +19,17 @@
 // What it deliberately does not do: blend trees, sub-state machines, additive layers, root
 // motion, culling.
 
-#include "platform/animation/AnimatorController.h"
-#include "platform/animation/AnimatorStateInfo.h"
-#include "platform/animation/StateMachineBehaviour.h"
-#include "platform/core/Component.h"
-
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/AnimatorStateInfo.h"
+#include "platform/animation/StateMachineBehaviour.h"
+#include "platform/core/Component.h"
 
 class AnimatorSystem;
 class Transform;
@@ -140,10 +140,10 @@ class Animator : public Component {
   struct Request {
     RequestKind kind = RequestKind::None;
     int state = -1;
-    float time = kKeepTime;       ///< normalized
-    float duration = 0;           ///< seconds, or normalized when durationNormalized
+    float time = kKeepTime;  ///< normalized
+    float duration = 0;      ///< seconds, or normalized when durationNormalized
     bool durationNormalized = false;
-    float offsetSeconds = -1;     ///< CrossFadeInFixedTime's offset
+    float offsetSeconds = -1;  ///< CrossFadeInFixedTime's offset
   };
   struct Layer {
     int current = 0;

@@ -1,5 +1,7 @@
 #include "platform/animation/AnimatorController.h"
 
+#include <set>
+
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/animation/AnimatorStateInfo.h"
 #include "platform/animation/StateMachineBehaviour.h"
@@ -7,8 +9,6 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneFormat.h"
 #include "platform/files/Files.h"
-
-#include <set>
 
 using nlohmann::json;
 using Scope = AnimationFileReader::Scope;
@@ -59,7 +59,7 @@ AnimatorCondition ReadCondition(const json& j, const AnimatorController& c, Anim
   {
     Scope s(r, "mode");
     const std::string mode = r.String(r.Require(j, "mode"));
-    static const std::pair<const char*, M> kModes[] = {{"If", M::If},         {"IfNot", M::IfNot},
+    static const std::pair<const char*, M> kModes[] = {{"If", M::If},           {"IfNot", M::IfNot},
                                                        {"Greater", M::Greater}, {"Less", M::Less},
                                                        {"Equals", M::Equals},   {"NotEqual", M::NotEqual}};
     bool found = false;
@@ -70,9 +70,10 @@ AnimatorCondition ReadCondition(const json& j, const AnimatorController& c, Anim
       }
     if (!found) r.Fail("unknown condition mode \"" + mode + "\" (If, IfNot, Greater, Less, Equals, NotEqual)");
     const bool boolish = param->type == T::Bool || param->type == T::Trigger;
-    const bool fits = (cond.mode == M::If && boolish) || (cond.mode == M::IfNot && param->type == T::Bool) ||
-                      ((cond.mode == M::Greater || cond.mode == M::Less) && (param->type == T::Float || param->type == T::Int)) ||
-                      ((cond.mode == M::Equals || cond.mode == M::NotEqual) && param->type == T::Int);
+    const bool fits =
+        (cond.mode == M::If && boolish) || (cond.mode == M::IfNot && param->type == T::Bool) ||
+        ((cond.mode == M::Greater || cond.mode == M::Less) && (param->type == T::Float || param->type == T::Int)) ||
+        ((cond.mode == M::Equals || cond.mode == M::NotEqual) && param->type == T::Int);
     if (!fits) r.Fail("mode \"" + mode + "\" does not fit parameter \"" + param->name + "\"");
   }
   if (cond.mode == M::If || cond.mode == M::IfNot) {
@@ -325,19 +326,20 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& 
 
 [[maybe_unused]] static const int kControllerLoader = RegisterAssetLoader(
     typeid(AnimatorController),
-    AssetLoader{"animators",
-                {".json"},
-                [](const std::filesystem::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
-                  std::string text;
-                  if (!Files::ReadText(file, text)) {
-                    error = file.string() + ": cannot be read";
-                    return nullptr;
-                  }
-                  try {
-                    AnimationFileReader r(file.string());
-                    return AnimatorController::FromJson(ParseJsonFile(text, file.string()), r);
-                  } catch (const LoadError& e) {
-                    error = e.what();
-                    return nullptr;
-                  }
-                }});
+    AssetLoader{
+        "animators",
+        {".json"},
+        [](const std::filesystem::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
+          std::string text;
+          if (!Files::ReadText(file, text)) {
+            error = file.string() + ": cannot be read";
+            return nullptr;
+          }
+          try {
+            AnimationFileReader r(file.string());
+            return AnimatorController::FromJson(ParseJsonFile(text, file.string()), r);
+          } catch (const LoadError& e) {
+            error = e.what();
+            return nullptr;
+          }
+        }});

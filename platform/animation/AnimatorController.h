@@ -13,15 +13,14 @@
 // classes, clips that do not load. The controller also lists every distinct property its
 // clips animate (`bindings`), so each animator resolves them once against its own objects.
 
-#include "platform/animation/AnimationClip.h"
-#include "platform/core/Asset.h"
-
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/animation/AnimationClip.h"
+#include "platform/core/Asset.h"
 
 class AnimationFileReader;
 

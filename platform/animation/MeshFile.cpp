@@ -1,14 +1,13 @@
 #include "platform/animation/MeshFile.h"
 
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneFormat.h"
 #include "platform/files/Files.h"
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
-#include <cmath>
 
 using nlohmann::json;
 using Scope = AnimationFileReader::Scope;
@@ -198,21 +197,21 @@ json MeshFile::ToJson(const Mesh& m) {
   return doc;
 }
 
-[[maybe_unused]] static const int kMeshLoader = RegisterAssetLoader(
-    typeid(Mesh),
-    AssetLoader{"meshes",
-                {".json"},
-                [](const std::filesystem::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
-                  std::string text;
-                  if (!Files::ReadText(file, text)) {
-                    error = file.string() + ": cannot be read";
-                    return nullptr;
-                  }
-                  try {
-                    AnimationFileReader r(file.string());
-                    return MeshFile::FromJson(ParseJsonFile(text, file.string()), r);
-                  } catch (const LoadError& e) {
-                    error = e.what();
-                    return nullptr;
-                  }
-                }});
+[[maybe_unused]] static const int kMeshLoader =
+    RegisterAssetLoader(typeid(Mesh), AssetLoader{"meshes",
+                                                  {".json"},
+                                                  [](const std::filesystem::path& file, const std::string&,
+                                                     std::string& error) -> std::shared_ptr<Asset> {
+                                                    std::string text;
+                                                    if (!Files::ReadText(file, text)) {
+                                                      error = file.string() + ": cannot be read";
+                                                      return nullptr;
+                                                    }
+                                                    try {
+                                                      AnimationFileReader r(file.string());
+                                                      return MeshFile::FromJson(ParseJsonFile(text, file.string()), r);
+                                                    } catch (const LoadError& e) {
+                                                      error = e.what();
+                                                      return nullptr;
+                                                    }
+                                                  }});

@@ -4,11 +4,10 @@
 // weights of every vertex and the bind pose of every bone (docs/animation.md).
 // Loading a mesh by name (a Mesh field in scene data, or Resources::Load<Mesh>) reads it.
 
-#include "platform/render/Mesh.h"
-
+#include <memory>
 #include <nlohmann/json.hpp>
 
-#include <memory>
+#include "platform/render/Mesh.h"
 
 class AnimationFileReader;
 

@@ -1,9 +1,9 @@
 #include "platform/animation/SkinnedMeshRenderer.h"
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
-
-#include <glm/gtc/matrix_inverse.hpp>
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {
   t.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);

@@ -11,14 +11,14 @@
 //
 // Materials are the renderer's business; this component only deforms.
 
-#include "platform/core/Component.h"
-#include "platform/core/Math.h"
-#include "platform/render/Mesh.h"
-
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/render/Mesh.h"
 
 class SkinnedMeshRenderer : public Component {
  public:

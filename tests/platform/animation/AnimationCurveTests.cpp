@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "platform/animation/AnimationCurve.h"
 #include "platform/core/Math.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,8 +27,18 @@ TEST(AnimationCurveTest, SamplesBetweenAndBeyondItsKeys) {
   };
   const auto linear = CurveInterpolation::Linear, step = CurveInterpolation::Step, smooth = CurveInterpolation::Smooth;
   const Case cases[] = {
-      {linear, -1, 0},  {linear, 0, 0},   {linear, 0.5f, 1}, {linear, 1, 2},    {linear, 2, 0},    {linear, 3, 0},
-      {step, 0.99f, 0}, {step, 1, 2},     {step, 1.5f, 2},   {smooth, 0, 0},    {smooth, 1, 2},    {smooth, 5, 0},
+      {linear, -1, 0},
+      {linear, 0, 0},
+      {linear, 0.5f, 1},
+      {linear, 1, 2},
+      {linear, 2, 0},
+      {linear, 3, 0},
+      {step, 0.99f, 0},
+      {step, 1, 2},
+      {step, 1.5f, 2},
+      {smooth, 0, 0},
+      {smooth, 1, 2},
+      {smooth, 5, 0},
       // Flat at the first key, so the smooth curve starts slower than the straight line.
       {smooth, 0.25f, 0.3125f},
   };

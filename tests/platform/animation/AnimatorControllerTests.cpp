@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Resources.h"
 #include "tests/platform/animation/AnimationFixture.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,8 +38,7 @@ TEST_F(AnimatorControllerTest, ABrokenControllerFailsNamingTheFileAndTheEntry) {
        R"({"parameters": [{"name": "Speed", "type": "float"}],
            "layers": [{"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "Speed", "mode": "If"}]}]}]}]})",
        "/layers/0/states/0/transitions/0/conditions/0/mode: mode \"If\" does not fit parameter \"Speed\""},
-      {"transition that could never wait",
-       R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})",
+      {"transition that could never wait", R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})",
        "/layers/0/states/0/transitions/0: a transition needs a condition or an exit time"},
       {"unknown entry state", R"({"layers": [{"entry": "B", "states": [{"name": "A"}]}]})",
        "/layers/0/entry: unknown state \"B\" in layer \"Base Layer\""},

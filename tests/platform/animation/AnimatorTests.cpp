@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/Time.h"
 #include "tests/platform/animation/AnimationFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace {
 
@@ -281,7 +281,8 @@ TEST_F(AnimatorTest, PlaySwitchesAtTheGivenTimeAndAnUnknownStateChangesNothing) 
   env.Step(1);
   EXPECT_EQ(StateName(a), "Walk");
   EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f + (1 / 60.0f) / 0.5f, 1e-5f);
-  EXPECT_NEAR(a->transform()->Find("Child")->localPosition().x, a->GetCurrentAnimatorStateInfo(0).normalizedTime, 1e-5f);
+  EXPECT_NEAR(a->transform()->Find("Child")->localPosition().x, a->GetCurrentAnimatorStateInfo(0).normalizedTime,
+              1e-5f);
 
   LogCapture log;
   a->Play("Run");
@@ -495,7 +496,8 @@ TEST_F(AnimatorTest, ASceneSetsTheControllerByNameAndABrokenOneFailsTheLoad) {
   Run(0.125);  // at speed 2 a quarter second is half the walk
   EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 0.05f);
 
-  WriteController("Broken", R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "B", "exitTime": 1}]}]}]})");
+  WriteController("Broken",
+                  R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "B", "exitTime": 1}]}]}]})");
   env.WriteContent("scenes/Bad.json", R"({"objects": [{"name": "X",
       "components": [{"type": "Animator", "runtimeAnimatorController": "Broken"}]}]})");
   std::string error = engine().scenes().LoadSceneNow("Bad");

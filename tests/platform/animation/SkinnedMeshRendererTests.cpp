@@ -1,11 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/animation/MeshFile.h"
 #include "platform/animation/SkinnedMeshRenderer.h"
 #include "platform/core/Resources.h"
 #include "tests/platform/animation/AnimationFixture.h"
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,7 +34,7 @@ class SkinnedMeshRendererTest : public AnimationTest {
     env.LoadSceneText("Skin", R"({"objects": [{"name": "Figure", "position": [5, 0, 0],
         "components": [{"type": "SkinnedMeshRenderer", "sharedMesh": "Leg",
                         "bones": [{"ref": "Figure/Hip"}, {"ref": "Figure/Hip/Knee"}], "rootBone": {"ref": "Figure/Hip"})" +
-                      extra + R"(}],
+                                  extra + R"(}],
         "children": [{"name": "Hip", "children": [{"name": "Knee", "position": [0, 1, 0]}]}]}]})");
     return Widget::Find("Figure")->GetComponent<SkinnedMeshRenderer>();
   }
