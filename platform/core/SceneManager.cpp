@@ -102,6 +102,7 @@ bool SceneManager::Stage(SceneLoadOperation& op) {
   // Step 0: find, read and parse the file. Step 1: build the objects (not yet running).
   try {
     if (op.step_ <= 0) {
+      const bool atOnce = op.step_ < 0;
       op.staged_ = std::make_unique<StagedScene>();
       auto file = engine_.resources().FindAsset("scenes", op.name_, {".json"});
       if (!file) throw LoadError("", "", "no scene named \"" + op.name_ + "\"");
@@ -110,7 +111,7 @@ bool SceneManager::Stage(SceneLoadOperation& op) {
       if (!Files::ReadText(*file, text)) throw LoadError(op.staged_->file, "", "cannot be read");
       op.staged_->doc = ParseJsonFile(text, op.staged_->file);
       op.progress_ = 0.3f;
-      if (op.step_ == 0) {
+      if (!atOnce) {
         op.step_ = 1;
         return true;
       }
@@ -127,7 +128,7 @@ bool SceneManager::Stage(SceneLoadOperation& op) {
     op.staged_.reset();
     op.done_ = true;
     op.progress_ = 1;
-    Log::Error("SceneManager: {}", op.error_);
+    if (op.step_ != -2) Log::Error("SceneManager: {}", op.error_);
     return false;
   }
 }
@@ -172,7 +173,7 @@ std::string SceneManager::LoadSceneNow(const std::string& name) {
   SceneLoadOperation op;
   op.name_ = name;
   op.index_ = BuildIndexOf(name);
-  op.step_ = -1;
+  op.step_ = -2;  // at once; the caller reports the error
   if (!Stage(op)) return op.error_;
   Activate(op);
   return {};

@@ -1,0 +1,120 @@
+// Speed of the object model: one frame over many objects, instantiating a template, loading
+// a scene file.
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneFormat.h"
+#include "platform/core/Widget.h"
+#include "platform/files/Files.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <filesystem>
+
+namespace {
+
+class Spin : public Component {
+ public:
+  float value = 0;
+  float rate = 1;
+  void Update() override { value += rate * Time::deltaTime(); }
+  void FixedUpdate() override { value *= 0.999f; }
+};
+class Count : public Component {
+ public:
+  int n = 0;
+  void Update() override { ++n; }
+};
+class Follow : public Component {
+ public:
+  Ref<Widget> target;
+  void LateUpdate() override {
+    if (target) transform()->SetLocalPosition(target->transform().localPosition() * 0.5f);
+  }
+};
+REGISTER_COMPONENT(Spin) {
+  t.Field("value", &Spin::value);
+  t.Field("rate", &Spin::rate);
+}
+REGISTER_COMPONENT(Count) { t.Field("n", &Count::n); }
+REGISTER_COMPONENT(Follow) { t.Field("target", &Follow::target); }
+
+std::filesystem::path TempContent() {
+  auto p = std::filesystem::temp_directory_path() / "critters-bench-content";
+  std::filesystem::create_directories(p / "scenes");
+  std::filesystem::create_directories(p / "templates");
+  return p;
+}
+
+EngineOptions Options(const std::filesystem::path& content) {
+  EngineOptions o;
+  o.contentDirs = {content.string()};
+  o.builtInContent = false;
+  o.dataDir = (content / "data").string();
+  return o;
+}
+
+void BM_FrameOver2000Objects(benchmark::State& state) {
+  auto content = TempContent();
+  Engine engine(Options(content));
+  Widget* first = nullptr;
+  for (int i = 0; i < 2000; ++i) {
+    Widget* w = Widget::Create(fmt::format("o{}", i));
+    w->AddComponent<Spin>();
+    w->AddComponent<Count>();
+    w->AddComponent<Follow>()->target = first;
+    if (!first) first = w;
+  }
+  engine.RunFrames(2);
+  for (auto _ : state) engine.RunFrame(1.0 / 60.0);
+  state.counters["components"] = 6000;
+}
+BENCHMARK(BM_FrameOver2000Objects)->Unit(benchmark::kMillisecond);
+
+/// An object with `children` children that follow it; `self` is the path of the object in its file.
+std::string ObjectJson(int i, int children, const std::string& self) {
+  std::string kids;
+  for (int c = 0; c < children; ++c)
+    kids += fmt::format(R"({}{{"name": "c{}", "position": [{}, 0, 0], "components": [{{"type": "Spin", "rate": 2}}, {{"type": "Follow", "target": {{"ref": "{}"}}}}]}})",
+                        c ? "," : "", c, c, self);
+  return fmt::format(R"({{"name": "o{}", "components": [{{"type": "Count"}}], "children": [{}]}})", i, kids);
+}
+
+void BM_Instantiate20ObjectTemplate(benchmark::State& state) {
+  auto content = TempContent();
+  Files::WriteText(content / "templates" / "Twenty.json", ObjectJson(0, 19, "."));
+  Engine engine(Options(content));
+  auto t = engine.resources().LoadTemplate("Twenty");
+  int n = 0;
+  for (auto _ : state) {
+    Widget* w = Instantiate(t->root, Vector3(0), Math::Identity());
+    benchmark::DoNotOptimize(w);
+    if (++n % 256 == 0) {
+      state.PauseTiming();
+      engine.scenes().CreateEmptyScene("Empty");
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_Instantiate20ObjectTemplate)->Unit(benchmark::kMicrosecond);
+
+void BM_Load500ObjectScene(benchmark::State& state) {
+  auto content = TempContent();
+  std::string objects;
+  for (int i = 0; i < 100; ++i) {  // 100 x 5 = 500 objects
+    if (i) objects += ",";
+    objects += ObjectJson(i, 4, fmt::format("o{}", i));
+  }
+  Files::WriteText(content / "scenes" / "Five.json", "{\"objects\": [" + objects + "]}");
+  Engine engine(Options(content));
+  for (auto _ : state) {
+    std::string error = engine.scenes().LoadSceneNow("Five");
+    if (!error.empty()) state.SkipWithError(error.c_str());
+  }
+  state.counters["objects"] = static_cast<double>(engine.scenes().activeScene()->objectCount());
+}
+BENCHMARK(BM_Load500ObjectScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
