@@ -13,7 +13,8 @@
 InputSystem::InputSystem(Engine& engine) : engine_(engine) { Input::Reset(); }
 
 InputSystem::~InputSystem() {
-  if (attached_ && engine_.GetSystem<GameWindow>() == attached_) attached_->SetEventListener(nullptr);
+  // The window joined after this system and is torn down after it.
+  if (attached_) attached_->SetEventListener(nullptr);
   Input::Reset();
 }
 

@@ -69,7 +69,8 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
 }
 
 RenderSystem::~RenderSystem() {
-  if (gl_ && window_ && engine_.GetSystem<GameWindow>() == window_) window_->MakeCurrent();
+  // The window joined the engine after this system, so it is torn down after it.
+  if (gl_ && window_) window_->MakeCurrent();
   gl_.reset();
   if (gRender == this) gRender = nullptr;
 }

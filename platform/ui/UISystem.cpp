@@ -21,8 +21,9 @@ UISystem* gUi = nullptr;
 UISystem::UISystem(Engine& engine) : engine_(engine) { gUi = this; }
 
 UISystem::~UISystem() {
-  if (Engine::HasCurrent())
-    if (RenderSystem* r = engine_.GetSystem<RenderSystem>()) r->RemoveOverlaySource(this);
+  // Systems are being torn down: reach the render system through its own pointer, which it
+  // clears when it goes.
+  if (RenderSystem* r = RenderSystem::Get()) r->RemoveOverlaySource(this);
   if (gUi == this) gUi = nullptr;
 }
 
@@ -67,7 +68,7 @@ void UISystem::UpdateLayout() {
 
 void UISystem::Layout() {
   // The render system is made after this one: join it on the first frame.
-  if (RenderSystem* r = engine_.GetSystem<RenderSystem>()) r->AddOverlaySource(this);
+  if (RenderSystem* r = RenderSystem::Get()) r->AddOverlaySource(this);
   UpdateLayout();
   const float dt = static_cast<float>(engine_.clock().deltaTime), udt = static_cast<float>(engine_.clock().unscaledDeltaTime);
   for (Graphic* g : graphics_) g->UpdateTint(dt, udt);
