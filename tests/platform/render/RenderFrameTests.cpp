@@ -133,14 +133,14 @@ class ParticleTest : public EngineTest {
 
 TEST_F(ParticleTest, ABurstEmitsOnceAndTheParticlesDieAfterTheirLifetime) {
   ParticleSystem* p = Make(R"("duration": 0.2, "rateOverTime": 0, "bursts": [[0, 30]], "startLifetime": [0.5, 0.5], "stopAction": "Destroy")");
+  Ref<ParticleSystem> ref(p);
   env.Step();
   EXPECT_EQ(p->particleCount(), 30);
   env.Step(10);
   EXPECT_EQ(p->particleCount(), 30);
-  env.Step(30);
-  EXPECT_EQ(p->particleCount(), 0);
-  env.Step();
-  EXPECT_EQ(Widget::Find("Fx"), nullptr) << "destroyed when done";
+  env.Step(25);  // 0.6 s: every particle has lived its 0.5 s and the emission has ended
+  EXPECT_FALSE(ref) << "destroyed when done";
+  EXPECT_EQ(Widget::Find("Fx"), nullptr);
 }
 
 TEST_F(ParticleTest, EmissionOverTimeFollowsTheRateAndGravityPullsDown) {
