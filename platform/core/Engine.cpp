@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/Widget.h"
 
 #include <algorithm>
@@ -82,6 +83,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     std::terminate();
   }
   gCurrent = this;
+  Random::InitState(1);
   clock_.fixedDeltaTime = options_.fixedDeltaTime;
   staging_ = std::make_unique<Scene>("Staging", -1, false);
   resources_ = std::make_unique<Resources>(*this);

@@ -24,18 +24,21 @@ void Scene::Clear() {
 
 void Scene::Adopt(std::unique_ptr<Widget> w) {
   w->scene_ = this;
+  w->sceneSlot_ = widgets_.size();
   widgets_.push_back(std::move(w));
 }
 
 std::unique_ptr<Widget> Scene::Release(Widget* w) {
-  for (auto it = widgets_.begin(); it != widgets_.end(); ++it)
-    if (it->get() == w) {
-      std::unique_ptr<Widget> out = std::move(*it);
-      // Keep creation order stable for deterministic iteration.
-      widgets_.erase(it);
-      return out;
-    }
-  return nullptr;
+  // Ownership only: the order that matters (roots, children) is kept elsewhere.
+  size_t slot = w->sceneSlot_;
+  if (slot >= widgets_.size() || widgets_[slot].get() != w) return nullptr;
+  std::unique_ptr<Widget> out = std::move(widgets_[slot]);
+  if (slot + 1 != widgets_.size()) {
+    widgets_[slot] = std::move(widgets_.back());
+    widgets_[slot]->sceneSlot_ = slot;
+  }
+  widgets_.pop_back();
+  return out;
 }
 
 void Scene::AddRoot(Widget* w, int index) {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,14 @@ class FieldInfo {
   virtual nlohmann::json Write(const Component& c, SaveContext& ctx) const = 0;
   virtual void Copy(const Component& src, Component& dst) const = 0;
   virtual void Remap(Component& c, const CloneMap& map) const = 0;
+
+  // Access for animation curves, one float element at a time.
+  /// Elements an animation curve can drive: 1 for bool, integer and float fields, 2 to 4
+  /// for vectors, 4 for colours (r, g, b, a); 0 when the field cannot be animated.
+  virtual int FloatElements() const { return 0; }
+  /// Writes element `element` (bools take v >= 0.5, integers the nearest whole number).
+  virtual bool SetFloat(Component& /*c*/, int /*element*/, float /*v*/) const { return false; }
+  virtual bool GetFloat(const Component& /*c*/, int /*element*/, float& /*out*/) const { return false; }
 };
 
 struct OperationInfo {
@@ -82,6 +91,55 @@ const ComponentType* TypeOf();
 
 namespace detail {
 
+/// How animation reads and writes the float elements of a field kind.
+template <typename M, typename = void>
+struct FloatAccess {
+  static constexpr int kCount = 0;
+  static bool Set(M&, int, float) { return false; }
+  static bool Get(const M&, int, float&) { return false; }
+};
+template <typename M>
+struct FloatAccess<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
+  static constexpr int kCount = 1;
+  static bool Set(M& m, int e, float v) {
+    if (e != 0) return false;
+    if constexpr (std::is_same_v<M, bool>)
+      m = v >= 0.5f;
+    else if constexpr (std::is_integral_v<M>)
+      m = static_cast<M>(std::lround(v));
+    else
+      m = static_cast<M>(v);
+    return true;
+  }
+  static bool Get(const M& m, int e, float& out) {
+    if (e != 0) return false;
+    out = static_cast<float>(m);
+    return true;
+  }
+};
+template <typename M>
+struct FloatAccess<M, std::enable_if_t<std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> ||
+                                       std::is_same_v<M, Vector4> || std::is_same_v<M, Color>>> {
+  static constexpr int kCount = std::is_same_v<M, Color> ? 4 : static_cast<int>(sizeof(M) / sizeof(float));
+  template <typename V>
+  static auto& At(V& m, int e) {
+    if constexpr (std::is_same_v<M, Color>)
+      return e == 0 ? m.r : e == 1 ? m.g : e == 2 ? m.b : m.a;
+    else
+      return m[e];
+  }
+  static bool Set(M& m, int e, float v) {
+    if (e < 0 || e >= kCount) return false;
+    At(m, e) = v;
+    return true;
+  }
+  static bool Get(const M& m, int e, float& out) {
+    if (e < 0 || e >= kCount) return false;
+    out = At(m, e);
+    return true;
+  }
+};
+
 template <typename Owner, typename M>
 class MemberField final : public FieldInfo {
  public:
@@ -97,6 +155,13 @@ class MemberField final : public FieldInfo {
   }
   void Remap(Component& c, const CloneMap& map) const override {
     FieldCodec<M>::Remap(static_cast<Owner&>(c).*member_, map);
+  }
+  int FloatElements() const override { return FloatAccess<M>::kCount; }
+  bool SetFloat(Component& c, int element, float v) const override {
+    return FloatAccess<M>::Set(static_cast<Owner&>(c).*member_, element, v);
+  }
+  bool GetFloat(const Component& c, int element, float& out) const override {
+    return FloatAccess<M>::Get(static_cast<const Owner&>(c).*member_, element, out);
   }
 
  private:

@@ -91,6 +91,7 @@ class Widget : public Object {
 
   Transform transform_;
   Scene* scene_ = nullptr;
+  size_t sceneSlot_ = 0;  // index in the owning scene's list
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

@@ -1,0 +1,132 @@
+#include "platform/animation/SkinnedMeshRenderer.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/Widget.h"
+
+REGISTER_COMPONENT(SkinnedMeshRenderer) {
+  t.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
+  t.Field("bones", &SkinnedMeshRenderer::bones);
+  t.Field("rootBone", &SkinnedMeshRenderer::rootBone);
+}
+
+bool SkinnedMeshRenderer::Stale() const {
+  if (skinVersion_ == 0) return true;
+  if (sharedMesh.get() != skinnedMesh_ || (sharedMesh && sharedMesh->version != meshVersion_)) return true;
+  if (transform()->version() != selfVersion_) return true;
+  if (bones.size() != boneIds_.size()) return true;
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const Widget* b = bones[i].Get();
+    if (b != boneIds_[i]) return true;
+    if (b && b->transform().version() != boneVersions_[i]) return true;
+  }
+  return false;
+}
+
+void SkinnedMeshRenderer::Skin() {
+  ++skinVersion_;
+  skinnedMesh_ = sharedMesh.get();
+  meshVersion_ = sharedMesh ? sharedMesh->version : 0;
+  selfVersion_ = transform()->version();
+  boneIds_.resize(bones.size());
+  boneVersions_.resize(bones.size());
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const Widget* b = bones[i].Get();
+    boneIds_[i] = b;
+    boneVersions_[i] = b ? b->transform().version() : 0;
+  }
+  vertices_.clear();
+  normals_.clear();
+  if (!sharedMesh) return;
+  const Mesh& m = *sharedMesh;
+  const Matrix4& self = transform()->localToWorldMatrix();
+
+  // One skinning matrix per bone, and its normal matrix.
+  const size_t boneCount = std::max(bones.size(), m.bindPoses.size());
+  if (bones.size() != m.bindPoses.size() && !m.boneWeights.empty() && !warnedBindPoses_) {
+    warnedBindPoses_ = true;
+    Log::Warning("SkinnedMeshRenderer: \"{}\": mesh \"{}\" has {} bind poses for {} bones", widget()->name, m.name,
+                 m.bindPoses.size(), bones.size());
+  }
+  std::vector<Matrix4> skin(boneCount, self);
+  for (size_t i = 0; i < boneCount; ++i)
+    if (i < bones.size() && i < m.bindPoses.size())
+      if (const Widget* b = bones[i].Get()) skin[i] = b->transform().localToWorldMatrix() * m.bindPoses[i];
+  std::vector<glm::mat3> normalSkin(boneCount);
+  for (size_t i = 0; i < boneCount; ++i) normalSkin[i] = glm::inverseTranspose(glm::mat3(skin[i]));
+  const glm::mat3 selfNormal = glm::inverseTranspose(glm::mat3(self));
+
+  const bool weighted = m.boneWeights.size() == m.vertices.size();
+  const bool hasNormals = m.normals.size() == m.vertices.size();
+  vertices_.resize(m.vertices.size());
+  if (hasNormals) normals_.resize(m.vertices.size());
+  for (size_t v = 0; v < m.vertices.size(); ++v) {
+    const Vector4 p(m.vertices[v], 1.0f);
+    Vector3 pos(0), nrm(0);
+    float total = 0;
+    if (weighted) {
+      const BoneWeight& bw = m.boneWeights[v];
+      for (size_t k = 0; k < 4; ++k) {
+        const float w = bw.weight[k];
+        const int b = bw.bone[k];
+        if (w <= 0 || b < 0 || static_cast<size_t>(b) >= boneCount) continue;
+        pos += w * Vector3(skin[static_cast<size_t>(b)] * p);
+        if (hasNormals) nrm += w * (normalSkin[static_cast<size_t>(b)] * m.normals[v]);
+        total += w;
+      }
+    }
+    if (total <= 0) {
+      // No usable weight: the vertex stays with this object.
+      pos = Vector3(self * p);
+      if (hasNormals) nrm = selfNormal * m.normals[v];
+    } else if (total < 0.999f || total > 1.001f) {
+      pos /= total;
+    }
+    vertices_[v] = pos;
+    if (hasNormals) {
+      const float len = glm::length(nrm);
+      normals_[v] = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
+    }
+  }
+}
+
+const std::vector<Vector3>& SkinnedMeshRenderer::SkinnedVertices() {
+  if (Stale()) Skin();
+  return vertices_;
+}
+
+const std::vector<Vector3>& SkinnedMeshRenderer::SkinnedNormals() {
+  if (Stale()) Skin();
+  return normals_;
+}
+
+std::pair<Vector3, Vector3> SkinnedMeshRenderer::Bounds() {
+  const auto& v = SkinnedVertices();
+  if (v.empty()) return {transform()->position(), transform()->position()};
+  Vector3 lo = v.front(), hi = v.front();
+  for (const Vector3& p : v) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return {lo, hi};
+}
+
+void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
+  const auto& v = SkinnedVertices();
+  const auto& n = SkinnedNormals();
+  if (sharedMesh) {
+    out.colors = sharedMesh->colors;
+    out.uv = sharedMesh->uv;
+    out.subMeshes = sharedMesh->subMeshes;
+  }
+  out.boneWeights.clear();
+  out.bindPoses.clear();
+  const Matrix4 toLocal = transform()->worldToLocalMatrix();
+  const glm::mat3 toLocalNormal = glm::inverseTranspose(glm::mat3(toLocal));
+  out.vertices.resize(v.size());
+  for (size_t i = 0; i < v.size(); ++i) out.vertices[i] = Vector3(toLocal * Vector4(v[i], 1.0f));
+  out.normals.resize(n.size());
+  for (size_t i = 0; i < n.size(); ++i) out.normals[i] = glm::normalize(toLocalNormal * n[i]);
+  out.MarkChanged();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A mesh deformed by bones that are ordinary scene objects (an animator or a ragdoll moves
+// them). Skinning runs on the CPU, on demand: the skinned positions and normals are
+// recomputed when the mesh, a bone or this object has moved since the last call, so the
+// renderer and tests read them whenever they need them.
+//
+// Vertex i follows the bones of mesh.boneWeights[i]: its world position is the weighted
+// sum of bone.localToWorld * bindPose * vertex over its bones (linear blend skinning). A
+// mesh without bone weights follows this object rigidly; a bone that is missing or has no
+// bind pose holds its vertices where this object's rest pose puts them.
+//
+// Materials are the renderer's business; this component only deforms.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/render/Mesh.h"
+
+class SkinnedMeshRenderer : public Component {
+ public:
+  /// The mesh with its bone weights and bind poses (shared, never changed here).
+  std::shared_ptr<Mesh> sharedMesh;
+  /// Bone i of the mesh's weights and bind poses.
+  std::vector<Ref<Widget>> bones;
+  /// The top of the skeleton (for the renderer's culling; skinning does not need it).
+  Ref<Widget> rootBone;
+
+  /// Skinned vertex positions in world space, one per mesh vertex. Draw them with an
+  /// identity model matrix.
+  const std::vector<Vector3>& SkinnedVertices();
+  /// Skinned unit normals in world space; empty when the mesh has no normals.
+  const std::vector<Vector3>& SkinnedNormals();
+  /// World-space bounds (min, max) of the skinned vertices.
+  std::pair<Vector3, Vector3> Bounds();
+  /// Copies the mesh into `out` with the skinned positions and normals in this object's
+  /// local space.
+  void BakeMesh(Mesh& out);
+  /// Increases whenever the skinned vertices were recomputed (to know when to upload).
+  std::uint64_t skinVersion() const { return skinVersion_; }
+
+ private:
+  bool Stale() const;
+  void Skin();
+
+  std::vector<Vector3> vertices_, normals_;
+  std::uint64_t skinVersion_ = 0;
+  // What the last skinning was made from.
+  const Mesh* skinnedMesh_ = nullptr;
+  std::uint64_t meshVersion_ = 0;
+  std::uint64_t selfVersion_ = 0;
+  std::vector<const Widget*> boneIds_;
+  std::vector<std::uint64_t> boneVersions_;
+  bool warnedBindPoses_ = false;
+};

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/animation/AnimationFileReader.h"
+#include "platform/animation/MeshFile.h"
+#include "platform/animation/SkinnedMeshRenderer.h"
+#include "platform/core/Resources.h"
+#include "tests/platform/animation/AnimationFixture.h"
+
+namespace {
+
+// A strip of two segments: bone 0 ("Hip") at the origin, bone 1 ("Knee") at y = 1.
+// Vertices 0, 1 follow the hip, 2 is shared half and half, 3, 4 follow the knee.
+const char* kLeg = R"({
+  "vertices": [[-0.1, 0, 0], [0.1, 0, 0], [0, 1, 0], [-0.1, 2, 0], [0.1, 2, 0]],
+  "normals": [[0, 0, -1], [0, 0, -1], [0, 0, -1], [0, 0, -1], [0, 0, -1]],
+  "subMeshes": [[0, 1, 2, 2, 4, 3]],
+  "bindPoses": [{"position": [0, 0, 0]}, {"position": [0, 1, 0]}],
+  "boneWeights": [[0, 1], [0, 1], [0, 1, 1, 1], [1, 1], [1, 1]]
+})";
+
+void ExpectNear(const Vector3& a, const Vector3& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-5f);
+  EXPECT_NEAR(a.y, b.y, 1e-5f);
+  EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+
+class SkinnedMeshRendererTest : public AnimationTest {
+ protected:
+  void SetUp() override { env.WriteContent("meshes/Leg.json", kLeg); }
+  /// "Figure" with the renderer, and its bones "Hip" and "Hip/Knee" as scene data sets them.
+  SkinnedMeshRenderer* LoadFigure(const std::string& extra = "") {
+    env.LoadSceneText("Skin", R"({"objects": [{"name": "Figure", "position": [5, 0, 0],
+        "components": [{"type": "SkinnedMeshRenderer", "sharedMesh": "Leg",
+                        "bones": [{"ref": "Figure/Hip"}, {"ref": "Figure/Hip/Knee"}], "rootBone": {"ref": "Figure/Hip"})" +
+                                  extra + R"(}],
+        "children": [{"name": "Hip", "children": [{"name": "Knee", "position": [0, 1, 0]}]}]}]})");
+    return Widget::Find("Figure")->GetComponent<SkinnedMeshRenderer>();
+  }
+};
+
+}  // namespace
+
+TEST_F(SkinnedMeshRendererTest, VerticesFollowTheirBonesByWeight) {
+  SkinnedMeshRenderer* r = LoadFigure();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->bones.size(), 2u);
+  // At rest the mesh sits where its object is.
+  const auto& rest = r->SkinnedVertices();
+  ASSERT_EQ(rest.size(), 5u);
+  ExpectNear(rest[3], {4.9f, 2, 0});
+
+  // The knee moves up 1 and the hip turns by 90 degrees about z (the knee goes with it).
+  Transform* hip = &r->bones[0]->transform();
+  Transform& knee = r->bones[1]->transform();
+  knee.SetLocalPosition({0, 2, 0});
+  const auto& moved = r->SkinnedVertices();
+  ExpectNear(moved[0], {4.9f, 0, 0});
+  ExpectNear(moved[2], {5, 1.5f, 0});  // half and half
+  ExpectNear(moved[3], {4.9f, 3, 0});
+
+  hip->SetLocalRotation(Math::AngleAxis(90, {0, 0, 1}));
+  const auto& turned = r->SkinnedVertices();
+  // The z rotation turns +y toward -x.
+  ExpectNear(turned[1], {5, 0.1f, 0});
+  ExpectNear(turned[4], {5 - 3, 0.1f, 0});
+  const auto& normals = r->SkinnedNormals();
+  ASSERT_EQ(normals.size(), 5u);
+  ExpectNear(normals[4], {0, 0, -1});
+
+  auto [lo, hi] = r->Bounds();
+  ExpectNear(lo, {2, -0.1f, 0});
+  ExpectNear(hi, {5, 0.1f, 0});
+}
+
+TEST_F(SkinnedMeshRendererTest, SkinningRunsAgainOnlyWhenSomethingMoved) {
+  SkinnedMeshRenderer* r = LoadFigure();
+  r->SkinnedVertices();
+  const auto version = r->skinVersion();
+  r->SkinnedVertices();
+  r->SkinnedNormals();
+  EXPECT_EQ(r->skinVersion(), version);
+  r->bones[1]->transform().SetLocalPosition({0, 1.5f, 0});
+  r->SkinnedVertices();
+  EXPECT_EQ(r->skinVersion(), version + 1);
+  r->widget()->transform().SetLocalPosition({0, 0, 0});  // the whole figure moves
+  EXPECT_FLOAT_EQ(r->SkinnedVertices()[0].x, -0.1f);
+  EXPECT_EQ(r->skinVersion(), version + 2);
+}
+
+TEST_F(SkinnedMeshRendererTest, AnAnimatorMovingABoneDeformsTheMesh) {
+  WriteController("Kick", R"({"layers": [{"states": [{"name": "Kick",
+      "clip": {"curves": [{"path": "Hip/Knee", "property": "position", "keys": [[0, 0, 1, 0], [1, 0, 1, -2]]}]}}]}]})");
+  SkinnedMeshRenderer* r = LoadFigure();
+  auto* a = r->widget()->AddComponent<Animator>();
+  a->SetRuntimeAnimatorController(Controller("Kick"));
+  Run(2.0);
+  ExpectNear(r->SkinnedVertices()[3], {4.9f, 2, -2});
+  ExpectNear(r->SkinnedVertices()[2], {5, 1, -1});
+}
+
+TEST_F(SkinnedMeshRendererTest, AMissingBoneHoldsItsVerticesAtRest) {
+  SkinnedMeshRenderer* r = LoadFigure();
+  r->bones[1]->transform().SetLocalPosition({0, 3, 0});
+  DestroyImmediate(r->bones[1].Get());
+  ExpectNear(r->SkinnedVertices()[3], {4.9f, 2, 0});
+
+  // Without bone weights the mesh moves with its object.
+  auto rigid = std::make_shared<Mesh>();
+  rigid->vertices = {{1, 0, 0}};
+  r->sharedMesh = rigid;
+  r->widget()->transform().SetLocalRotation(Math::AngleAxis(90, {0, 1, 0}));
+  ExpectNear(r->SkinnedVertices()[0], {5, 0, -1});
+}
+
+TEST_F(SkinnedMeshRendererTest, BakeMeshGivesTheSkinnedShapeInTheObjectsSpace) {
+  SkinnedMeshRenderer* r = LoadFigure();
+  r->bones[1]->transform().SetLocalPosition({0, 2, 0});
+  Mesh baked;
+  r->BakeMesh(baked);
+  ASSERT_EQ(baked.vertices.size(), 5u);
+  ExpectNear(baked.vertices[3], {-0.1f, 3, 0});
+  EXPECT_EQ(baked.subMeshes, r->sharedMesh->subMeshes);
+  EXPECT_TRUE(baked.boneWeights.empty());
+}
+
+TEST_F(SkinnedMeshRendererTest, MeshFilesRoundTripAndBadOnesFailNamingTheEntry) {
+  auto mesh = Resources::Get().Load<Mesh>("Leg");
+  ASSERT_TRUE(mesh);
+  EXPECT_FLOAT_EQ(mesh->boneWeights[2].weight[0], 0.5f) << "weights are scaled to add up to 1";
+  ExpectNear(Vector3(mesh->bindPoses[1] * Vector4(0, 1, 0, 1)), {0, 0, 0});
+
+  AnimationFileReader reader("round trip");
+  auto copy = MeshFile::FromJson(MeshFile::ToJson(*mesh), reader);
+  EXPECT_EQ(copy->vertices, mesh->vertices);
+  EXPECT_EQ(copy->normals, mesh->normals);
+  EXPECT_EQ(copy->subMeshes, mesh->subMeshes);
+  EXPECT_EQ(copy->bindPoses, mesh->bindPoses);
+  for (size_t i = 0; i < mesh->boneWeights.size(); ++i) {
+    EXPECT_EQ(copy->boneWeights[i].bone, mesh->boneWeights[i].bone);
+    EXPECT_EQ(copy->boneWeights[i].weight, mesh->boneWeights[i].weight);
+  }
+
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"vertices": [[0, 0, 0]], "subMeshes": [[0, 0, 1]]})", "/subMeshes/0/2: a triangle index is a vertex number"},
+      {R"({"vertices": [[0, 0, 0]], "bindPoses": [{"position": [0, 0, 0]}], "boneWeights": [[1, 1]]})",
+       "/boneWeights/0: bone 1 has no bind pose (there are 1)"},
+      {R"({"vertices": [[0, 0, 0], [1, 0, 0]], "normals": [[0, 1, 0]]})", "normals do not match the vertices"},
+      {R"({"vertices": [[0, 0]]})", "/vertices/0: expected an array of 3 numbers"},
+  };
+  int i = 0;
+  for (auto [json, expected] : bad) {
+    SCOPED_TRACE(json);
+    const std::string name = "Bad" + std::to_string(i++);
+    env.WriteContent("meshes/" + name + ".json", json);
+    std::string error;
+    EXPECT_EQ(Resources::Get().LoadAsset(typeid(Mesh), name, error), nullptr);
+    EXPECT_NE(error.find("meshes/" + name + ".json: "), std::string::npos) << error;
+    EXPECT_NE(error.find(expected), std::string::npos) << error;
+  }
+}
