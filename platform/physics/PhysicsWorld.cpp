@@ -209,6 +209,7 @@ struct PhysicsWorld::Impl : public SweepRules, public PairRules {
   std::vector<ObjectSlot*> dirtyObjects;
   bool resolveAll = false;
   bool jointsDirty = false;
+  bool anyUnplaced = false;  // some collider is out of the world (zero scale, bad data): watch it
   bool inSync = false;
   std::uint32_t nextColliderId = 1;
   std::uint64_t step = 0;
@@ -428,11 +429,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   ObjectSlot* o = rb->slot_;
   if (!o) return;
-  if (o->inWorld) {
-    rb->velocity_ = FromBt(o->bt->getLinearVelocity());
-    rb->angularVelocity_ = FromBt(o->bt->getAngularVelocity());
-  }
-  RemoveJointsOf(o);
+  RemoveFromWorld(o);
   // Its colliders become static (or join a body above) at the next sync.
   for (auto& s : colliders)
     if (s->owner == o) {
@@ -547,6 +544,18 @@ void PhysicsWorld::Impl::CheckMeshes() {
 }
 
 void PhysicsWorld::Impl::SyncPoses() {
+  if (anyUnplaced) {
+    // Colliders out of the world come back when their object grows or changes.
+    anyUnplaced = false;
+    for (auto& s : colliders)
+      if (!s->object) {
+        anyUnplaced = true;
+        if (s->transform->version() != s->syncedVersion) {
+          s->syncedVersion = s->transform->version();
+          Queue(s.get());
+        }
+      }
+  }
   for (auto& op : objects) {
     ObjectSlot* o = op.get();
     if (o->kind == ObjectKind::Follower) {
@@ -686,7 +695,10 @@ void PhysicsWorld::Impl::Resolve(ColliderSlot* s) {
     }
     Detach(s);
   }
-  if (want == Place::Follower) {
+  if (want == Place::None) {
+    anyUnplaced = true;
+    s->syncedVersion = s->transform->version();
+  } else if (want == Place::Follower) {
     CreateFollower(s, owner);
   } else if (want == Place::Child) {
     auto& list = owner->colliders;
@@ -705,7 +717,12 @@ void PhysicsWorld::Impl::Detach(ColliderSlot* s) {
   if (o->kind == ObjectKind::Follower) {
     DestroyObject(o);
   } else {
+    // Bullet must not touch the part's shape again: the body waits out of the world for its
+    // rebuild at the next sync.
     std::erase(o->colliders, s);
+    RemoveFromWorld(o);
+    o->bt->setCollisionShape(&emptyShape);
+    o->compound.reset();
     Queue(o);
   }
 }
@@ -751,7 +768,14 @@ void PhysicsWorld::Impl::AddToWorld(ObjectSlot* o) {
 void PhysicsWorld::Impl::RemoveFromWorld(ObjectSlot* o) {
   if (!o->inWorld) return;
   WakeAround(o);
-  if (o->kind == ObjectKind::Body) RemoveJointsOf(o);
+  if (o->kind == ObjectKind::Body) {
+    RemoveJointsOf(o);
+    // Out of the world the component keeps the motion.
+    if (o->rb && o->dynamic) {
+      o->rb->velocity_ = FromBt(o->bt->getLinearVelocity());
+      o->rb->angularVelocity_ = FromBt(o->bt->getAngularVelocity());
+    }
+  }
   world->removeRigidBody(o->bt.get());
   o->inWorld = false;
 }
@@ -866,13 +890,9 @@ void PhysicsWorld::Impl::RebuildBody(ObjectSlot* o) {
   Rigidbody* rb = o->rb;
   if (!rb) return;
   btRigidBody* bt = o->bt.get();
-  // Keep the motion across the rebuild: the simulated one, or the one last set while out.
-  btVector3 lin = ToBt(rb->velocity_), ang = ToBt(rb->angularVelocity_);
-  if (o->inWorld && o->dynamic) {
-    lin = bt->getLinearVelocity();
-    ang = bt->getAngularVelocity();
-  }
+  // Keep the motion across the rebuild (taken out of the world, the component holds it).
   RemoveFromWorld(o);
+  btVector3 lin = ToBt(rb->velocity_), ang = ToBt(rb->angularVelocity_);
   ReadBodyParams(o, false);
   const BodyParams& p = o->params;
   o->dynamic = !p.isKinematic;
