@@ -1,9 +1,11 @@
 // critters: the game. Opens a window where there is a display and runs headless otherwise
 // (or with --headless): a fixed frame time, no window, no sound device, exactly reproducible.
 
+#include "level/LevelRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
+#include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Window.h"
 #include "platform/render/RenderSystem.h"
@@ -49,6 +51,9 @@ struct Options {
   bool fullscreen = false;
   std::string audioOut;
   std::string screenshot;
+  std::string trace;
+  std::string replay;
+  bool untilEnd = false;
 };
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -85,6 +90,10 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   app.add_option("--audio-out", o.audioOut, "Write the sound of a headless run to this WAV file");
   app.add_flag("--version", o.version, "Print the version and quit");
+  app.add_option("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter");
+  app.add_option("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--until-end", o.untilEnd, "Stop when the level ends and print won or lost");
   app.add_option("--screenshot", o.screenshot,
                  "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG");
   try {
@@ -151,10 +160,29 @@ int main(int argc, char** argv) {
     if (engine.scenes().buildList().empty()) return Fail("the build list is empty: no scene to start");
     scene = engine.scenes().buildList().front();
   }
+  // Level tools: trace, replay, stop at the end.
+  LevelRunner* runner = nullptr;
+  if (!o.trace.empty() || !o.replay.empty() || o.untilEnd) {
+    auto r = std::make_unique<LevelRunner>(engine);
+    if (!o.trace.empty() && !r->OpenTrace(o.trace)) return Fail("cannot write the trace to " + o.trace);
+    if (!o.replay.empty()) {
+      std::string text, error;
+      std::vector<ReplayEvent> events;
+      if (!Files::ReadText(o.replay, text)) return Fail("cannot read " + o.replay);
+      if (!LevelRunner::ParseReplay(text, events, error)) return Fail(o.replay + ": " + error);
+      r->SetReplay(std::move(events));
+    }
+    r->SetStopAtEnd(o.untilEnd);
+    runner = r.get();
+    engine.AddSystem(std::move(r));
+  }
+
   if (std::string error = engine.scenes().LoadSceneNow(scene); !error.empty()) return Fail(error);
 
   // Headless runs end after --frames (default 600, ten seconds of game); windows when closed.
   int frames = o.frames;
+  // --until-end runs until the level is over (at most an hour of frames, in case it never is).
+  if (o.untilEnd && frames < 0) frames = static_cast<int>(3600.0 / o.fixedDt);
   if (headless && frames < 0) frames = 600;
   auto start = std::chrono::steady_clock::now();
   auto last = start;
@@ -192,6 +220,11 @@ int main(int argc, char** argv) {
   }
 
   auto wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (o.untilEnd) {
+    if (!runner->ended()) return Fail("the level did not end within " + std::to_string(ran) + " frames");
+    std::printf("%s\n", runner->ResultLine().c_str());
+    return 0;
+  }
   if (headless) {
     Scene* s = engine.scenes().activeScene();
     std::printf("critters: headless run of scene %s: %d frames, %.2f s of game time, %zu objects, %.3f s wall time\n",

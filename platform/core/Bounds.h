@@ -13,6 +13,9 @@ class Bounds {
   /// Half the size on each axis.
   Vector3 extents{0, 0, 0};
 
+  static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return Bounds((lo + hi) * 0.5f, hi - lo); }
+  static Bounds FromCenterExtents(const Vector3& c, const Vector3& e) { return Bounds(c, e * 2.0f); }
+
   Vector3 size() const { return extents * 2.0f; }
   Vector3 min() const { return center - extents; }
   Vector3 max() const { return center + extents; }

@@ -1,0 +1,665 @@
+#include "level/Critter.h"
+
+#include "framework/services/GameEngineAudio.h"
+#include "level/Bomb.h"
+#include "level/Bridge.h"
+#include "level/CritterExploder.h"
+#include "level/Explodable.h"
+#include "level/Game.h"
+#include "level/GameEngineAnimatedCharacter.h"
+#include "level/Layers.h"
+#include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+REGISTER_COMPONENT(Critter) {
+  t.Field("character", &Critter::character);
+  t.Field("collisionCollider", &Critter::collisionCollider);
+  t.Field("groundCheckSphereCollider", &Critter::groundCheckSphereCollider);
+  t.Field("blockDistance", &Critter::blockDistance);
+  t.Field("layerMaskGround", &Critter::layerMaskGround);
+  t.Field("moveSpeed", &Critter::moveSpeed);
+  t.Field("screenPositionOffset", &Critter::screenPositionOffset);
+  t.Field("checkWalkOverOffset", &Critter::checkWalkOverOffset);
+  t.Field("rotateVector", &Critter::rotateVector);
+  t.Field("explodeParticleOffset", &Critter::explodeParticleOffset);
+  t.Field("halfExtents", &Critter::halfExtents);
+  t.Field("colliderBlockTrigger", &Critter::colliderBlockTrigger);
+  t.Field("blockLayerMask", &Critter::blockLayerMask);
+  t.Field("exploder", &Critter::exploder);
+  t.Field("templateExplosion", &Critter::templateExplosion);
+  t.Field("templateBlood", &Critter::templateBlood);
+  t.Field("templateBomb", &Critter::templateBomb);
+  t.Field("audioSource", &Critter::audioSource);
+  t.Field("clipOhOh", &Critter::clipOhOh);
+  t.Field("clipExplosion", &Critter::clipExplosion);
+  t.Field("clipPain1", &Critter::clipPain1);
+  t.Field("clipPain2", &Critter::clipPain2);
+  t.Field("clipThrow", &Critter::clipThrow);
+  t.Field("clipJump", &Critter::clipJump);
+  t.Field("clipCountdown", &Critter::clipCountdown);
+  t.Field("clipGoal", &Critter::clipGoal);
+  t.Field("clipBridgeTake", &Critter::clipBridgeTake);
+  t.Field("clipBridgePut", &Critter::clipBridgePut);
+  t.Field("clipRush", &Critter::clipRush);
+  t.Field("clipStop", &Critter::clipStop);
+  t.Field("physicsBlock", &Critter::physicsBlock);
+  t.Field("freezeXOnBlock", &Critter::freezeXOnBlock);
+  t.Field("allowedWalkDirections", &Critter::allowedWalkDirections);
+  t.Field("allowShadow", &Critter::allowShadow);
+  t.Field("templateBridge", &Critter::templateBridge);
+  t.Field("bridgesToBuild", &Critter::bridgesToBuild);
+  t.Field("shadow", &Critter::shadow);
+  t.Field("freeFallXVelocityReduceFactor", &Critter::freeFallXVelocityReduceFactor);
+  t.Field("ability", &Critter::ability);
+  t.Operation("Walk", &Critter::Walk);
+  t.Operation("Turn", &Critter::Turn);
+  t.Operation("Stop", &Critter::Stop);
+  t.Operation("Idle", &Critter::Idle);
+  t.Operation("FreezeX", &Critter::FreezeX);
+  t.Operation("CancelWalkOver", &Critter::CancelWalkOver);
+  t.Operation("AllowWalkDirections", &Critter::AllowWalkDirections);
+  t.Operation("AllowShadow", &Critter::AllowShadow);
+  t.Operation("EnableRagdoll", &Critter::EnableRagdoll);
+  t.Operation("SayOuch", &Critter::SayOuch);
+  t.Operation("SayOhOh", &Critter::SayOhOh);
+  t.Operation("GoalReached", &Critter::GoalReached);
+  t.Operation("OnGoalReached", &Critter::OnGoalReached);
+  t.Operation("OnGrounded", &Critter::OnGrounded);
+  t.Operation("CancelExplode", &Critter::CancelExplode);
+  t.Operation("Block", &Critter::Block);
+  t.Operation("Bridge", &Critter::Bridge);
+  t.Operation("Rush", &Critter::Rush);
+  t.Operation("Jump", &Critter::Jump);
+  t.Operation("TakeBridge", &Critter::TakeBridge);
+  t.Operation("PutBridge", &Critter::PutBridge);
+  t.Operation("OnJumpFinished", &Critter::OnJumpFinished);
+  t.Operation("Explode", &Critter::Explode);
+  t.Operation("PlayCountdown", &Critter::PlayCountdown);
+  t.Operation("DoExplode", &Critter::DoExplode);
+  t.Operation("ThrowBomb", &Critter::ThrowBomb);
+  t.Operation("CreateBomb", &Critter::CreateBomb);
+  t.Operation("PositionBombOnHand", &Critter::PositionBombOnHand);
+  t.Operation("TossBomb", &Critter::TossBomb);
+}
+
+Critter::Critter() { checkNextStepColliders.fill(nullptr); }
+
+// ---------------------------------------------------------------------------------------
+// Creation and first run
+
+void Critter::Awake() {
+  // Everything a spawner or the level controller may touch right after creation is set
+  // here, so the first run never overwrites an ability or a countdown given in between.
+  animator = GetComponent<Animator>();
+  body = GetComponent<Rigidbody>();
+  if (Widget* g = Widget::Find("Game")) game = g->GetComponent<Game>();
+  ability = Ability::Walker;
+  if (exploder) exploder->SetActive(false);
+  prevX = -1000;
+  cntNoXChanges = 0;
+}
+
+void Critter::Start() { FirstRun(); }
+
+void Critter::FirstRun() {
+  if (firstRunDone_) return;
+  firstRunDone_ = true;
+  if (groundCheckSphereCollider) groundCheckSphereCollider->widget()->SetActive(false);
+}
+
+bool Critter::IsRagdoll() const { return character && character->isRagdoll; }
+
+void Critter::FireTrigger(const char* trigger) {
+  if (animator) animator->SetTrigger(trigger);
+}
+
+// ---------------------------------------------------------------------------------------
+// Simple operations
+
+Vector3 Critter::GetScreenPosition() const {
+  Camera* cam = Camera::main();
+  Vector3 p = transform()->position() + screenPositionOffset;
+  return cam ? cam->WorldToScreenPoint(p) : p;
+}
+
+void Critter::Walk(bool setWalkState) {
+  if (setWalkState) ability = Ability::Walker;
+  moveSpeed.x = transform()->right().x > 0 ? 2.0f : -2.0f;
+  pendingWalkOverDoubling_ = false;  // the speed is what Walk means, even during a climb
+  FireTrigger("Walk");
+}
+
+void Critter::Turn() {
+  // 1. A critter restricted to one direction keeps going that way.
+  if (moveSpeed.x < 0 && allowedWalkDirections == AllowedWalkDirection::Left) return;
+  if (moveSpeed.x > 0 && allowedWalkDirections == AllowedWalkDirection::Right) return;
+  // 2. Reverse; the countdown text turns too so that it stays readable.
+  float old = moveSpeed.x;
+  moveSpeed.x = -moveSpeed.x;
+  facingDirection = old <= 0 ? FacingDirection::Right : FacingDirection::Left;
+  transform()->Rotate(rotateVector, true);
+  if (exploder) exploder->SendMessage("TurnText");
+}
+
+void Critter::Stop() {
+  if (ability == Ability::Jump) return;
+  moveSpeed.x = 0;
+  pendingWalkOverDoubling_ = false;
+  if (body) {
+    Vector3 v = body->velocity();
+    body->SetVelocity({0, v.y, v.z});
+  }
+}
+
+void Critter::Idle() {
+  Stop();
+  FireTrigger("Idle");
+}
+
+void Critter::FreezeX(bool freeze) {
+  if (!body) return;
+  if (freeze)
+    body->constraints |= RigidbodyConstraints::FreezePositionX;
+  else
+    body->constraints &= ~RigidbodyConstraints::FreezePositionX;
+}
+
+void Critter::CancelWalkOver() { EndWalkOver(); }
+
+void Critter::EnableRagdoll() {
+  if (character) character->EnableRagdoll();
+  if (collisionCollider) Destroy(collisionCollider.Get());
+  SayOuch();
+  if (body) body->constraints = RigidbodyConstraints::None;
+}
+
+void Critter::SayOuch() {
+  // One of two pain sounds, each with equal chance.
+  PlayClip(Random::Range(0, 2) == 0 ? clipPain1 : clipPain2);
+}
+
+void Critter::SayOhOh() { PlayClip(clipOhOh); }
+
+void Critter::GoalReached(bool required) {
+  reachedGoal = true;
+  Invoke("OnGoalReached", 0.3f);
+  if (game) {
+    game->OnCrittersGoalReached(this, required);
+    game->OnCrittersDeactivate(this);
+  }
+  moveSpeed.x = 0;
+  if (body) body->SetVelocity({0, moveSpeed.y, moveSpeed.z});
+  PlayClip(clipGoal);
+}
+
+void Critter::OnGoalReached() { widget()->SetActive(false); }
+
+void Critter::OnGrounded() {
+  isThroughGroundPlane = true;
+  CancelExplode();
+  if (collisionCollider) Destroy(collisionCollider.Get());
+}
+
+bool Critter::IsExploding() const { return exploder && exploder->activeSelf(); }
+
+void Critter::CancelExplode() {
+  if (exploder && exploder->activeSelf()) exploder->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// The step function, every physics step
+
+void Critter::FixedUpdate() {
+  if (IsRagdoll() || !body) return;
+  const float dt = Time::fixedDeltaTime();
+
+  // 1. Ground check: any ground collider overlapping the ground-check sphere.
+  if (groundCheckSphereCollider) {
+    const Transform& t = groundCheckSphereCollider->widget()->transform();
+    Vector3 s = t.lossyScale();
+    float radius = groundCheckSphereCollider->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    isGrounded = Physics::CheckSphere(t.TransformPoint(groundCheckSphereCollider->center), radius, layerMaskGround,
+                                      QueryTriggerInteraction::Ignore);
+  } else {
+    isGrounded = false;
+  }
+  if (isGrounded) {
+    if (isFalling) {
+      isFalling = false;
+      FireTrigger("Walk");
+    }
+    nonGroundedTime = 0;
+  } else {
+    nonGroundedTime += dt;
+  }
+
+  // 2. Walk-over watch.
+  WalkOverWatch();
+
+  // 3. The ability's motion.
+  StepAbility(dt);
+
+  // 4. A falling critter loses 10 % of its x speed per step (by default).
+  Vector3 v = body->velocity();
+  if (isFalling) {
+    v.x *= freeFallXVelocityReduceFactor;
+    body->SetVelocity(v);
+  }
+  // 5. Fall speed is capped.
+  if (v.y < -9) {
+    v.y = -9;
+    body->SetVelocity(v);
+  }
+
+  // 6. Stuck check.
+  StuckCheck();
+
+  // 7. Collision detection.
+  UpdateCollisionDetection();
+}
+
+void Critter::StepAbility(float dt) {
+  switch (ability) {
+    case Ability::Walker:
+      if (isGrounded) {
+        body->SetVelocity(moveSpeed);
+      } else if (nonGroundedTime > 0.1f && !isFalling) {
+        FireTrigger("Falling");
+        isFalling = true;
+      }
+      break;
+    case Ability::Blocker: {
+      Vector3 v = body->velocity();
+      body->SetVelocity({0, v.y, v.z});
+      break;
+    }
+    case Ability::Bridge:
+      KeepBridgeOnHand();
+      if (isGrounded) body->SetVelocity(moveSpeed);
+      break;
+    case Ability::Rush:
+      timeBeforeRushEnd -= dt;
+      if (timeBeforeRushEnd <= 0) Walk(true);
+      if (isGrounded) body->SetVelocity(moveSpeed);
+      break;
+    case Ability::Jump:
+      if (moveSpeed.y < 0 && isGrounded) {
+        ability = Ability::Walker;
+        moveSpeed.y = 0;
+      } else {
+        moveSpeed.y = std::max(moveSpeed.y + dt * -4.5f, -5.0f);
+      }
+      if (isFalling && transform()->position().y < yJumpStart - 3) {
+        Vector3 v = body->velocity();
+        body->SetVelocity({v.x, moveSpeed.y, v.z});
+      } else {
+        body->SetVelocity(moveSpeed);
+      }
+      break;
+    case Ability::Explode:
+    case Ability::Bomb:
+    case Ability::Nuke:
+    case Ability::Speed:
+      break;
+  }
+}
+
+void Critter::WalkOverWatch() {
+  if (!walkingOverObstacle) return;
+  Vector3 origin = transform()->position() + checkWalkOverOffset;
+  Vector3 dir = moveSpeed.x > 0 ? Vector3(1, 0, 0) : Vector3(-1, 0, 0);
+  RaycastHit hit;
+  bool hitSomething =
+      Physics::Raycast(origin, dir, hit, blockDistance, blockLayerMask, QueryTriggerInteraction::Ignore);
+  if (!hitSomething || hit.collider != walkingOverCollider.Get()) EndWalkOver();
+  body->SetVelocity(moveSpeed);
+}
+
+void Critter::EndWalkOver() {
+  // The climb is over: full speed again, unless something changed the speed meanwhile
+  // (a walk, stop or idle during the climb sets what it means; a rush keeps the doubling).
+  if (!walkingOverObstacle) return;
+  moveSpeed.y = 0;
+  walkingOverObstacle = false;
+  if (pendingWalkOverDoubling_) moveSpeed.x *= 2;
+  pendingWalkOverDoubling_ = false;
+  walkingOverCollider.Reset();
+}
+
+bool Critter::DecideWalkOverOrTurn() {
+  bool before = walkingOverObstacle;
+  if (WillCollideInNextStep()) {
+    Turn();
+  } else if (!walkingOverObstacle) {
+    moveSpeed.y = kWalkOverSpeedY;
+    moveSpeed.x *= 0.5f;
+    walkingOverObstacle = true;
+    pendingWalkOverDoubling_ = true;
+    if (body) body->SetVelocity(moveSpeed);
+  }
+  return !before && walkingOverObstacle;
+}
+
+float Critter::BodyRadius() const {
+  if (!collisionCollider) return 0.25f;
+  Vector3 s = collisionCollider->widget()->transform().lossyScale();
+  return collisionCollider->radius * std::max(std::fabs(s.x), std::fabs(s.z));
+}
+
+bool Critter::WillCollideInNextStep() {
+  if (isThroughGroundPlane) return false;
+  Vector3 p = transform()->position();
+  float r = BodyRadius();
+  Vector3 centre(moveSpeed.x >= 0 ? p.x + r : p.x - r, p.y + MAX_WALK_OVER_HEIGHT + halfExtents.y, p.z);
+  int n = Physics::OverlapBoxNonAlloc(centre, halfExtents, checkNextStepColliders, Math::Identity(), blockLayerMask,
+                                      QueryTriggerInteraction::Ignore);
+  for (int i = 0; i < n; ++i) {
+    Collider* c = checkNextStepColliders[static_cast<size_t>(i)];
+    if (!c) continue;
+    // A bridge piece that lets this critter pass through is no obstacle.
+    ::Bridge* piece = c->widget()->GetComponent<::Bridge>();
+    if (!piece || !piece->IsCritterColliderIgnored(collisionCollider.Get())) return true;
+  }
+  return false;
+}
+
+void Critter::StuckCheck() {
+  // 1. Count steps without movement in x, only while the critter means to move.
+  bool counts = moveSpeed.x != 0 &&
+                (ability == Ability::Walker || ability == Ability::Bridge || ability == Ability::Rush) &&
+                (isGrounded || std::fabs(body->velocity().y) < 0.01f);
+  if (counts) {
+    float x = transform()->position().x;
+    if (std::fabs(x - prevX) < 0.01f)
+      ++cntNoXChanges;
+    else
+      cntNoXChanges = 0;
+    prevX = x;
+  } else {
+    cntNoXChanges = 0;
+  }
+  // 2. The first walk of a seven-piece bridge is watched closely.
+  int threshold = (ability == Ability::Bridge && bridgesToBuildLeft == 6 && moveSpeed.x != 0) ? 2 : 5;
+  // 3. Stuck: climb or turn (again every step until it moves).
+  if (cntNoXChanges > threshold) DecideWalkOverOrTurn();
+}
+
+void Critter::UpdateCollisionDetection() {
+  float v = glm::length(body->velocity());
+  CollisionDetectionMode mode =
+      (v > 6 || isFalling) ? CollisionDetectionMode::Continuous : CollisionDetectionMode::Discrete;
+  if (body->collisionDetectionMode != mode) body->collisionDetectionMode = mode;
+}
+
+void Critter::KeepBridgeOnHand() {
+  if (ability != Ability::Bridge || !bridgeHand || !bridgeHand->activeInHierarchy()) return;
+  if (!character || !character->transformRightHand) return;
+  const Transform& hand = character->transformRightHand->transform();
+  bridgeHand->transform().SetPositionAndRotation(hand.position(), hand.rotation());
+}
+
+// ---------------------------------------------------------------------------------------
+// Every frame
+
+void Critter::Update() {
+  if (reachedGoal) transform()->SetLocalScale(transform()->localScale() * 0.9f);
+  if (IsRagdoll()) return;
+  KeepBridgeOnHand();
+  if (shadow) {
+    bool show = isGrounded && allowShadow;
+    if (shadow->activeSelf() != show) shadow->SetActive(show);
+  }
+  if (transform()->position().y < -10) {
+    if (game) game->OnCrittersDeactivate(this);
+    widget()->SetActive(false);
+  }
+}
+
+void Critter::LateUpdate() {
+  KeepBridgeOnHand();
+  if (reachedGoal) transform()->Rotate({0, 3240.0f * Time::deltaTime(), 0}, true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Contacts
+
+void Critter::PlaceBlood(const Vector3& at) {
+  if (!templateBlood || !templateBlood.Root()) return;
+  Widget* blood = Instantiate(templateBlood.Root(), at, Math::Identity());
+  Destroy(blood, 3.5f);
+}
+
+void Critter::OnCollisionEnter(const Collision& collision) {
+  if (IsRagdoll()) return;
+  Widget* other = collision.widget;
+  if (!other) return;
+  // Deadly and erasing contacts act even without contact points (at the critter's own
+  // position then); everything else needs a point.
+  const bool hasPoint = collision.contactCount() > 0;
+  const Vector3 p = hasPoint ? collision.contacts.front().point : transform()->position();
+
+  // 1. Moving platforms carry critters and are no obstacle.
+  if (other->CompareTag("Moveable")) return;
+
+  // 2. Deadly.
+  if (other->CompareTag("Finish")) {
+    if (character) character->EnableRagdoll();
+    if (collisionCollider) Destroy(collisionCollider.Get());
+    SayOuch();
+    PlaceBlood(p);
+    if (game) game->OnCrittersDeactivate(this);
+    return;
+  }
+  // 3. Erasing.
+  if (other->CompareTag("Erase")) {
+    if (game) game->OnCrittersDeactivate(this);
+    PlaceBlood(p);
+    Destroy(widget());
+    return;
+  }
+  if (!hasPoint) return;
+
+  // 4. Anything else.
+  const Vector3 pos = transform()->position();
+  const float r = BodyRadius();
+  if (moveSpeed.y > 0 && p.y > pos.y + FIGURINE_HEIGHT - r) {
+    // 4.1 Head contact.
+    EndWalkOver();
+    if (ability == Ability::Jump) {
+      moveSpeed.y = 0;
+      Walk(true);
+      if (std::fabs(pos.x - p.x) <= 0.125f) return;
+    }
+    Turn();
+  } else if (isGrounded) {
+    // 4.2 Something ahead above the ground: climb or turn.
+    bool ahead = (moveSpeed.x > 0 && p.x > pos.x + 0.1f) || (moveSpeed.x < 0 && p.x < pos.x - 0.1f);
+    if (p.y > pos.y + AUTO_WALK_OVER_HEIGHT && ahead) {
+      if (DecideWalkOverOrTurn()) walkingOverCollider.Reset(collision.collider);
+    }
+  } else if (ability == Ability::Jump && std::fabs(pos.x - p.x) > 0.125f) {
+    // 4.3 A jumping critter hits something beside it.
+    moveSpeed.y = 0;
+    Walk(true);
+    Turn();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sounds
+
+void Critter::PlayClip(const std::shared_ptr<AudioClip>& clip) {
+  if (clip && audioSource) audioSource->PlayOneShot(clip);
+}
+
+// ---------------------------------------------------------------------------------------
+// Abilities: block, bridge, rush, jump
+
+void Critter::Block(bool /*block*/) {
+  // 1. Only a walker becomes a blocker.
+  if (ability != Ability::Walker) return;
+  // 2. Stand still, turn the others.
+  ability = Ability::Blocker;
+  FireTrigger("Block");
+  if (colliderBlockTrigger) {
+    colliderBlockTrigger->widget()->SetActive(true);
+    colliderBlockTrigger->SetEnabled(true);
+  }
+  Stop();
+  PlayClip(clipStop);
+  if (collisionCollider) collisionCollider->sharedMaterial = physicsBlock;
+  // 3. Pinned in x.
+  if (freezeXOnBlock) {
+    FreezeX(true);
+    if (body) body->drag = 1;
+  }
+}
+
+void Critter::Bridge() {
+  if (bridgesToBuildLeft == 0) bridgesToBuildLeft = bridgesToBuild;
+  ability = Ability::Bridge;
+  FireTrigger("Bridge");
+  Stop();
+}
+
+void Critter::TakeBridge() {
+  const Widget* tmpl = templateBridge.Root();
+  if (!tmpl) return;
+  // The piece in the hand is only a picture: no colliders, no piece logic.
+  Widget* piece = Instantiate(tmpl, Vector3(0), Math::Identity());
+  bridgeHand = piece;
+  piece->transform().SetLocalScale(Vector3(0));
+  for (Collider* c : piece->GetComponentsInChildren<Collider>(true)) Destroy(c);
+  for (::Bridge* b : piece->GetComponentsInChildren<::Bridge>(true)) Destroy(b);
+  piece->transform().SetParent(transform(), false);
+  if (auto* anim = piece->GetComponent<Animator>()) anim->SetEnabled(true);
+  KeepBridgeOnHand();
+  PlayClip(clipBridgeTake);
+}
+
+void Critter::PutBridge() {
+  const Widget* tmpl = templateBridge.Root();
+  if (tmpl) {
+    // 1. A real piece 0.9 ahead, resting on the level of the feet.
+    float boxHeight = 0;
+    if (auto* b = tmpl->GetComponent<::Bridge>(); b && b->colliderBox)
+      boxHeight = b->colliderBox->size.y * tmpl->transform().localScale().y;
+    Vector3 at = transform()->position() + Vector3(0.9f * transform()->right().x, 0.5f * boxHeight, 0);
+    Instantiate(tmpl, at, Math::Identity());
+  }
+  // 2. One piece less; walk on, still building, or as a walker after the last.
+  bool last = bridgesToBuildLeft == 1;
+  --bridgesToBuildLeft;
+  if (last) {
+    Walk(true);
+  } else {
+    Walk(false);
+    Invoke("Bridge", 0.4f);
+  }
+  // 3. The hand is empty.
+  if (bridgeHand) Destroy(bridgeHand.Get());
+  bridgeHand.Reset();
+  PlayClip(clipBridgePut);
+}
+
+void Critter::Rush() {
+  PlayClip(clipRush);
+  ability = Ability::Rush;
+  moveSpeed.x *= RUSH_SPEED_MULTIPLIER;
+  timeBeforeRushEnd = RUSH_TIME;
+  FireTrigger("Run");
+}
+
+void Critter::Jump() {
+  PlayClip(clipJump);
+  moveSpeed.y = kJumpOffSpeedY;
+  ability = Ability::Jump;
+  yJumpStart = transform()->position().y;
+  FireTrigger("Jump");
+}
+
+void Critter::OnJumpFinished() {
+  if (isFalling) return;
+  isFalling = true;
+  FireTrigger("Falling");
+}
+
+// ---------------------------------------------------------------------------------------
+// Explosions and bombs
+
+void Critter::Explode(bool immediately) {
+  if (!exploder) return;
+  // A countdown that runs already goes on where it is.
+  if (!exploder->activeSelf()) exploder->SetActive(true);
+  if (immediately)
+    if (auto* e = exploder->GetComponent<CritterExploder>()) e->ExplodeImmediately();
+}
+
+void Critter::PlayCountdown() { PlayClip(clipCountdown); }
+
+void Critter::DoExplode() {
+  // 1. The bang, through the audio service.
+  if (auto* audio = GameEngineAudio::Instance()) audio->PlayOneShot(clipExplosion, false, 1);
+  // 2. The critter is gone.
+  widget()->SetActive(false);
+  // 3. The effect.
+  Vector3 at = transform()->position();
+  if (const Widget* tmpl = templateExplosion.Root()) Destroy(Instantiate(tmpl, at + explodeParticleOffset, Math::Identity()), 5);
+  // 4. Breakable scenery nearby bursts too.
+  for (Widget* w : Widget::FindGameObjectsWithTag("Explodable"))
+    if (glm::length(w->transform().position() - at) < 2)
+      if (auto* e = w->GetComponent<Explodable>()) e->DoExplode();
+  // 5. The level forgets it.
+  if (game) game->OnCrittersDeactivate(this);
+  // 6. A bomb in the hand goes with it.
+  if (bomb) Destroy(bomb->widget());
+  bomb.Reset();
+}
+
+void Critter::ThrowBomb() {
+  if (ability != Ability::Walker) return;
+  ability = Ability::Bomb;
+  FreezeX(true);
+  Stop();
+  FireTrigger("Throw");
+}
+
+void Critter::CreateBomb() {
+  const Widget* tmpl = templateBomb.Root();
+  if (!tmpl) return;
+  Vector3 at = character && character->transformLeftHand ? character->transformLeftHand->transform().position()
+                                                         : transform()->position();
+  Widget* w = Instantiate(tmpl, at, Math::Identity());
+  w->transform().SetLocalScale(Vector3(0));
+  bomb = w->GetComponent<::Bomb>();
+  if (bomb) bomb->Arm();
+}
+
+void Critter::PositionBombOnHand() {
+  if (!bomb || !character || !character->transformLeftHand || !character->transformRightHand) return;
+  Vector3 l = character->transformLeftHand->transform().position();
+  Vector3 r = character->transformRightHand->transform().position();
+  bomb->transform()->SetPosition((l + r) * 0.5f);
+}
+
+void Critter::TossBomb() {
+  if (!bomb) return;
+  bomb->EnableCollider(true);
+  bomb->Kick(facingDirection == FacingDirection::Right ? Vector3(1100, 1250, 0) : Vector3(-1100, 1250, 0));
+  PlayClip(clipThrow);
+  bomb.Reset();
+}

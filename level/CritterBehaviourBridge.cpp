@@ -1,0 +1,3 @@
+#include "level/CritterBehaviourBridge.h"
+
+REGISTER_STATE_BEHAVIOUR(CritterBehaviourBridge);

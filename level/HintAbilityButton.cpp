@@ -1,0 +1,27 @@
+#include "level/HintAbilityButton.h"
+
+#include "level/AbilityButton.h"
+#include "level/AbilityPanel.h"
+#include "level/Global.h"
+#include "level/Spawner.h"
+#include "platform/core/Engine.h"
+
+REGISTER_COMPONENT(HintAbilityButton) {
+  t.Field("button", &HintAbilityButton::button);
+  t.Field("objectToActivate", &HintAbilityButton::objectToActivate);
+  t.Field("spawnerToUnPause", &HintAbilityButton::spawnerToUnPause);
+}
+
+void HintAbilityButton::Start() {
+  if (Widget* g = Widget::Find("Global")) global = g->GetComponent<Global>();
+  if (global && global->abilityPanel) global->abilityPanel->HintButton(button.Get(), true);
+}
+
+void HintAbilityButton::Update() {
+  if (!global || !global->abilityPanel || !button) return;
+  if (global->abilityPanel->activeAbilityButton.Get() != button.Get()) return;
+  global->abilityPanel->HintButton(button.Get(), false);
+  if (spawnerToUnPause) spawnerToUnPause->paused = false;
+  if (objectToActivate) objectToActivate->SetActive(true);
+  widget()->SetActive(false);
+}

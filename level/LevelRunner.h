@@ -1,0 +1,65 @@
+#pragma once
+// Tools for level makers on a headless run: a trace of every frame (one JSON line: the level
+// controller's state and every critter), a replay of input events by frame, and a stop at the
+// end of the level with its result.
+//
+// Replay lines, one JSON object each:
+//   {"frame": 120, "type": "down", "x": 640, "y": 300}   pointer pressed at pixel (x, y)
+//   {"frame": 121, "type": "up", "x": 640, "y": 300}     pointer released
+//   {"frame": 60, "type": "key", "key": "1"}             a key tap
+// Pixels count from the bottom left of the screen; frame 1 is the first frame of the run. An
+// event takes effect in the frame it names, through the same input path as a window's events.
+
+#include "platform/core/EngineSystem.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Game;
+
+struct ReplayEvent {
+  std::uint64_t frame = 0;
+  enum class Kind { Down, Up, Key } kind = Kind::Down;
+  float x = 0, y = 0;
+  std::string key;
+};
+
+class LevelRunner : public EngineSystem {
+ public:
+  /// Reads replay lines; returns false with `error` naming the line on bad input.
+  static bool ParseReplay(const std::string& text, std::vector<ReplayEvent>& out, std::string& error);
+
+  explicit LevelRunner(Engine& engine) : engine_(engine) {}
+
+  /// Writes the trace to `file` (truncated); false when it cannot be opened.
+  bool OpenTrace(const std::string& file);
+  void SetReplay(std::vector<ReplayEvent> events);
+  /// Stop the run at the end of the level.
+  void SetStopAtEnd(bool stop) { stopAtEnd_ = stop; }
+
+  /// True once the level has ended (with SetStopAtEnd the engine is asked to quit then).
+  bool ended() const { return ended_; }
+  bool won() const { return won_; }
+  /// "won 10/10, 83.4 s left" or "lost 3/10, 0.0 s left"; empty while the level runs.
+  std::string ResultLine() const;
+  /// One trace line for the current frame.
+  std::string TraceLine() const;
+
+  void EndFrame() override;
+
+ private:
+  void InjectFor(std::uint64_t frame);
+  Game* FindGame() const;
+  Engine& engine_;
+  std::unique_ptr<std::ofstream> trace_;
+  std::vector<ReplayEvent> replay_;
+  size_t nextEvent_ = 0;
+  bool stopAtEnd_ = false;
+  bool ended_ = false;
+  bool won_ = false;
+  int saved_ = 0, required_ = 0;
+  float timeLeft_ = 0;
+};
