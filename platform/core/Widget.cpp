@@ -231,12 +231,13 @@ Widget* InstantiateCopy(const Widget* original, const Vector3* position, const Q
   CloneMap map;
   Widget* w = CloneTree(*original, &e.stagingScene(), map);
   w->name = original->name + "(Clone)";
-  if (parent) w->transform().SetParent(parent, false);
+  // Placed before anything wakes: with a position it is the world pose (kept when parented),
+  // without one the original's local pose under the parent.
   if (position) w->transform().SetPositionAndRotation(*position, *rotation);
-  if (!parent)
+  if (parent)
+    w->transform().SetParent(parent, position != nullptr);  // moves into the parent's scene and wakes
+  else
     e.MoveToScene(w, e.scenes().activeScene());
-  else if (w->scene() && w->scene()->running())
-    e.WakeTree(w);
   return w;
 }
 

@@ -406,3 +406,16 @@ TEST_F(GameEngineAudioSourceDistanceTest, WithoutCameraOrTargetTheOriginIsTheLis
 }
 
 }  // namespace
+
+#include "framework/core/GameEngine.h"
+
+namespace {
+
+TEST_F(GameEngineAudioTest, TheApplicationCoreBringsTheServiceUp) {
+  EXPECT_FALSE(GameEngineAudio::IsAwake());
+  GameEngine::Initialize();
+  EXPECT_TRUE(GameEngineAudio::IsAwake());
+  EXPECT_TRUE(GameEngineAudio::Instance()->audioSourceUI);
+}
+
+}  // namespace
