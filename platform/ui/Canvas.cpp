@@ -50,7 +50,7 @@ float Canvas::scaleFactor() const {
 
 void Canvas::FitToScreen() {
   RectTransform* rt = rectTransform();
-  if (!rt || transform()->parent()) return;
+  if (!rt || !isRootCanvas()) return;
   const float s = scaleFactor_;
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   rt->anchorMin = rt->anchorMax = {0, 0};
@@ -58,8 +58,19 @@ void Canvas::FitToScreen() {
   rt->anchoredPosition = {w * 0.5f, h * 0.5f};
   // The root rectangle is measured against the screen: size it so that rect() is w/s by h/s.
   rt->sizeDelta = {w / s, h / s};
+  // A root canvas may hang below a scene object (an overlay below the camera that animates
+  // it): its world placement is what must match the screen.
   Transform* t = transform();
-  if (t->localPosition() != Vector3(w * 0.5f, h * 0.5f, 0)) t->SetLocalPosition({w * 0.5f, h * 0.5f, 0});
-  if (t->localScale() != Vector3(s, s, 1)) t->SetLocalScale({s, s, 1});
-  if (t->localRotation() != Math::Identity()) t->SetLocalRotation(Math::Identity());
+  const Vector3 position(w * 0.5f, h * 0.5f, 0);
+  if (!t->parent()) {
+    if (t->localPosition() != position) t->SetLocalPosition(position);
+    if (t->localScale() != Vector3(s, s, 1)) t->SetLocalScale({s, s, 1});
+    if (t->localRotation() != Math::Identity()) t->SetLocalRotation(Math::Identity());
+    return;
+  }
+  if (glm::length(t->position() - position) > 1e-3f) t->SetPosition(position);
+  if (std::fabs(glm::dot(t->rotation(), Math::Identity())) < 0.99999f) t->SetRotation(Math::Identity());
+  Vector3 ps = t->parent()->lossyScale();
+  Vector3 want(ps.x != 0 ? s / ps.x : s, ps.y != 0 ? s / ps.y : s, ps.z != 0 ? 1 / ps.z : 1);
+  if (glm::length(t->localScale() - want) > 1e-6f) t->SetLocalScale(want);
 }
