@@ -462,3 +462,18 @@ TEST_F(CritterFigureTest, GroundedStatesKeepTheSolesOnTheGroundAndTheFigureItsHe
     EXPECT_GT(hi, 0.9f);
   }
 }
+
+TEST_F(CritterFigureTest, TheWalkStillDeformsTheFigureWithItsSkeletonSwitchedOff) {
+  // While animated, the character switches the pelvis bone's object off (it shows the ragdoll
+  // skeleton only as a ragdoll); with one skeleton for both, the animator must still move it.
+  Animator* a = LoadCritter();
+  ASSERT_NE(a, nullptr);
+  SkinnedMeshRenderer* r = Renderer(a);
+  a->transform()->Find("Figure/Pelvis")->widget()->SetActive(false);
+  env.Step(2);
+  const std::vector<Vector3> before = r->SkinnedVertices();
+  env.Step(9);
+  float moved = 0;
+  for (size_t v = 0; v < before.size(); ++v) moved = std::max(moved, glm::length(r->SkinnedVertices()[v] - before[v]));
+  EXPECT_GT(moved, 0.05f);
+}
