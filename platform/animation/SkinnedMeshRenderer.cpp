@@ -6,6 +6,7 @@
 #include "platform/core/Widget.h"
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {
+  t.Base<Renderer>();
   t.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
   t.Field("bones", &SkinnedMeshRenderer::bones);
   t.Field("rootBone", &SkinnedMeshRenderer::rootBone);
@@ -101,7 +102,7 @@ const std::vector<Vector3>& SkinnedMeshRenderer::SkinnedNormals() {
   return normals_;
 }
 
-std::pair<Vector3, Vector3> SkinnedMeshRenderer::Bounds() {
+std::pair<Vector3, Vector3> SkinnedMeshRenderer::SkinnedBounds() {
   const auto& v = SkinnedVertices();
   if (v.empty()) return {transform()->position(), transform()->position()};
   Vector3 lo = v.front(), hi = v.front();
@@ -129,4 +130,20 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
   out.normals.resize(n.size());
   for (size_t i = 0; i < n.size(); ++i) out.normals[i] = glm::normalize(toLocalNormal * n[i]);
   out.MarkChanged();
+}
+
+bool SkinnedMeshRenderer::GetGeometry(RenderGeometry& out) {
+  if (!sharedMesh || sharedMesh->vertices.empty()) return false;
+  out.mesh = sharedMesh.get();
+  out.vertices = &SkinnedVertices();
+  out.normals = SkinnedNormals().empty() ? nullptr : &normals_;
+  out.deformVersion = skinVersion_;
+  out.worldSpace = true;
+  return true;
+}
+
+::Bounds SkinnedMeshRenderer::bounds() {
+  if (!sharedMesh || sharedMesh->vertices.empty()) return ::Bounds(transform()->position(), Vector3(0));
+  auto [lo, hi] = SkinnedBounds();
+  return ::Bounds::FromMinMax(lo, hi);
 }

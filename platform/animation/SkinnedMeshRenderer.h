@@ -9,7 +9,7 @@
 // mesh without bone weights follows this object rigidly; a bone that is missing or has no
 // bind pose holds its vertices where this object's rest pose puts them.
 //
-// Materials are the renderer's business; this component only deforms.
+// As a renderer it draws the skinned vertices (in world space) with its materials.
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +19,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
 
-class SkinnedMeshRenderer : public Component {
+class SkinnedMeshRenderer : public Renderer {
  public:
   /// The mesh with its bone weights and bind poses (shared, never changed here).
   std::shared_ptr<Mesh> sharedMesh;
@@ -35,12 +36,15 @@ class SkinnedMeshRenderer : public Component {
   /// Skinned unit normals in world space; empty when the mesh has no normals.
   const std::vector<Vector3>& SkinnedNormals();
   /// World-space bounds (min, max) of the skinned vertices.
-  std::pair<Vector3, Vector3> Bounds();
+  std::pair<Vector3, Vector3> SkinnedBounds();
   /// Copies the mesh into `out` with the skinned positions and normals in this object's
   /// local space.
   void BakeMesh(Mesh& out);
   /// Increases whenever the skinned vertices were recomputed (to know when to upload).
   std::uint64_t skinVersion() const { return skinVersion_; }
+
+  bool GetGeometry(RenderGeometry& out) override;
+  ::Bounds bounds() override;
 
  private:
   bool Stale() const;

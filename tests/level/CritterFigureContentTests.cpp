@@ -140,7 +140,7 @@ class CritterFigureTest : public EngineTest {
     float lo = 1e9f, hi = -1e9f;
     for (int f = 0; f < static_cast<int>(seconds / kFrame); ++f) {
       env.Step();
-      auto [min, max] = r->Bounds();
+      auto [min, max] = r->SkinnedBounds();
       lo = std::min(lo, min.y - base);
       hi = std::max(hi, max.y - base);
     }

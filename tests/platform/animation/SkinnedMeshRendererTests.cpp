@@ -69,7 +69,7 @@ TEST_F(SkinnedMeshRendererTest, VerticesFollowTheirBonesByWeight) {
   ASSERT_EQ(normals.size(), 5u);
   ExpectNear(normals[4], {0, 0, -1});
 
-  auto [lo, hi] = r->Bounds();
+  auto [lo, hi] = r->SkinnedBounds();
   ExpectNear(lo, {2, -0.1f, 0});
   ExpectNear(hi, {5, 0.1f, 0});
 }

@@ -1,0 +1,319 @@
+// The level controller: set-up, timer and star, touches, nuke and speed, pause, the end of a
+// level; with the spawners and goals that feed it.
+
+#include "flow/PlayerProfile.h"
+#include "level/AbilityButton.h"
+#include "level/AbilityPanel.h"
+#include "level/Game.h"
+#include "level/Global.h"
+#include "level/Goal.h"
+#include "level/Hud.h"
+#include "level/Spawner.h"
+#include "platform/animation/Animator.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "tests/level/LevelFixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+class GameTest : public LevelTest {
+ public:
+  /// A level from the game's level template: a floor from x = -12 to 12, the given Game
+  /// values, spawners and goals.
+  void Level(json game, json objects = json::array()) {
+    json gameComponent = {{"type", "Game"}};
+    for (auto& [k, v] : game.items()) gameComponent[k] = v;
+    json level = {{"template", "LevelBase"},
+                  {"name", "Level"},
+                  {"children", json::array({json{{"name", "Game"}, {"components", json::array({gameComponent})}}})}};
+    objects.insert(objects.begin(), level);
+    objects.push_back(Block("Floor", {0, -0.5f, 0}, {24, 1, 3}));
+    env.LoadSceneText("Level_Test", json{{"objects", objects}}.dump());
+    game_ = Widget::Find("Game")->GetComponent<Game>();
+  }
+  static json SpawnerAt(Vector3 at, int count, float delayFirst, float delay, const char* direction = "Right") {
+    return {{"template", "Spawner"}, {"name", "Spawner"}, {"position", {at.x, at.y, at.z}},
+            {"components", {{{"type", "Spawner"}, {"crittersToSpawn", count}, {"delayFirstSpawn", delayFirst},
+                             {"delaySpawn", delay}, {"spawnDirection", direction}}}}};
+  }
+  static json GoalAt(Vector3 at, int quota, const char* name = "Goal") {
+    return {{"template", "Goal"}, {"name", name}, {"position", {at.x, at.y, at.z}},
+            {"components", {{{"type", "Goal"}, {"crittersRequired", quota}}}}};
+  }
+  Game* game() { return game_; }
+  AbilityButton* Button(Ability a) { return game_->global->abilityPanel->ButtonFor(static_cast<int>(a)); }
+  void Click(AbilityButton* b) { b->OnClicked(); }
+  /// Taps the screen at a critter's screen point, as a player would.
+  void Touch(Critter* c) {
+    Vector3 p = c->GetScreenPosition();
+    Input::InjectPointer(true, p.x, p.y);
+    Steps(1);
+    Input::InjectPointer(false, p.x, p.y);
+    Steps(1);
+  }
+  Game* game_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameTest, SetUpSumsSpawnersAndGoals) {
+  Level({{"timeLeft", 100}}, json::array({SpawnerAt({-8, 3, 0}, 4, 1, 1), SpawnerAt({-6, 3, 0}, 3, 1, 1),
+                                          GoalAt({8, 0, 0}, 2, "GoalA"), GoalAt({6, 0, 0}, 3, "GoalB")}));
+  EXPECT_EQ(game()->spawners.size(), 2u);
+  EXPECT_EQ(game()->goals.size(), 2u);
+  EXPECT_EQ(game()->crittersToSpawn, 7);
+  EXPECT_EQ(game()->crittersRequired, 5);
+  EXPECT_TRUE(game()->global);
+}
+
+TEST_F(GameTest, TheTimeLabelShowsMinutesAndSeconds) {
+  struct Case {
+    float seconds;
+    const char* text;
+  };
+  for (const Case& c : {Case{67, "01:07"}, Case{119.7f, "01:59"}, Case{0, "00:00"}, Case{600, "10:00"}, Case{9.99f, "00:09"}})
+    EXPECT_EQ(Game::FormatTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(GameTest, TheRunningStarDropsAtTheThresholdsWithABump) {
+  Level({{"timeLeft", 91}, {"timeGold", 90}, {"timeSilver", 60}, {"timeBronze", 30}},
+        json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  Animator* star = game()->global->hud->StarAnimator();
+  ASSERT_NE(star, nullptr);
+  Steps(2);
+  EXPECT_EQ(game()->possibleStar, 1);
+  EXPECT_FALSE(star->GetCurrentAnimatorStateInfo(0).IsName("StarBumpAnimation"));  // no bump at the start
+  // Past 90 s left: silver, with the bump.
+  engine().RunSeconds(1.6);
+  EXPECT_EQ(game()->possibleStar, 2);
+  EXPECT_TRUE(star->GetCurrentAnimatorStateInfo(0).IsName("StarBumpAnimation"));
+  EXPECT_EQ(game()->global->hud->labelTime->text, game()->timeLabelText);
+  EXPECT_EQ(game()->timeLabelText, "01:29");
+  // The bump's event changes the picture: the running star shows silver.
+  engine().RunSeconds(1.2);
+  Image* image = game()->global->hud->imageStarRunning.Get();
+  EXPECT_EQ(image->sprite, game()->global->hud->spriteStarSilver);
+}
+
+TEST_F(GameTest, ATimeBonusCostsEveryStarAtTheFirstUpdate) {
+  // The profile's time bonus is added to the time left; the star is none from the first update.
+  auto* profile = PlayerProfile::Instance();
+  ASSERT_NE(profile, nullptr);
+  profile->timeBonus = 30;
+  Level({{"timeLeft", 100}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  EXPECT_FLOAT_EQ(game()->timeLeft, 130);
+  Steps(1);
+  EXPECT_EQ(game()->possibleStar, 4);
+  EXPECT_TRUE(game()->global->hud->StarAnimator()->GetCurrentAnimatorStateInfo(0).IsName("StarDoneAnimation") ||
+              game()->global->hud->StarAnimator()->GetNextAnimatorStateInfo(0).IsName("StarDoneAnimation"));
+  profile->timeBonus = 0;
+}
+
+TEST_F(GameTest, TheLevelEndsAsTheTableSays) {
+  struct Case {
+    const char* name;
+    json game;
+    json objects;
+    std::function<void(GameTest&)> act;
+    double seconds;  // game time to run
+    bool ended;
+    bool won;
+  };
+  const std::vector<Case> cases = {
+      {"enough saved", {{"timeLeft", 60}}, json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}),
+       nullptr, 6, true, true},
+      {"time out", {{"timeLeft", 2}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
+       nullptr, 2.2, true, false},
+      {"nothing required", {{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 3, 5, 1)}), nullptr, 0.05, true, true},
+      {"no spawners", {{"timeLeft", 60}}, json::array({GoalAt({8, 0, 0}, 1)}), nullptr, 0.05, true, false},
+      {"only blockers", {{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
+       [](GameTest& t) {
+         t.engine().RunSeconds(0.7);
+         ASSERT_EQ(t.game()->critters.size(), 1u);
+         t.engine().RunSeconds(0.3);
+         t.game()->critters[0]->Block(true);
+       },
+       1.2, true, false},
+      {"still walking", {{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
+       nullptr, 2, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level(c.game, c.objects);
+    if (c.act) c.act(*this);
+    engine().RunSeconds(c.seconds);
+    EXPECT_EQ(game()->gameEnded, c.ended);
+    if (c.ended) {
+      EXPECT_EQ(game()->crittersSaved >= game()->crittersRequired, c.won);
+    }
+  }
+}
+
+TEST_F(GameTest, AGoalReachedAfterTheTimeRanOutCountsNoMore) {
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 2, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  Critter* c = SpawnCritter({7, 0, 0});
+  game()->OnCritterSpawned(c);
+  game()->timeLeft = 0.01f;
+  Steps(2);
+  ASSERT_TRUE(game()->gameEnded);
+  ASSERT_LT(game()->crittersSaved, game()->crittersRequired);
+  engine().RunSeconds(1.5);  // the critter walks into the goal in the second before the summary
+  EXPECT_TRUE(c->reachedGoal);
+  EXPECT_EQ(game()->crittersSaved, 0);
+}
+
+TEST_F(GameTest, ASpawnAfterTheLastBlockerCheckKeepsTheLevelGoing) {
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 1, 200, 1), GoalAt({11, 0, 0}, 1)}));
+  Critter* blocker = SpawnCritter({-6, 0, 0});
+  game()->OnCritterSpawned(blocker);
+  Steps(2);
+  blocker->Block(true);
+  game()->CheckJustBlockers();
+  ASSERT_TRUE(game()->justBlockers);
+  // A walker comes out between two checks: the level must not end as "only blockers".
+  game()->spawners[0]->crittersToSpawn = 0;
+  Critter* walker = SpawnCritter({-4, 0, 0});
+  game()->OnCritterSpawned(walker);
+  EXPECT_FALSE(game()->justBlockers);
+  Steps(1);
+  EXPECT_FALSE(game()->gameEnded);
+}
+
+TEST_F(GameTest, AnAbilityGivenBeforeTheFirstRunIsKept) {
+  Level({{"timeLeft", 60}, {"abilityExplode", 2}}, json::array({GoalAt({11, 0, 0}, 1)}));
+  Critter* c = SpawnCritter({0, 0, 0});
+  game()->OnCritterSpawned(c);
+  // The nuke (or a touch) reaches the critter in the frame it was made, before its first run.
+  c->Explode(false);
+  c->Block(true);
+  Steps(2);
+  EXPECT_TRUE(c->IsExploding());
+  EXPECT_EQ(c->ability, Ability::Blocker);
+  EXPECT_NE(c->body, nullptr);
+}
+
+TEST_F(GameTest, SpawnersReleaseOnTimeAndAlternateDirections) {
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-4, 2, 0}, 5, 0.5f, 0.4f, "Alternate"), GoalAt({11, 0, 0}, 1)}));
+  Spawner* s = game()->spawners[0].Get();
+  Steps(24);  // 0.48 s: still waiting for the first
+  EXPECT_EQ(s->crittersSpawned, 0);
+  engine().RunSeconds(0.05);
+  EXPECT_EQ(s->crittersSpawned, 1);  // the first comes in the frame after the start delay
+  engine().RunSeconds(1.7);
+  ASSERT_EQ(s->crittersSpawned, 5);
+  EXPECT_EQ(s->crittersToSpawn, 0);
+  EXPECT_EQ(game()->crittersToSpawn, 0);
+  std::vector<FacingDirection> facing;
+  for (auto& c : game()->spawnedCritters) facing.push_back(c->facingDirection);
+  using F = FacingDirection;
+  EXPECT_EQ(facing, (std::vector<F>{F::Right, F::Left, F::Right, F::Left, F::Right}));
+  // The last release closes the box.
+  EXPECT_TRUE(s->animator->GetCurrentAnimatorStateInfo(0).IsName("StartingBoxClose"));
+}
+
+TEST_F(GameTest, AGoalCountsItsQuotaThenClosesASecondLater) {
+  Level({{"timeLeft", 60}}, json::array({GoalAt({3, 0, 0}, 3), GoalAt({11, 0, 0}, 10, "Far"),
+                                          SpawnerAt({-8, 2, 0}, 1, 200, 1)}));
+  Goal* goal = Widget::Find("Goal")->GetComponent<Goal>();
+  std::vector<Critter*> cs;
+  for (int i = 0; i < 5; ++i) {
+    cs.push_back(SpawnCritter({1.5f - 0.3f * i, 0, 0}));
+    game()->OnCritterSpawned(cs.back());
+  }
+  engine().RunSeconds(3);
+  // Three counted; the fourth and fifth arrive in the closing second: taken in, not counted.
+  EXPECT_EQ(game()->crittersSaved, 3);
+  EXPECT_TRUE(goal->closing);
+  for (Critter* c : cs) EXPECT_TRUE(c->reachedGoal);
+  EXPECT_EQ(goal->crittersLeft, 0);
+  // After the closing second critters pass by.
+  engine().RunSeconds(1);
+  EXPECT_TRUE(goal->closed);
+  Critter* late = SpawnCritter({1.5f, 0, 0});
+  engine().RunSeconds(2);
+  EXPECT_FALSE(late->reachedGoal);
+  EXPECT_GT(late->transform()->position().x, 4);
+}
+
+TEST_F(GameTest, AGoalWithoutAQuotaShowsItsBarFull) {
+  Level({{"timeLeft", 60}}, json::array({GoalAt({3, 0, 0}, 0)}));
+  Goal* goal = Widget::Find("Goal")->GetComponent<Goal>();
+  EXPECT_FLOAT_EQ(goal->spriteProgres->transform().localScale().x, goal->spriteMax);
+  EXPECT_TRUE(std::isfinite(goal->spriteProgres->transform().localScale().x));
+}
+
+TEST_F(GameTest, TheNearestCritterToATouchGetsTheSelectedAbility) {
+  Level({{"timeLeft", 60}, {"abilityBlocker", 2}}, json::array({GoalAt({11, 0, 0}, 5)}));
+  Critter* a = SpawnCritter({0, 0, 0});
+  Critter* b = SpawnCritter({0, 0, 0});  // same place, spawned later
+  game()->OnCritterSpawned(a);
+  game()->OnCritterSpawned(b);
+  Steps(2);
+  Click(Button(Ability::Blocker));
+  // Freeze both so the touch lands where they stand.
+  Time::SetTimeScale(0);
+  Touch(a);
+  EXPECT_EQ(a->ability, Ability::Blocker);
+  EXPECT_EQ(b->ability, Ability::Walker);
+  EXPECT_EQ(Button(Ability::Blocker)->countLeft, 1);
+  // A touch far from any critter uses nothing.
+  Input::InjectPointer(true, 5, 5);
+  Steps(1);
+  Input::InjectPointer(false, 5, 5);
+  Steps(1);
+  EXPECT_EQ(Button(Ability::Blocker)->countLeft, 1);
+}
+
+TEST_F(GameTest, SpeedAndPauseKeepTheButtonInStepWithTheTimeScale) {
+  Level({{"timeLeft", 60}}, json::array({GoalAt({11, 0, 0}, 5)}));
+  AbilityButton* speed = Button(Ability::Speed);
+  ASSERT_NE(speed, nullptr);
+  Click(speed);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 2);
+  EXPECT_TRUE(speed->isActive);
+  // Pause during double speed, then Pause again: double speed returns.
+  game()->Pause();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+  game()->Pause();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 2);
+  EXPECT_TRUE(speed->isActive);
+  // Resume from the pause menu drops double speed, and the button follows.
+  game()->Pause();
+  game()->Resume();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(speed->isActive);
+  EXPECT_EQ(speed->CurrentColor(), AbilityButton::kColorNormal);
+  // Speed while paused leaves the time scale at 0.
+  game()->Pause();
+  game()->OnAbilitySelected(speed);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+}
+
+TEST_F(GameTest, TheNukeExplodesEveryCritterAndASecondPressAtOnce) {
+  Level({{"timeLeft", 60}, {"abilityBlocker", 3}}, json::array({SpawnerAt({-8, 2, 0}, 4, 100, 1), GoalAt({11, 0, 0}, 5)}));
+  std::vector<Critter*> cs;
+  for (int i = 0; i < 3; ++i) {
+    cs.push_back(SpawnCritter({-2.0f + i, 0, 0}));
+    game()->OnCritterSpawned(cs.back());
+  }
+  Steps(2);
+  Click(Button(Ability::Nuke));
+  EXPECT_TRUE(game()->didNuke);
+  EXPECT_EQ(game()->crittersToSpawn, 0);
+  EXPECT_EQ(game()->spawners[0]->crittersToSpawn, 0);
+  EXPECT_EQ(Button(Ability::Blocker)->countLeft, 0);  // locked
+  for (Critter* c : cs) EXPECT_TRUE(c->IsExploding());
+  EXPECT_TRUE(game()->IsInvoking("Nuke"));
+  // Second press: every countdown at 0, bursts in the next frame; the pending effect is gone.
+  Button(Ability::Nuke)->countLeft = 1;
+  game()->OnAbilitySelected(Button(Ability::Nuke));
+  EXPECT_FALSE(game()->IsInvoking("Nuke"));
+  Steps(2);
+  for (Critter* c : cs) EXPECT_FALSE(c->widget()->activeSelf());
+  EXPECT_TRUE(game()->critters.empty());
+}
