@@ -3,6 +3,7 @@
 #include "level/AbilityButton.h"
 #include "level/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 
@@ -13,6 +14,15 @@ REGISTER_COMPONENT(AbilityPanel) {
 
 void AbilityPanel::Awake() {
   if (Widget* g = Widget::Find("Game")) game = g->GetComponent<Game>();
+}
+
+void AbilityPanel::Update() {
+  static const std::pair<const char*, Ability> kKeys[] = {
+      {"1", Ability::Blocker}, {"2", Ability::Bridge}, {"3", Ability::Rush}, {"4", Ability::Explode},
+      {"5", Ability::Jump},    {"6", Ability::Bomb},   {"n", Ability::Nuke}, {"s", Ability::Speed}};
+  for (const auto& [key, ability] : kKeys)
+    if (Input::GetKeyDown(key))
+      if (AbilityButton* b = ButtonFor(static_cast<int>(ability)); b && b->widget()->activeInHierarchy()) b->OnClicked();
 }
 
 CanvasGroup* AbilityPanel::canvasGroup() const { return GetComponent<CanvasGroup>(); }

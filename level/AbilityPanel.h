@@ -30,5 +30,8 @@ class AbilityPanel : public Component {
   void SetAlpha(float alpha);
   CanvasGroup* canvasGroup() const;
 
+  /// Keyboard shortcuts: "1".."6" select Blocker, Bridge, Rush, Explode, Jump, Bomb; "n" the
+  /// nuke, "s" double speed. They press the buttons as a click would.
+  void Update() override;
   void Awake() override;
 };
