@@ -22,6 +22,8 @@ class PairRules {
  public:
   virtual ~PairRules() = default;
   virtual bool Interact(const ColliderSlot& a, const ColliderSlot& b) const = 0;
+  /// The cheap part of Interact: whether the layers meet.
+  virtual bool LayersMeet(const ColliderSlot& a, const ColliderSlot& b) const = 0;
 };
 
 class ContactTracker {

@@ -25,8 +25,6 @@ PhysicsSettings::PhysicsSettings() {
   layerNames[5] = "UI";
 }
 
-bool PhysicsSettings::LayersCollide(int a, int b) const { return (layerCollisionMasks[a & 31] >> (b & 31)) & 1u; }
-
 void PhysicsSettings::SetLayersCollide(int a, int b, bool collide) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;
   if (collide) {

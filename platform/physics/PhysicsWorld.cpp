@@ -5,6 +5,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Widget.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ContactTracker.h"
@@ -120,6 +121,9 @@ struct PhysicsWorld::Impl : public SweepRules, public PairRules {
 
   // Rules.
   bool Interact(const ColliderSlot& a, const ColliderSlot& b) const override;
+  bool LayersMeet(const ColliderSlot& a, const ColliderSlot& b) const override {
+    return settings.LayersCollide(a.layer, b.layer);
+  }
   bool SweepMayHit(const btCollisionObject& me, const btCollisionObject& other) const override;
   bool PassesThrough(const btCollisionObject& hit, int triangle, const btVector3& motion) const override;
   /// 0: the objects do not meet; 1: every collider pair meets; 2: check each contact point.
@@ -190,6 +194,8 @@ struct PhysicsWorld::Impl : public SweepRules, public PairRules {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  CapsuleBoxAlgorithm::CreateFunc capsuleBox;
+  CapsuleBoxAlgorithm::CreateFunc boxCapsule;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   BroadphaseFilter filter;
@@ -232,6 +238,9 @@ PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   dispatcher->setNearCallback(&Impl::NearCallback);
+  boxCapsule.m_swapped = true;
+  dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+  dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
   broadphase = std::make_unique<btDbvtBroadphase>();
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -514,6 +523,7 @@ void PhysicsWorld::Impl::CheckFields() {
     if (layer != s->layer) {
       s->layer = layer;
       if (s->object) UpdateLayerBits(s->object);
+      if (s->owner && s->owner->inWorld) s->owner->bt->activate(true);  // re-examine its contacts
     }
     if (c->sharedMaterial != s->material) {
       s->material = c->sharedMaterial;
@@ -1027,13 +1037,13 @@ bool PhysicsWorld::Impl::BuildJoint(JointSlot* j) {
     const Transform& ta = *a->transform;
     btTransform poseA = PoseOf(ta);
     btVector3 axis = NormalizedOr(jt->axis, btVector3(1, 0, 0));
-    btMatrix3x3 basis;
+    btMatrix3x3 basis = btMatrix3x3::getIdentity();
     switch (jt->kind()) {
       case Joint::Kind::Hinge: basis = BasisWithZ(axis); break;
       case Joint::Kind::Character:
         basis = BasisWithXZ(axis, NormalizedOr(static_cast<CharacterJoint*>(jt)->swingAxis, btVector3(0, 1, 0)));
         break;
-      case Joint::Kind::Fixed: basis.setIdentity(); break;
+      case Joint::Kind::Fixed: break;
     }
     j->frameA = btTransform(basis, ToBt(jt->anchor * ta.lossyScale()));
     btTransform worldFrame = poseA * j->frameA;

@@ -226,3 +226,69 @@ TEST_F(ColliderTest, MaterialsCombineFrictionAndBounce) {
   EXPECT_NEAR(slider->GetComponent<Rigidbody>()->velocity().x, 2, 0.05f);
   EXPECT_NEAR(stopper->GetComponent<Rigidbody>()->velocity().x, 0, 0.05f);
 }
+
+struct CapsuleBoxCase {
+  const char* name;
+  Vector3 start;
+  Vector3 euler;         // the capsule's starting rotation (its axis is local y)
+  float expectedY;       // where its centre settles
+  float expectedUpDot;   // |axis · world up| at the end
+  bool rolls = false;    // a capsule that fell over may keep rolling
+};
+
+class CapsuleOnBoxTest : public ColliderTest, public ::testing::WithParamInterface<CapsuleBoxCase> {};
+
+TEST_P(CapsuleOnBoxTest, SettlesWhereItTouches) {
+  Floor();
+  Widget* w = Make("Capsule", GetParam().start);
+  w->transform().SetEulerAngles(GetParam().euler);
+  auto* c = w->AddComponent<CapsuleCollider>();
+  c->radius = 0.3f;
+  c->height = 2;
+  Body(w);
+  Step(200);
+  EXPECT_NEAR(w->transform().position().y, GetParam().expectedY, 0.03f);
+  EXPECT_NEAR(std::fabs(glm::dot(w->transform().up(), Vector3(0, 1, 0))), GetParam().expectedUpDot, 0.02f);
+  if (!GetParam().rolls) {
+    EXPECT_LT(glm::length(w->GetComponent<Rigidbody>()->velocity()), 0.05f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poses, CapsuleOnBoxTest,
+    ::testing::Values(CapsuleBoxCase{"Upright", {0, 2, 0}, {0, 0, 0}, 1.0f, 1},
+                      CapsuleBoxCase{"Lying", {0, 1, 0}, {0, 0, 90}, 0.3f, 0},
+                      CapsuleBoxCase{"TiltedFallsOver", {0, 2, 0}, {0, 30, 50}, 0.3f, 0, true},
+                      CapsuleBoxCase{"StartsHalfInside", {0, 0.1f, 0}, {0, 0, 90}, 0.3f, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ColliderTest, AWalkingCapsuleStopsAtAWallAndABoxRestsOnACapsule) {
+  Floor();
+  Widget* wall = Make("Wall", {3, 1, 0});
+  wall->AddComponent<BoxCollider>()->size = {1, 2, 2};
+  Widget* walker = Make("Walker", {0, 0, 0});
+  auto* cap = walker->AddComponent<CapsuleCollider>();
+  cap->radius = 0.25f;
+  cap->height = 1.3f;
+  cap->center = {0, 0.65f, 0};
+  Rigidbody* rb = Body(walker);
+  rb->constraints = RigidbodyConstraints::FreezeRotation;
+  for (int i = 0; i < 100; ++i) {
+    rb->SetVelocity({2, rb->velocity().y, 0});
+    Step(1);
+  }
+  EXPECT_NEAR(walker->transform().position().x, 2.25f, 0.03f);
+  EXPECT_NEAR(walker->transform().position().y, 0, 0.02f);
+
+  // A box dropped on a capsule lying on the floor comes to rest on top of it.
+  Widget* log = Make("Log", {-4, 0.3f, 0});
+  log->transform().SetEulerAngles({90, 0, 0});
+  auto* lc = log->AddComponent<CapsuleCollider>();
+  lc->radius = 0.3f;
+  lc->height = 3;
+  Widget* crate = Make("Crate", {-4, 2, 0});
+  crate->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 2};
+  Body(crate);
+  Step(100);
+  EXPECT_NEAR(crate->transform().position().y, 0.85f, 0.03f);
+}
