@@ -9,6 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
 #include <benchmark/benchmark.h>
@@ -90,6 +91,13 @@ class Level {
     std::filesystem::remove_all(dir_, ec);
   }
   Engine& engine() { return *engine_; }
+  /// Capsules still standing on the floor (a sanity check of the run).
+  int standing() const {
+    int n = 0;
+    for (BenchWalker* w : FindObjectsOfType<BenchWalker>())
+      if (w->transform()->position().y > -0.1f) ++n;
+    return n;
+  }
 
  private:
   std::filesystem::path dir_;
@@ -99,7 +107,8 @@ class Level {
 void BM_Step1000WalkingCapsules(benchmark::State& state) {
   Level level;
   for (auto _ : state) level.engine().RunFrame(0.02);  // one physics step per frame
-  state.SetLabel("1000 capsules, 200 floor boxes, one overlap and one velocity each per step");
+  state.counters["standing"] = level.standing();
+  state.counters["contactPairs"] = PhysicsWorld::Current()->contactPairCount();
 }
 BENCHMARK(BM_Step1000WalkingCapsules)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

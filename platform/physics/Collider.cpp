@@ -17,8 +17,7 @@ Collider::~Collider() {
 Rigidbody* Collider::attachedRigidbody() const {
   if (!widget()) return nullptr;
   for (const Transform* t = &widget()->transform(); t; t = t->parent())
-    for (Rigidbody* rb : t->widget()->GetComponents<Rigidbody>())
-      if (!rb->IsDestroyed() && rb->enabled()) return rb;
+    if (Rigidbody* rb = t->widget()->GetComponent<Rigidbody>(); rb && rb->enabled()) return rb;
   return nullptr;
 }
 

@@ -147,7 +147,8 @@ TEST_F(RigidbodyTest, AStaticColliderMovedByCodeCarriesTheBodyOnIt) {
   Widget* box = Make("Box", {0, 0.5f, 0});
   box->AddComponent<BoxCollider>();
   Body(box);
-  Step(50);  // settle, maybe fall asleep
+  Step(150);  // settle and fall asleep
+  ASSERT_TRUE(box->GetComponent<Rigidbody>()->IsSleeping());
   for (int i = 0; i < 50; ++i) {
     lift->transform().Translate({0, 0.04f, 0}, false);
     Step(1);
