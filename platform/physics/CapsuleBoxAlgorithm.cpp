@@ -13,7 +13,8 @@ namespace physics_detail {
 namespace {
 
 btVector3 Clamp(const btVector3& p, const btVector3& h) {
-  return btVector3(std::clamp(p.x(), -h.x(), h.x()), std::clamp(p.y(), -h.y(), h.y()), std::clamp(p.z(), -h.z(), h.z()));
+  return btVector3(std::clamp(p.x(), -h.x(), h.x()), std::clamp(p.y(), -h.y(), h.y()),
+                   std::clamp(p.z(), -h.z(), h.z()));
 }
 
 /// The parameter t in [0, 1] of the point of segment a + t·d nearest the box [-h, h], and its

@@ -1,11 +1,11 @@
 #include "platform/physics/ContactTracker.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
 #include "platform/physics/BulletConvert.h"
-
-#include <algorithm>
-#include <exception>
 
 namespace physics_detail {
 
@@ -75,9 +75,8 @@ void ContactTracker::Gather(btDispatcher& dispatcher, const PairRules& rules, fl
       entries_.push_back({KeyOf(a, b), sequence++, a, b, trigger, pt});
     }
   }
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
-    return x.key != y.key ? x.key < y.key : x.sequence < y.sequence;
-  });
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& x, const Entry& y) { return x.key != y.key ? x.key < y.key : x.sequence < y.sequence; });
   for (size_t i = 0; i < entries_.size();) {
     const Entry& e = entries_[i];
     Pair pair;
@@ -152,9 +151,15 @@ void ContactTracker::DeliverSide(const Event& e, bool sideA) {
 
   if (e.pair.trigger) {
     switch (e.phase) {
-      case Phase::Enter: deliver([them](Component* c) { c->OnTriggerEnter(them); }, "OnTriggerEnter"); break;
-      case Phase::Stay: deliver([them](Component* c) { c->OnTriggerStay(them); }, "OnTriggerStay"); break;
-      case Phase::Exit: deliver([them](Component* c) { c->OnTriggerExit(them); }, "OnTriggerExit"); break;
+      case Phase::Enter:
+        deliver([them](Component* c) { c->OnTriggerEnter(them); }, "OnTriggerEnter");
+        break;
+      case Phase::Stay:
+        deliver([them](Component* c) { c->OnTriggerStay(them); }, "OnTriggerStay");
+        break;
+      case Phase::Exit:
+        deliver([them](Component* c) { c->OnTriggerExit(them); }, "OnTriggerExit");
+        break;
     }
     return;
   }
@@ -173,9 +178,15 @@ void ContactTracker::DeliverSide(const Event& e, bool sideA) {
       col.contacts.push_back({p.point, sideA ? p.normal : -p.normal, p.separation, me, them});
     }
   switch (e.phase) {
-    case Phase::Enter: deliver([&col](Component* c) { c->OnCollisionEnter(col); }, "OnCollisionEnter"); break;
-    case Phase::Stay: deliver([&col](Component* c) { c->OnCollisionStay(col); }, "OnCollisionStay"); break;
-    case Phase::Exit: deliver([&col](Component* c) { c->OnCollisionExit(col); }, "OnCollisionExit"); break;
+    case Phase::Enter:
+      deliver([&col](Component* c) { c->OnCollisionEnter(col); }, "OnCollisionEnter");
+      break;
+    case Phase::Stay:
+      deliver([&col](Component* c) { c->OnCollisionStay(col); }, "OnCollisionStay");
+      break;
+    case Phase::Exit:
+      deliver([&col](Component* c) { c->OnCollisionExit(col); }, "OnCollisionExit");
+      break;
   }
 }
 
@@ -184,4 +195,3 @@ void ContactTracker::Forget(const std::function<bool(const ColliderSlot&)>& drop
 }
 
 }  // namespace physics_detail
-

@@ -1,5 +1,13 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -17,14 +25,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeFactory.h"
 #include "platform/physics/WorldSlots.h"
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
-
-#include <algorithm>
-#include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
 using namespace physics_detail;
 
@@ -289,8 +289,7 @@ bool PhysicsWorld::Impl::Interact(const ColliderSlot& a, const ColliderSlot& b) 
 }
 
 int PhysicsWorld::Impl::PairVerdict(const ObjectSlot& a, const ObjectSlot& b) const {
-  if (a.colliders.size() == 1 && b.colliders.size() == 1)
-    return Interact(*a.colliders[0], *b.colliders[0]) ? 1 : 0;
+  if (a.colliders.size() == 1 && b.colliders.size() == 1) return Interact(*a.colliders[0], *b.colliders[0]) ? 1 : 0;
   for (const ColliderSlot* x : a.colliders)
     for (const ColliderSlot* y : b.colliders)
       if (Interact(*x, *y)) return 2;
@@ -1039,11 +1038,14 @@ bool PhysicsWorld::Impl::BuildJoint(JointSlot* j) {
     btVector3 axis = NormalizedOr(jt->axis, btVector3(1, 0, 0));
     btMatrix3x3 basis = btMatrix3x3::getIdentity();
     switch (jt->kind()) {
-      case Joint::Kind::Hinge: basis = BasisWithZ(axis); break;
+      case Joint::Kind::Hinge:
+        basis = BasisWithZ(axis);
+        break;
       case Joint::Kind::Character:
         basis = BasisWithXZ(axis, NormalizedOr(static_cast<CharacterJoint*>(jt)->swingAxis, btVector3(0, 1, 0)));
         break;
-      case Joint::Kind::Fixed: break;
+      case Joint::Kind::Fixed:
+        break;
     }
     j->frameA = btTransform(basis, ToBt(jt->anchor * ta.lossyScale()));
     btTransform worldFrame = poseA * j->frameA;
@@ -1054,7 +1056,8 @@ bool PhysicsWorld::Impl::BuildJoint(JointSlot* j) {
       if (jt->autoConfigureConnectedAnchor) {
         j->frameB = poseB.inverseTimes(worldFrame);
         Vector3 o = FromBt(j->frameB.getOrigin());
-        jt->connectedAnchor = Vector3(sb.x != 0 ? o.x / sb.x : 0, sb.y != 0 ? o.y / sb.y : 0, sb.z != 0 ? o.z / sb.z : 0);
+        jt->connectedAnchor =
+            Vector3(sb.x != 0 ? o.x / sb.x : 0, sb.y != 0 ? o.y / sb.y : 0, sb.z != 0 ? o.z / sb.z : 0);
       } else {
         j->frameB = btTransform(poseB.getBasis().transpose() * worldFrame.getBasis(), ToBt(jt->connectedAnchor * sb));
       }
@@ -1093,16 +1096,20 @@ bool PhysicsWorld::Impl::BuildJoint(JointSlot* j) {
       float hi = std::max(cj->lowTwistLimit.limit, cj->highTwistLimit.limit);
       // Bullet's twist range is symmetric: turn this side's frame to the middle of ours.
       btTransform centred = fa;
-      centred.setBasis(fa.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -(lo + hi) * 0.5f * Math::kDeg2Rad)));
+      centred.setBasis(fa.getBasis() *
+                       btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -(lo + hi) * 0.5f * Math::kDeg2Rad)));
       auto cone = std::make_unique<btConeTwistConstraint>(ra, rb, centred, fb);
       cone->setLimit(std::max(0.0f, cj->swing1Limit.limit) * Math::kDeg2Rad,
                      std::max(0.0f, cj->swing2Limit.limit) * Math::kDeg2Rad, (hi - lo) * 0.5f * Math::kDeg2Rad);
       c = std::move(cone);
       break;
     }
-    case Joint::Kind::Fixed: c = std::make_unique<btFixedConstraint>(ra, rb, fa, fb); break;
+    case Joint::Kind::Fixed:
+      c = std::make_unique<btFixedConstraint>(ra, rb, fa, fb);
+      break;
   }
-  if (std::isfinite(jt->breakForce)) c->setBreakingImpulseThreshold(std::max(0.0f, jt->breakForce) * static_cast<float>(stepLength));
+  if (std::isfinite(jt->breakForce))
+    c->setBreakingImpulseThreshold(std::max(0.0f, jt->breakForce) * static_cast<float>(stepLength));
   world->addConstraint(c.get(), !jt->enableCollision);
   j->constraint = std::move(c);
   j->a = a;
@@ -1245,15 +1252,16 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
     }
     // Compound children report their index as the triangle; meshes report the triangle.
     const ColliderSlot* s = o->compound ? o->ColliderAt(part == -1 ? triangle : -1) : o->ColliderAt(-1);
-    if (!s || !s->collider || !(mask_ & (1u << s->layer)) || (s->isTrigger && !triggers_))
-      return m_closestHitFraction;
+    if (!s || !s->collider || !(mask_ & (1u << s->layer)) || (s->isTrigger && !triggers_)) return m_closestHitFraction;
     if (!s->concave() && r.m_hitFraction <= btScalar(1e-6)) {
-      size_t child = o->compound ? static_cast<size_t>(std::find(o->colliders.begin(), o->colliders.end(), s) -
-                                                       o->colliders.begin())
-                                 : 0;
+      size_t child =
+          o->compound
+              ? static_cast<size_t>(std::find(o->colliders.begin(), o->colliders.end(), s) - o->colliders.begin())
+              : 0;
       if (PointInsideShape(from_, *s->shape, o->ChildWorld(child))) return m_closestHitFraction;
     }
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.length2() > 0) n.normalize();
     Hit h;
     h.slot = s;
@@ -1497,10 +1505,9 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMa
   if (!IsFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return 0;
   const btVector3 c = ToBt(center);
   const btVector3 ext(radius, radius, radius);
-  return impl_->Overlap(c - ext, c + ext, layerMask, triggers, out, any,
-                        [&](const btCollisionShape& shape, const btTransform& t) {
-                          return SphereOverlapsShape(c, radius, shape, t);
-                        });
+  return impl_->Overlap(
+      c - ext, c + ext, layerMask, triggers, out, any,
+      [&](const btCollisionShape& shape, const btTransform& t) { return SphereOverlapsShape(c, radius, shape, t); });
 }
 
 int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
@@ -1511,9 +1518,9 @@ int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, 
   const btVector3 half = ToBt(halfExtents);
   btVector3 lo, hi;
   btTransformAabb(half, 0, box, lo, hi);
-  return impl_->Overlap(lo, hi, layerMask, triggers, out, any, [&](const btCollisionShape& shape, const btTransform& t) {
-    return BoxOverlapsShape(box, half, shape, t);
-  });
+  return impl_->Overlap(
+      lo, hi, layerMask, triggers, out, any,
+      [&](const btCollisionShape& shape, const btTransform& t) { return BoxOverlapsShape(box, half, shape, t); });
 }
 
 Bounds PhysicsWorld::ColliderBounds(const Collider& c) {

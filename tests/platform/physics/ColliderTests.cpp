@@ -95,41 +95,39 @@ TEST_P(BadColliderTest, IsIgnoredWithAWarningAndTheWorldRunsOn) {
   EXPECT_EQ(c->bounds().size(), Vector3(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, BadColliderTest,
-    ::testing::Values(
-        BadCase{"ZeroBoxSize",
-                [](Widget* w) -> Collider* {
-                  auto* b = w->AddComponent<BoxCollider>();
-                  b->size = {0, 1, 1};
-                  return b;
-                },
-                "BoxCollider: the size (0, 1, 1) of \"Bad\" must be positive"},
-        BadCase{"NegativeRadius",
-                [](Widget* w) -> Collider* {
-                  auto* s = w->AddComponent<SphereCollider>();
-                  s->radius = -1;
-                  return s;
-                },
-                "SphereCollider: the radius -1 of \"Bad\" must be positive"},
-        BadCase{"CapsuleWithoutRadius",
-                [](Widget* w) -> Collider* {
-                  auto* s = w->AddComponent<CapsuleCollider>();
-                  s->radius = 0;
-                  return s;
-                },
-                "CapsuleCollider: the radius 0"},
-        BadCase{"MeshWithoutTriangles",
-                [](Widget* w) -> Collider* {
-                  auto* m = w->AddComponent<MeshCollider>();
-                  auto mesh = std::make_shared<Mesh>();
-                  mesh->name = "Empty";
-                  mesh->vertices = {{0, 0, 0}, {1, 0, 0}};
-                  m->sharedMesh = mesh;
-                  return m;
-                },
-                "MeshCollider: the mesh \"Empty\" of \"Bad\" has no triangles"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, BadColliderTest,
+                         ::testing::Values(BadCase{"ZeroBoxSize",
+                                                   [](Widget* w) -> Collider* {
+                                                     auto* b = w->AddComponent<BoxCollider>();
+                                                     b->size = {0, 1, 1};
+                                                     return b;
+                                                   },
+                                                   "BoxCollider: the size (0, 1, 1) of \"Bad\" must be positive"},
+                                           BadCase{"NegativeRadius",
+                                                   [](Widget* w) -> Collider* {
+                                                     auto* s = w->AddComponent<SphereCollider>();
+                                                     s->radius = -1;
+                                                     return s;
+                                                   },
+                                                   "SphereCollider: the radius -1 of \"Bad\" must be positive"},
+                                           BadCase{"CapsuleWithoutRadius",
+                                                   [](Widget* w) -> Collider* {
+                                                     auto* s = w->AddComponent<CapsuleCollider>();
+                                                     s->radius = 0;
+                                                     return s;
+                                                   },
+                                                   "CapsuleCollider: the radius 0"},
+                                           BadCase{"MeshWithoutTriangles",
+                                                   [](Widget* w) -> Collider* {
+                                                     auto* m = w->AddComponent<MeshCollider>();
+                                                     auto mesh = std::make_shared<Mesh>();
+                                                     mesh->name = "Empty";
+                                                     mesh->vertices = {{0, 0, 0}, {1, 0, 0}};
+                                                     m->sharedMesh = mesh;
+                                                     return m;
+                                                   },
+                                                   "MeshCollider: the mesh \"Empty\" of \"Bad\" has no triangles"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColliderTest, AFixedBadValueBringsTheColliderBack) {
   Widget* w = Make("Box", {0, 0, 0});
@@ -189,10 +187,14 @@ TEST_F(ColliderTest, ACompoundBodyTurnsAboutItsCentreOfMass) {
 }
 
 TEST_F(ColliderTest, MaterialsCombineFrictionAndBounce) {
-  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Average, 0.6f, PhysicMaterialCombine::Average), 0.4f);
-  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Minimum, 0.6f, PhysicMaterialCombine::Average), 0.2f);
-  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Minimum, 0.6f, PhysicMaterialCombine::Multiply), 0.12f);
-  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Maximum, 0.6f, PhysicMaterialCombine::Multiply), 0.6f);
+  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Average, 0.6f, PhysicMaterialCombine::Average),
+                  0.4f);
+  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Minimum, 0.6f, PhysicMaterialCombine::Average),
+                  0.2f);
+  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Minimum, 0.6f, PhysicMaterialCombine::Multiply),
+                  0.12f);
+  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Maximum, 0.6f, PhysicMaterialCombine::Multiply),
+                  0.6f);
 
   auto bouncy = std::make_shared<PhysicMaterial>();
   bouncy->bounciness = 1;
@@ -230,10 +232,10 @@ TEST_F(ColliderTest, MaterialsCombineFrictionAndBounce) {
 struct CapsuleBoxCase {
   const char* name;
   Vector3 start;
-  Vector3 euler;         // the capsule's starting rotation (its axis is local y)
-  float expectedY;       // where its centre settles
-  float expectedUpDot;   // |axis · world up| at the end
-  bool rolls = false;    // a capsule that fell over may keep rolling
+  Vector3 euler;        // the capsule's starting rotation (its axis is local y)
+  float expectedY;      // where its centre settles
+  float expectedUpDot;  // |axis · world up| at the end
+  bool rolls = false;   // a capsule that fell over may keep rolling
 };
 
 class CapsuleOnBoxTest : public ColliderTest, public ::testing::WithParamInterface<CapsuleBoxCase> {};
@@ -254,13 +256,12 @@ TEST_P(CapsuleOnBoxTest, SettlesWhereItTouches) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Poses, CapsuleOnBoxTest,
-    ::testing::Values(CapsuleBoxCase{"Upright", {0, 2, 0}, {0, 0, 0}, 1.0f, 1},
-                      CapsuleBoxCase{"Lying", {0, 1, 0}, {0, 0, 90}, 0.3f, 0},
-                      CapsuleBoxCase{"TiltedFallsOver", {0, 2, 0}, {0, 30, 50}, 0.3f, 0, true},
-                      CapsuleBoxCase{"StartsHalfInside", {0, 0.1f, 0}, {0, 0, 90}, 0.3f, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Poses, CapsuleOnBoxTest,
+                         ::testing::Values(CapsuleBoxCase{"Upright", {0, 2, 0}, {0, 0, 0}, 1.0f, 1},
+                                           CapsuleBoxCase{"Lying", {0, 1, 0}, {0, 0, 90}, 0.3f, 0},
+                                           CapsuleBoxCase{"TiltedFallsOver", {0, 2, 0}, {0, 30, 50}, 0.3f, 0, true},
+                                           CapsuleBoxCase{"StartsHalfInside", {0, 0.1f, 0}, {0, 0, 90}, 0.3f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColliderTest, AWalkingCapsuleStopsAtAWallAndABoxRestsOnACapsule) {
   Floor();

@@ -1,8 +1,8 @@
+#include <stdexcept>
+
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
-
-#include <stdexcept>
 
 namespace {
 
@@ -236,8 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"DisableCollider", [](ContactRecorder& r) { r.GetComponent<SphereCollider>()->SetEnabled(false); },
                     true},
         RemovalCase{"DeactivateObject", [](ContactRecorder& r) { r.widget()->SetActive(false); }, true},
-        RemovalCase{"DestroyBody", [](ContactRecorder& r) { Engine::Current().DestroyNow(r.GetComponent<Rigidbody>());
-                                                             Engine::Current().DestroyNow(r.GetComponent<SphereCollider>()); },
+        RemovalCase{"DestroyBody",
+                    [](ContactRecorder& r) {
+                      Engine::Current().DestroyNow(r.GetComponent<Rigidbody>());
+                      Engine::Current().DestroyNow(r.GetComponent<SphereCollider>());
+                    },
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -317,4 +320,24 @@ TEST_F(ContactTest, ADisabledColliderEndsItsContactsAndAReenabledOneBeginsAgain)
   col->SetEnabled(true);
   Step(2);
   EXPECT_EQ(floorLog->collisionEnter, 3);
+}
+
+TEST_F(ContactTest, AKinematicBodyReportsStaticTriggersButNotStaticColliders) {
+  Widget* zone = Make("Zone", {2, 0, 0});
+  zone->AddComponent<BoxCollider>()->isTrigger = true;
+  ContactRecorder* zoneLog = Record(zone);
+  Widget* wall = Make("Wall", {4, 0, 0});
+  wall->AddComponent<BoxCollider>();
+  ContactRecorder* wallLog = Record(wall);
+  Widget* mover = Make("Mover", {0, 0, 0});
+  mover->AddComponent<SphereCollider>()->radius = 0.25f;
+  Body(mover)->isKinematic = true;
+  for (int i = 0; i < 40; ++i) {
+    mover->transform().Translate({0.1f, 0, 0}, false);
+    Step(1);
+  }
+  EXPECT_NEAR(mover->transform().position().x, 4, 1e-4f) << "nothing stops a kinematic body";
+  EXPECT_EQ(zoneLog->triggerEnter, 1);
+  EXPECT_EQ(zoneLog->triggerExit, 1);
+  EXPECT_EQ(wallLog->collisionEnter, 0);
 }

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/physics/CharacterJoint.h"
@@ -5,9 +8,6 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
-
-#include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,8 @@ namespace {
 class ProjectFolder {
  public:
   explicit ProjectFolder(const std::string& physicsJson) {
-    dir_ = fs::temp_directory_path() / ("critters-physics-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    dir_ = fs::temp_directory_path() /
+           ("critters-physics-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     fs::create_directories(dir_);
     std::ofstream(dir_ / "physics.json") << physicsJson;
   }
@@ -151,8 +152,8 @@ class BadSceneDataTest : public SceneDataTest, public ::testing::WithParamInterf
 
 TEST_P(BadSceneDataTest, FailsTheLoadWithWhereAndWhy) {
   env.WriteContent("physicmaterials/Broken.json", R"({"bounciness": 3})");
-  env.WriteContent("scenes/Bad.json", std::string(R"({"objects": [{"name": "X", "components": [)") +
-                                          GetParam().component + "]}]}");
+  env.WriteContent("scenes/Bad.json",
+                   std::string(R"({"objects": [{"name": "X", "components": [)") + GetParam().component + "]}]}");
   std::string error = env.engine().scenes().LoadSceneNow("Bad");
   EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
 }
@@ -162,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadDataCase{"UnknownConstraint", R"({"type": "Rigidbody", "constraints": ["FreezeX"]})",
                     "unknown constraint \"FreezeX\""},
-        BadDataCase{"UnknownMode", R"({"type": "Rigidbody", "collisionDetectionMode": "Fast"})", "unknown value \"Fast\""},
+        BadDataCase{"UnknownMode", R"({"type": "Rigidbody", "collisionDetectionMode": "Fast"})",
+                    "unknown value \"Fast\""},
         BadDataCase{"BrokenMaterial", R"({"type": "SphereCollider", "sharedMaterial": "Broken"})",
                     "\"bounciness\" must not exceed 1"},
         BadDataCase{"MissingMaterial", R"({"type": "SphereCollider", "sharedMaterial": "Nowhere"})", "Nowhere"},

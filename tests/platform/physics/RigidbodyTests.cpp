@@ -1,7 +1,7 @@
-#include "tests/platform/physics/PhysicsTestSupport.h"
-
 #include <cmath>
 #include <cstring>
+
+#include "tests/platform/physics/PhysicsTestSupport.h"
 
 namespace {
 
@@ -243,7 +243,8 @@ TEST_P(ContinuousDetectionTest, AFastBodyAgainstAThinWall) {
 INSTANTIATE_TEST_SUITE_P(Modes, ContinuousDetectionTest,
                          ::testing::Values(CcdCase{"Discrete", CollisionDetectionMode::Discrete, true},
                                            CcdCase{"Continuous", CollisionDetectionMode::Continuous, false},
-                                           CcdCase{"ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic, false}),
+                                           CcdCase{"ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic,
+                                                   false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
