@@ -69,9 +69,9 @@ struct ColliderSlot {
   const PhysicMaterial* mat = nullptr;  // never null: the material or the default
   bool hasIgnores = false;
 
-  // The shape, built for the current scale.
-  std::unique_ptr<btCollisionShape> shape;
+  // The shape, built for the current scale (the mesh data it points into outlives it).
   std::unique_ptr<MeshShapeData> mesh;
+  std::unique_ptr<btCollisionShape> shape;
   btTransform offset = btTransform::getIdentity();  // shape centre in the collider object's frame
   float volume = 0;
   bool valid = false;
