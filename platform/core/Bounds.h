@@ -36,9 +36,7 @@ class Bounds {
   }
   /// Grows the box to hold `p`.
   void Encapsulate(const Vector3& p) { SetMinMax(glm::min(min(), p), glm::max(max(), p)); }
-  void Encapsulate(const Bounds& b) {
-    SetMinMax(glm::min(min(), b.min()), glm::max(max(), b.max()));
-  }
+  void Encapsulate(const Bounds& b) { SetMinMax(glm::min(min(), b.min()), glm::max(max(), b.max())); }
 
   bool operator==(const Bounds&) const = default;
 };

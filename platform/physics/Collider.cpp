@@ -1,10 +1,10 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
+
 #include "platform/core/Widget.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-
-#include <algorithm>
 
 Collider::~Collider() {
   if (PhysicsWorld* w = PhysicsWorld::Current()) {
@@ -17,8 +17,7 @@ Collider::~Collider() {
 Rigidbody* Collider::attachedRigidbody() const {
   if (!widget()) return nullptr;
   for (const Transform* t = &widget()->transform(); t; t = t->parent())
-    for (Rigidbody* rb : t->widget()->GetComponents<Rigidbody>())
-      if (!rb->IsDestroyed() && rb->enabled()) return rb;
+    if (Rigidbody* rb = t->widget()->GetComponent<Rigidbody>(); rb && rb->enabled()) return rb;
   return nullptr;
 }
 

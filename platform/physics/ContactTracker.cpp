@@ -1,11 +1,11 @@
 #include "platform/physics/ContactTracker.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
 #include "platform/physics/BulletConvert.h"
-
-#include <algorithm>
-#include <exception>
 
 namespace physics_detail {
 
@@ -21,14 +21,14 @@ Vector3 VelocityOf(const ColliderSlot* s) {
 }
 
 /// Calls `call` on every component of `w` that exists when the delivery starts, while `w`
-/// stays alive and active. An exception is logged and the next component goes on.
-template <typename F>
-void CallComponents(Widget* w, const char* what, F&& call) {
-  if (!w || !w->activeInHierarchy()) return;
-  Ref<Widget> alive(w);
+/// stays active and `guard` (a component of `w`) alive. An exception is logged and the next
+/// component goes on.
+template <typename G, typename F>
+void CallComponents(Widget* w, const Ref<G>& guard, const char* what, F&& call) {
+  if (!w || !guard || !w->activeInHierarchy()) return;
   const size_t count = w->components().size();
   for (size_t i = 0; i < count; ++i) {
-    if (!alive || !w->activeInHierarchy() || i >= w->components().size()) return;
+    if (!guard || !w->activeInHierarchy() || i >= w->components().size()) return;
     Component* c = w->components()[i].get();
     if (c->IsDestroyed()) continue;
     try {
@@ -62,7 +62,9 @@ void ContactTracker::Gather(btDispatcher& dispatcher, const PairRules& rules, fl
       const bool trigger = c0->isTrigger || c1->isTrigger;
       const float d = p.getDistance();
       if (trigger ? !(d < 0) : !(d < contactOffset)) continue;
-      if (!rules.Interact(*c0, *c1)) continue;
+      // Pairs Bullet skipped this step (both asleep) keep last step's points; a rule that
+      // changed since then (layers, ignores) still applies.
+      if ((c0->hasIgnores || c1->hasIgnores || !rules.LayersMeet(*c0, *c1)) && !rules.Interact(*c0, *c1)) continue;
       // Bullet's normal points from body 1 to body 0; ours towards the lower id.
       const bool swap = c1->id < c0->id;
       Vector3 n = FromBt(p.m_normalWorldOnB);
@@ -73,9 +75,8 @@ void ContactTracker::Gather(btDispatcher& dispatcher, const PairRules& rules, fl
       entries_.push_back({KeyOf(a, b), sequence++, a, b, trigger, pt});
     }
   }
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
-    return x.key != y.key ? x.key < y.key : x.sequence < y.sequence;
-  });
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& x, const Entry& y) { return x.key != y.key ? x.key < y.key : x.sequence < y.sequence; });
   for (size_t i = 0; i < entries_.size();) {
     const Entry& e = entries_[i];
     Pair pair;
@@ -139,17 +140,26 @@ void ContactTracker::DeliverSide(const Event& e, bool sideA) {
   Collider* them = other->ref.Get();
   if (!me || !them) return;
   if (e.phase != Phase::Exit && (!self->collider || !other->collider)) return;
-  Widget* targets[2] = {me->widget(), nullptr};
-  if (Rigidbody* body = self->bodyRef.Get(); body && body->widget() != me->widget()) targets[1] = body->widget();
+  // The collider's object, then its body's object when that is another one.
+  Widget* own = me->widget();
+  Rigidbody* body = self->bodyRef.Get();
+  Widget* bodyWidget = body && body->widget() != own ? body->widget() : nullptr;
+  auto deliver = [&](auto&& call, const char* what) {
+    CallComponents(own, self->ref, what, call);
+    if (bodyWidget && self->ref && other->ref) CallComponents(bodyWidget, self->bodyRef, what, call);
+  };
 
   if (e.pair.trigger) {
-    for (Widget* w : targets) {
-      switch (e.phase) {
-        case Phase::Enter: CallComponents(w, "OnTriggerEnter", [them](Component* c) { c->OnTriggerEnter(them); }); break;
-        case Phase::Stay: CallComponents(w, "OnTriggerStay", [them](Component* c) { c->OnTriggerStay(them); }); break;
-        case Phase::Exit: CallComponents(w, "OnTriggerExit", [them](Component* c) { c->OnTriggerExit(them); }); break;
-      }
-      if (!self->ref || !other->ref) return;
+    switch (e.phase) {
+      case Phase::Enter:
+        deliver([them](Component* c) { c->OnTriggerEnter(them); }, "OnTriggerEnter");
+        break;
+      case Phase::Stay:
+        deliver([them](Component* c) { c->OnTriggerStay(them); }, "OnTriggerStay");
+        break;
+      case Phase::Exit:
+        deliver([them](Component* c) { c->OnTriggerExit(them); }, "OnTriggerExit");
+        break;
     }
     return;
   }
@@ -167,13 +177,16 @@ void ContactTracker::DeliverSide(const Event& e, bool sideA) {
       const Point& p = points_[e.pair.first + k];
       col.contacts.push_back({p.point, sideA ? p.normal : -p.normal, p.separation, me, them});
     }
-  for (Widget* w : targets) {
-    switch (e.phase) {
-      case Phase::Enter: CallComponents(w, "OnCollisionEnter", [&col](Component* c) { c->OnCollisionEnter(col); }); break;
-      case Phase::Stay: CallComponents(w, "OnCollisionStay", [&col](Component* c) { c->OnCollisionStay(col); }); break;
-      case Phase::Exit: CallComponents(w, "OnCollisionExit", [&col](Component* c) { c->OnCollisionExit(col); }); break;
-    }
-    if (!self->ref || !other->ref) return;
+  switch (e.phase) {
+    case Phase::Enter:
+      deliver([&col](Component* c) { c->OnCollisionEnter(col); }, "OnCollisionEnter");
+      break;
+    case Phase::Stay:
+      deliver([&col](Component* c) { c->OnCollisionStay(col); }, "OnCollisionStay");
+      break;
+    case Phase::Exit:
+      deliver([&col](Component* c) { c->OnCollisionExit(col); }, "OnCollisionExit");
+      break;
   }
 }
 
@@ -182,4 +195,3 @@ void ContactTracker::Forget(const std::function<bool(const ColliderSlot&)>& drop
 }
 
 }  // namespace physics_detail
-

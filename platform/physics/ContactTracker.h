@@ -8,12 +8,12 @@
 // silently. Events are delivered after the whole list is built, so callbacks may add, remove,
 // enable, disable or destroy anything.
 
-#include "platform/physics/Collision.h"
-#include "platform/physics/WorldSlots.h"
-
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "platform/physics/Collision.h"
+#include "platform/physics/WorldSlots.h"
 
 namespace physics_detail {
 
@@ -22,6 +22,8 @@ class PairRules {
  public:
   virtual ~PairRules() = default;
   virtual bool Interact(const ColliderSlot& a, const ColliderSlot& b) const = 0;
+  /// The cheap part of Interact: whether the layers meet.
+  virtual bool LayersMeet(const ColliderSlot& a, const ColliderSlot& b) const = 0;
 };
 
 class ContactTracker {

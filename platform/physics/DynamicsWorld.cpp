@@ -9,7 +9,10 @@ class SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
  public:
   SweepCallback(const btCollisionObject& me, const btVector3& from, const btVector3& to, const SweepRules& rules,
                 btScalar allowedPenetration)
-      : ClosestConvexResultCallback(from, to), me_(me), motion_(to - from), rules_(rules),
+      : ClosestConvexResultCallback(from, to),
+        me_(me),
+        motion_(to - from),
+        rules_(rules),
         allowedPenetration_(allowedPenetration) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {

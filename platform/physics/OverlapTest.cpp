@@ -132,7 +132,8 @@ bool AnyTriangle(const btConcaveShape& mesh, const btVector3& lo, const btVector
 
 }  // namespace
 
-bool SphereOverlapsShape(const btVector3& center, btScalar radius, const btCollisionShape& shape, const btTransform& t) {
+bool SphereOverlapsShape(const btVector3& center, btScalar radius, const btCollisionShape& shape,
+                         const btTransform& t) {
   const btVector3 c = t.invXform(center);
   switch (shape.getShapeType()) {
     case SPHERE_SHAPE_PROXYTYPE: {
@@ -170,7 +171,8 @@ bool SphereOverlapsShape(const btVector3& center, btScalar radius, const btColli
   return false;
 }
 
-bool BoxOverlapsShape(const btTransform& box, const btVector3& half, const btCollisionShape& shape, const btTransform& t) {
+bool BoxOverlapsShape(const btTransform& box, const btVector3& half, const btCollisionShape& shape,
+                      const btTransform& t) {
   const btTransform local = t.inverseTimes(box);  // the query box in the shape's frame
   switch (shape.getShapeType()) {
     case SPHERE_SHAPE_PROXYTYPE: {

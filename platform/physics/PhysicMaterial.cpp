@@ -1,19 +1,23 @@
 #include "platform/physics/PhysicMaterial.h"
 
-#include "platform/core/Resources.h"
-#include "platform/files/Files.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/core/Resources.h"
+#include "platform/files/Files.h"
 
 namespace {
 
 int Priority(PhysicMaterialCombine m) {
   switch (m) {
-    case PhysicMaterialCombine::Average: return 0;
-    case PhysicMaterialCombine::Minimum: return 1;
-    case PhysicMaterialCombine::Multiply: return 2;
-    case PhysicMaterialCombine::Maximum: return 3;
+    case PhysicMaterialCombine::Average:
+      return 0;
+    case PhysicMaterialCombine::Minimum:
+      return 1;
+    case PhysicMaterialCombine::Multiply:
+      return 2;
+    case PhysicMaterialCombine::Maximum:
+      return 3;
   }
   return 0;
 }
@@ -38,10 +42,14 @@ const PhysicMaterial& PhysicMaterial::Default() {
 float PhysicMaterial::Combine(float a, PhysicMaterialCombine modeA, float b, PhysicMaterialCombine modeB) {
   PhysicMaterialCombine m = Priority(modeA) >= Priority(modeB) ? modeA : modeB;
   switch (m) {
-    case PhysicMaterialCombine::Average: return (a + b) * 0.5f;
-    case PhysicMaterialCombine::Minimum: return std::min(a, b);
-    case PhysicMaterialCombine::Multiply: return a * b;
-    case PhysicMaterialCombine::Maximum: return std::max(a, b);
+    case PhysicMaterialCombine::Average:
+      return (a + b) * 0.5f;
+    case PhysicMaterialCombine::Minimum:
+      return std::min(a, b);
+    case PhysicMaterialCombine::Multiply:
+      return a * b;
+    case PhysicMaterialCombine::Maximum:
+      return std::max(a, b);
   }
   return (a + b) * 0.5f;
 }
@@ -53,7 +61,7 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::FromJson(const nlohmann::json& d
   }
   auto m = std::make_shared<PhysicMaterial>();
   for (const auto& [key, value] : doc.items()) {
-    float* number = key == "dynamicFriction" ? &m->dynamicFriction
+    float* number = key == "dynamicFriction"  ? &m->dynamicFriction
                     : key == "staticFriction" ? &m->staticFriction
                     : key == "bounciness"     ? &m->bounciness
                                               : nullptr;
@@ -81,21 +89,21 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::FromJson(const nlohmann::json& d
 }
 
 [[maybe_unused]] static const int kPhysicMaterialLoader = RegisterAssetLoader(
-    typeid(PhysicMaterial),
-    AssetLoader{"physicmaterials",
-                {".json"},
-                [](const std::filesystem::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
-                  std::string text;
-                  if (!Files::ReadText(file, text)) {
-                    error = file.string() + ": cannot be read";
-                    return nullptr;
-                  }
-                  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-                  if (doc.is_discarded()) {
-                    error = file.string() + ": not valid JSON";
-                    return nullptr;
-                  }
-                  auto m = PhysicMaterial::FromJson(doc, error);
-                  if (!m) error = "PhysicMaterial: " + file.string() + ": " + error;
-                  return m;
-                }});
+    typeid(PhysicMaterial), AssetLoader{"physicmaterials",
+                                        {".json"},
+                                        [](const std::filesystem::path& file, const std::string&,
+                                           std::string& error) -> std::shared_ptr<Asset> {
+                                          std::string text;
+                                          if (!Files::ReadText(file, text)) {
+                                            error = file.string() + ": cannot be read";
+                                            return nullptr;
+                                          }
+                                          nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+                                          if (doc.is_discarded()) {
+                                            error = file.string() + ": not valid JSON";
+                                            return nullptr;
+                                          }
+                                          auto m = PhysicMaterial::FromJson(doc, error);
+                                          if (!m) error = "PhysicMaterial: " + file.string() + ": " + error;
+                                          return m;
+                                        }});

@@ -1,8 +1,8 @@
 #include "platform/physics/Physics.h"
 
-#include "platform/physics/PhysicsWorld.h"
-
 #include <algorithm>
+
+#include "platform/physics/PhysicsWorld.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask, 
   return w && w->OverlapSphere(position, radius, layerMask, triggers, {}, true) > 0;
 }
 
-bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
-                       int layerMask, QueryTriggerInteraction triggers) {
+bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation, int layerMask,
+                       QueryTriggerInteraction triggers) {
   PhysicsWorld* w = World();
   return w && w->OverlapBox(center, halfExtents, orientation, layerMask, triggers, {}, true) > 0;
 }

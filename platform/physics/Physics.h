@@ -6,13 +6,13 @@
 //
 // Results are ordered: RaycastAll by distance, overlaps by the colliders' creation order.
 
-#include "platform/core/Math.h"
-#include "platform/physics/QueryTriggerInteraction.h"
-#include "platform/physics/RaycastHit.h"
-
 #include <limits>
 #include <span>
 #include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/physics/QueryTriggerInteraction.h"
+#include "platform/physics/RaycastHit.h"
 
 class Collider;
 
@@ -61,8 +61,9 @@ class Physics {
   static bool CheckSphere(const Vector3& position, float radius, int layerMask = AllLayers,
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   /// Whether any collider overlaps the box (half sizes `halfExtents`, turned by `orientation`).
-  static bool CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation = Math::Identity(),
-                       int layerMask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  static bool CheckBox(const Vector3& center, const Vector3& halfExtents,
+                       const Quaternion& orientation = Math::Identity(), int layerMask = AllLayers,
+                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   static std::vector<Collider*> OverlapSphere(const Vector3& position, float radius, int layerMask = AllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   static std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents,

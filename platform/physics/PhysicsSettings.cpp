@@ -1,10 +1,10 @@
 #include "platform/physics/PhysicsSettings.h"
 
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/files/Files.h"
-
-#include <cmath>
 
 namespace {
 
@@ -24,8 +24,6 @@ PhysicsSettings::PhysicsSettings() {
   layerNames[4] = "Water";
   layerNames[5] = "UI";
 }
-
-bool PhysicsSettings::LayersCollide(int a, int b) const { return (layerCollisionMasks[a & 31] >> (b & 31)) & 1u; }
 
 void PhysicsSettings::SetLayersCollide(int a, int b, bool collide) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;

@@ -15,14 +15,13 @@
 //     "solverIterations": 10
 //   }
 
-#include "platform/core/Math.h"
-
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "platform/core/Math.h"
 
 class Resources;
 
@@ -47,7 +46,7 @@ class PhysicsSettings {
   /// Constraint solver iterations per step.
   int solverIterations = 10;
 
-  bool LayersCollide(int a, int b) const;
+  bool LayersCollide(int a, int b) const { return (layerCollisionMasks[a & 31] >> (b & 31)) & 1u; }
   void SetLayersCollide(int a, int b, bool collide);
 
   /// Reads a settings document over the defaults. On a bad value: false with `error` set,

@@ -1,10 +1,19 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Widget.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ContactTracker.h"
@@ -16,14 +25,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeFactory.h"
 #include "platform/physics/WorldSlots.h"
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
-
-#include <algorithm>
-#include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
 using namespace physics_detail;
 
@@ -120,6 +121,9 @@ struct PhysicsWorld::Impl : public SweepRules, public PairRules {
 
   // Rules.
   bool Interact(const ColliderSlot& a, const ColliderSlot& b) const override;
+  bool LayersMeet(const ColliderSlot& a, const ColliderSlot& b) const override {
+    return settings.LayersCollide(a.layer, b.layer);
+  }
   bool SweepMayHit(const btCollisionObject& me, const btCollisionObject& other) const override;
   bool PassesThrough(const btCollisionObject& hit, int triangle, const btVector3& motion) const override;
   /// 0: the objects do not meet; 1: every collider pair meets; 2: check each contact point.
@@ -190,6 +194,8 @@ struct PhysicsWorld::Impl : public SweepRules, public PairRules {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  CapsuleBoxAlgorithm::CreateFunc capsuleBox;
+  CapsuleBoxAlgorithm::CreateFunc boxCapsule;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   BroadphaseFilter filter;
@@ -232,6 +238,9 @@ PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   dispatcher->setNearCallback(&Impl::NearCallback);
+  boxCapsule.m_swapped = true;
+  dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+  dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
   broadphase = std::make_unique<btDbvtBroadphase>();
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -280,8 +289,7 @@ bool PhysicsWorld::Impl::Interact(const ColliderSlot& a, const ColliderSlot& b) 
 }
 
 int PhysicsWorld::Impl::PairVerdict(const ObjectSlot& a, const ObjectSlot& b) const {
-  if (a.colliders.size() == 1 && b.colliders.size() == 1)
-    return Interact(*a.colliders[0], *b.colliders[0]) ? 1 : 0;
+  if (a.colliders.size() == 1 && b.colliders.size() == 1) return Interact(*a.colliders[0], *b.colliders[0]) ? 1 : 0;
   for (const ColliderSlot* x : a.colliders)
     for (const ColliderSlot* y : b.colliders)
       if (Interact(*x, *y)) return 2;
@@ -514,6 +522,7 @@ void PhysicsWorld::Impl::CheckFields() {
     if (layer != s->layer) {
       s->layer = layer;
       if (s->object) UpdateLayerBits(s->object);
+      if (s->owner && s->owner->inWorld) s->owner->bt->activate(true);  // re-examine its contacts
     }
     if (c->sharedMaterial != s->material) {
       s->material = c->sharedMaterial;
@@ -1027,13 +1036,16 @@ bool PhysicsWorld::Impl::BuildJoint(JointSlot* j) {
     const Transform& ta = *a->transform;
     btTransform poseA = PoseOf(ta);
     btVector3 axis = NormalizedOr(jt->axis, btVector3(1, 0, 0));
-    btMatrix3x3 basis;
+    btMatrix3x3 basis = btMatrix3x3::getIdentity();
     switch (jt->kind()) {
-      case Joint::Kind::Hinge: basis = BasisWithZ(axis); break;
+      case Joint::Kind::Hinge:
+        basis = BasisWithZ(axis);
+        break;
       case Joint::Kind::Character:
         basis = BasisWithXZ(axis, NormalizedOr(static_cast<CharacterJoint*>(jt)->swingAxis, btVector3(0, 1, 0)));
         break;
-      case Joint::Kind::Fixed: basis.setIdentity(); break;
+      case Joint::Kind::Fixed:
+        break;
     }
     j->frameA = btTransform(basis, ToBt(jt->anchor * ta.lossyScale()));
     btTransform worldFrame = poseA * j->frameA;
@@ -1044,7 +1056,8 @@ bool PhysicsWorld::Impl::BuildJoint(JointSlot* j) {
       if (jt->autoConfigureConnectedAnchor) {
         j->frameB = poseB.inverseTimes(worldFrame);
         Vector3 o = FromBt(j->frameB.getOrigin());
-        jt->connectedAnchor = Vector3(sb.x != 0 ? o.x / sb.x : 0, sb.y != 0 ? o.y / sb.y : 0, sb.z != 0 ? o.z / sb.z : 0);
+        jt->connectedAnchor =
+            Vector3(sb.x != 0 ? o.x / sb.x : 0, sb.y != 0 ? o.y / sb.y : 0, sb.z != 0 ? o.z / sb.z : 0);
       } else {
         j->frameB = btTransform(poseB.getBasis().transpose() * worldFrame.getBasis(), ToBt(jt->connectedAnchor * sb));
       }
@@ -1083,16 +1096,20 @@ bool PhysicsWorld::Impl::BuildJoint(JointSlot* j) {
       float hi = std::max(cj->lowTwistLimit.limit, cj->highTwistLimit.limit);
       // Bullet's twist range is symmetric: turn this side's frame to the middle of ours.
       btTransform centred = fa;
-      centred.setBasis(fa.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -(lo + hi) * 0.5f * Math::kDeg2Rad)));
+      centred.setBasis(fa.getBasis() *
+                       btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -(lo + hi) * 0.5f * Math::kDeg2Rad)));
       auto cone = std::make_unique<btConeTwistConstraint>(ra, rb, centred, fb);
       cone->setLimit(std::max(0.0f, cj->swing1Limit.limit) * Math::kDeg2Rad,
                      std::max(0.0f, cj->swing2Limit.limit) * Math::kDeg2Rad, (hi - lo) * 0.5f * Math::kDeg2Rad);
       c = std::move(cone);
       break;
     }
-    case Joint::Kind::Fixed: c = std::make_unique<btFixedConstraint>(ra, rb, fa, fb); break;
+    case Joint::Kind::Fixed:
+      c = std::make_unique<btFixedConstraint>(ra, rb, fa, fb);
+      break;
   }
-  if (std::isfinite(jt->breakForce)) c->setBreakingImpulseThreshold(std::max(0.0f, jt->breakForce) * static_cast<float>(stepLength));
+  if (std::isfinite(jt->breakForce))
+    c->setBreakingImpulseThreshold(std::max(0.0f, jt->breakForce) * static_cast<float>(stepLength));
   world->addConstraint(c.get(), !jt->enableCollision);
   j->constraint = std::move(c);
   j->a = a;
@@ -1235,15 +1252,16 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
     }
     // Compound children report their index as the triangle; meshes report the triangle.
     const ColliderSlot* s = o->compound ? o->ColliderAt(part == -1 ? triangle : -1) : o->ColliderAt(-1);
-    if (!s || !s->collider || !(mask_ & (1u << s->layer)) || (s->isTrigger && !triggers_))
-      return m_closestHitFraction;
+    if (!s || !s->collider || !(mask_ & (1u << s->layer)) || (s->isTrigger && !triggers_)) return m_closestHitFraction;
     if (!s->concave() && r.m_hitFraction <= btScalar(1e-6)) {
-      size_t child = o->compound ? static_cast<size_t>(std::find(o->colliders.begin(), o->colliders.end(), s) -
-                                                       o->colliders.begin())
-                                 : 0;
+      size_t child =
+          o->compound
+              ? static_cast<size_t>(std::find(o->colliders.begin(), o->colliders.end(), s) - o->colliders.begin())
+              : 0;
       if (PointInsideShape(from_, *s->shape, o->ChildWorld(child))) return m_closestHitFraction;
     }
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.length2() > 0) n.normalize();
     Hit h;
     h.slot = s;
@@ -1487,10 +1505,9 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMa
   if (!IsFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return 0;
   const btVector3 c = ToBt(center);
   const btVector3 ext(radius, radius, radius);
-  return impl_->Overlap(c - ext, c + ext, layerMask, triggers, out, any,
-                        [&](const btCollisionShape& shape, const btTransform& t) {
-                          return SphereOverlapsShape(c, radius, shape, t);
-                        });
+  return impl_->Overlap(
+      c - ext, c + ext, layerMask, triggers, out, any,
+      [&](const btCollisionShape& shape, const btTransform& t) { return SphereOverlapsShape(c, radius, shape, t); });
 }
 
 int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
@@ -1501,9 +1518,9 @@ int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, 
   const btVector3 half = ToBt(halfExtents);
   btVector3 lo, hi;
   btTransformAabb(half, 0, box, lo, hi);
-  return impl_->Overlap(lo, hi, layerMask, triggers, out, any, [&](const btCollisionShape& shape, const btTransform& t) {
-    return BoxOverlapsShape(box, half, shape, t);
-  });
+  return impl_->Overlap(
+      lo, hi, layerMask, triggers, out, any,
+      [&](const btCollisionShape& shape, const btTransform& t) { return BoxOverlapsShape(box, half, shape, t); });
 }
 
 Bounds PhysicsWorld::ColliderBounds(const Collider& c) {

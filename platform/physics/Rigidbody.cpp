@@ -178,10 +178,18 @@ Vector3 Rigidbody::worldCenterOfMass() const {
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (!Check(*this, "the force", force)) return;
   switch (mode) {
-    case ForceMode::Force: pendingForce_ += force; break;
-    case ForceMode::Acceleration: pendingForce_ += force * mass; break;
-    case ForceMode::Impulse: pendingImpulse_ += force; break;
-    case ForceMode::VelocityChange: pendingImpulse_ += force * mass; break;
+    case ForceMode::Force:
+      pendingForce_ += force;
+      break;
+    case ForceMode::Acceleration:
+      pendingForce_ += force * mass;
+      break;
+    case ForceMode::Impulse:
+      pendingImpulse_ += force;
+      break;
+    case ForceMode::VelocityChange:
+      pendingImpulse_ += force * mass;
+      break;
   }
   hasPendingForces_ = true;
 }
@@ -194,10 +202,18 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
   if (!Check(*this, "the torque", torque)) return;
   const float dt = Time::fixedDeltaTime();
   switch (mode) {
-    case ForceMode::Force: pendingTorque_ += torque; break;
-    case ForceMode::Impulse: pendingAngularImpulse_ += torque; break;
-    case ForceMode::Acceleration: pendingAngularDeltaV_ += torque * dt; break;
-    case ForceMode::VelocityChange: pendingAngularDeltaV_ += torque; break;
+    case ForceMode::Force:
+      pendingTorque_ += torque;
+      break;
+    case ForceMode::Impulse:
+      pendingAngularImpulse_ += torque;
+      break;
+    case ForceMode::Acceleration:
+      pendingAngularDeltaV_ += torque * dt;
+      break;
+    case ForceMode::VelocityChange:
+      pendingAngularDeltaV_ += torque;
+      break;
   }
   hasPendingForces_ = true;
 }
@@ -209,10 +225,18 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& point, F
   Vector3 torque = glm::cross(arm, force);
   // The torque takes the force's mode: a force gives a torque, an impulse an angular impulse.
   switch (mode) {
-    case ForceMode::Force: pendingTorque_ += torque; break;
-    case ForceMode::Acceleration: pendingTorque_ += torque * mass; break;
-    case ForceMode::Impulse: pendingAngularImpulse_ += torque; break;
-    case ForceMode::VelocityChange: pendingAngularImpulse_ += torque * mass; break;
+    case ForceMode::Force:
+      pendingTorque_ += torque;
+      break;
+    case ForceMode::Acceleration:
+      pendingTorque_ += torque * mass;
+      break;
+    case ForceMode::Impulse:
+      pendingAngularImpulse_ += torque;
+      break;
+    case ForceMode::VelocityChange:
+      pendingAngularImpulse_ += torque * mass;
+      break;
   }
 }
 

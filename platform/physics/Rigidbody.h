@@ -10,11 +10,11 @@
 // Field changes (mass, drag, isKinematic, constraints, ...) take effect before the next
 // physics step. Velocities set here take effect at once; forces are applied in the next step.
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
-
-#include <cstdint>
 
 namespace physics_detail {
 struct ObjectSlot;
@@ -166,9 +166,9 @@ class Rigidbody : public Component {
   // Values kept while the body is not in the world, and forces waiting for the next step.
   Vector3 velocity_{0, 0, 0};
   Vector3 angularVelocity_{0, 0, 0};
-  Vector3 pendingForce_{0, 0, 0};       // N, applied over one step
-  Vector3 pendingTorque_{0, 0, 0};      // N·m
-  Vector3 pendingImpulse_{0, 0, 0};     // N·s
+  Vector3 pendingForce_{0, 0, 0};    // N, applied over one step
+  Vector3 pendingTorque_{0, 0, 0};   // N·m
+  Vector3 pendingImpulse_{0, 0, 0};  // N·s
   Vector3 pendingAngularImpulse_{0, 0, 0};
   Vector3 pendingAngularDeltaV_{0, 0, 0};  // rad/s
   bool hasPendingForces_ = false;

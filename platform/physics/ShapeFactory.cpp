@@ -1,18 +1,17 @@
 #include "platform/physics/ShapeFactory.h"
 
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Widget.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
-
-#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
-
-#include <fmt/format.h>
-
-#include <algorithm>
-#include <cmath>
 
 namespace physics_detail {
 
@@ -143,9 +142,10 @@ bool ShapeFactory::Build(ColliderSlot& slot, std::string& warning) {
       }
       for (const auto& v : p.mesh->vertices)
         if (!IsFinite(v)) {
-          warning = fmt::format("MeshCollider: the mesh \"{}\" of \"{}\" has a vertex that is not a number; the "
-                                "collider is ignored",
-                                p.mesh->name, Name(slot));
+          warning = fmt::format(
+              "MeshCollider: the mesh \"{}\" of \"{}\" has a vertex that is not a number; the "
+              "collider is ignored",
+              p.mesh->name, Name(slot));
           return false;
         }
       break;

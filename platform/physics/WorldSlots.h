@@ -8,16 +8,16 @@
 // follows its own transform: static colliders, triggers, and triangle meshes on kinematic
 // bodies. Slots are owned by the world and freed only when no contact record refers to them.
 
-#include "platform/core/Math.h"
-#include "platform/core/Object.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
-
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 
 class Joint;
 class Mesh;
@@ -69,9 +69,9 @@ struct ColliderSlot {
   const PhysicMaterial* mat = nullptr;  // never null: the material or the default
   bool hasIgnores = false;
 
-  // The shape, built for the current scale.
-  std::unique_ptr<btCollisionShape> shape;
+  // The shape, built for the current scale (the mesh data it points into outlives it).
   std::unique_ptr<MeshShapeData> mesh;
+  std::unique_ptr<btCollisionShape> shape;
   btTransform offset = btTransform::getIdentity();  // shape centre in the collider object's frame
   float volume = 0;
   bool valid = false;
@@ -130,16 +130,16 @@ struct ObjectSlot {
   size_t index = 0;
   std::uint32_t layerBits = 0;  // union of its colliders' layers
   bool allTriggers = false;
-  bool concaveMesh = false;     // a Follower holding a triangle mesh
+  bool concaveMesh = false;  // a Follower holding a triangle mesh
 
   // Body only.
   Rigidbody* rb = nullptr;
   Ref<Rigidbody> rbRef;
   BodyParams params;
-  bool dynamic = false;          // moved by the simulation (not kinematic)
+  bool dynamic = false;  // moved by the simulation (not kinematic)
   bool paramsValid = false;
   btVector3 preVelocity{0, 0, 0};
-  bool movedByCode = false;      // MovePosition/MoveRotation this step: write the pose back
+  bool movedByCode = false;  // MovePosition/MoveRotation this step: write the pose back
   std::vector<JointSlot*> joints;
 
   // Follower only.

@@ -95,41 +95,39 @@ TEST_P(BadColliderTest, IsIgnoredWithAWarningAndTheWorldRunsOn) {
   EXPECT_EQ(c->bounds().size(), Vector3(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, BadColliderTest,
-    ::testing::Values(
-        BadCase{"ZeroBoxSize",
-                [](Widget* w) -> Collider* {
-                  auto* b = w->AddComponent<BoxCollider>();
-                  b->size = {0, 1, 1};
-                  return b;
-                },
-                "BoxCollider: the size (0, 1, 1) of \"Bad\" must be positive"},
-        BadCase{"NegativeRadius",
-                [](Widget* w) -> Collider* {
-                  auto* s = w->AddComponent<SphereCollider>();
-                  s->radius = -1;
-                  return s;
-                },
-                "SphereCollider: the radius -1 of \"Bad\" must be positive"},
-        BadCase{"CapsuleWithoutRadius",
-                [](Widget* w) -> Collider* {
-                  auto* s = w->AddComponent<CapsuleCollider>();
-                  s->radius = 0;
-                  return s;
-                },
-                "CapsuleCollider: the radius 0"},
-        BadCase{"MeshWithoutTriangles",
-                [](Widget* w) -> Collider* {
-                  auto* m = w->AddComponent<MeshCollider>();
-                  auto mesh = std::make_shared<Mesh>();
-                  mesh->name = "Empty";
-                  mesh->vertices = {{0, 0, 0}, {1, 0, 0}};
-                  m->sharedMesh = mesh;
-                  return m;
-                },
-                "MeshCollider: the mesh \"Empty\" of \"Bad\" has no triangles"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, BadColliderTest,
+                         ::testing::Values(BadCase{"ZeroBoxSize",
+                                                   [](Widget* w) -> Collider* {
+                                                     auto* b = w->AddComponent<BoxCollider>();
+                                                     b->size = {0, 1, 1};
+                                                     return b;
+                                                   },
+                                                   "BoxCollider: the size (0, 1, 1) of \"Bad\" must be positive"},
+                                           BadCase{"NegativeRadius",
+                                                   [](Widget* w) -> Collider* {
+                                                     auto* s = w->AddComponent<SphereCollider>();
+                                                     s->radius = -1;
+                                                     return s;
+                                                   },
+                                                   "SphereCollider: the radius -1 of \"Bad\" must be positive"},
+                                           BadCase{"CapsuleWithoutRadius",
+                                                   [](Widget* w) -> Collider* {
+                                                     auto* s = w->AddComponent<CapsuleCollider>();
+                                                     s->radius = 0;
+                                                     return s;
+                                                   },
+                                                   "CapsuleCollider: the radius 0"},
+                                           BadCase{"MeshWithoutTriangles",
+                                                   [](Widget* w) -> Collider* {
+                                                     auto* m = w->AddComponent<MeshCollider>();
+                                                     auto mesh = std::make_shared<Mesh>();
+                                                     mesh->name = "Empty";
+                                                     mesh->vertices = {{0, 0, 0}, {1, 0, 0}};
+                                                     m->sharedMesh = mesh;
+                                                     return m;
+                                                   },
+                                                   "MeshCollider: the mesh \"Empty\" of \"Bad\" has no triangles"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColliderTest, AFixedBadValueBringsTheColliderBack) {
   Widget* w = Make("Box", {0, 0, 0});
@@ -189,10 +187,14 @@ TEST_F(ColliderTest, ACompoundBodyTurnsAboutItsCentreOfMass) {
 }
 
 TEST_F(ColliderTest, MaterialsCombineFrictionAndBounce) {
-  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Average, 0.6f, PhysicMaterialCombine::Average), 0.4f);
-  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Minimum, 0.6f, PhysicMaterialCombine::Average), 0.2f);
-  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Minimum, 0.6f, PhysicMaterialCombine::Multiply), 0.12f);
-  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Maximum, 0.6f, PhysicMaterialCombine::Multiply), 0.6f);
+  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Average, 0.6f, PhysicMaterialCombine::Average),
+                  0.4f);
+  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Minimum, 0.6f, PhysicMaterialCombine::Average),
+                  0.2f);
+  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Minimum, 0.6f, PhysicMaterialCombine::Multiply),
+                  0.12f);
+  EXPECT_FLOAT_EQ(PhysicMaterial::Combine(0.2f, PhysicMaterialCombine::Maximum, 0.6f, PhysicMaterialCombine::Multiply),
+                  0.6f);
 
   auto bouncy = std::make_shared<PhysicMaterial>();
   bouncy->bounciness = 1;
@@ -225,4 +227,69 @@ TEST_F(ColliderTest, MaterialsCombineFrictionAndBounce) {
   Step(50);
   EXPECT_NEAR(slider->GetComponent<Rigidbody>()->velocity().x, 2, 0.05f);
   EXPECT_NEAR(stopper->GetComponent<Rigidbody>()->velocity().x, 0, 0.05f);
+}
+
+struct CapsuleBoxCase {
+  const char* name;
+  Vector3 start;
+  Vector3 euler;        // the capsule's starting rotation (its axis is local y)
+  float expectedY;      // where its centre settles
+  float expectedUpDot;  // |axis · world up| at the end
+  bool rolls = false;   // a capsule that fell over may keep rolling
+};
+
+class CapsuleOnBoxTest : public ColliderTest, public ::testing::WithParamInterface<CapsuleBoxCase> {};
+
+TEST_P(CapsuleOnBoxTest, SettlesWhereItTouches) {
+  Floor();
+  Widget* w = Make("Capsule", GetParam().start);
+  w->transform().SetEulerAngles(GetParam().euler);
+  auto* c = w->AddComponent<CapsuleCollider>();
+  c->radius = 0.3f;
+  c->height = 2;
+  Body(w);
+  Step(200);
+  EXPECT_NEAR(w->transform().position().y, GetParam().expectedY, 0.03f);
+  EXPECT_NEAR(std::fabs(glm::dot(w->transform().up(), Vector3(0, 1, 0))), GetParam().expectedUpDot, 0.02f);
+  if (!GetParam().rolls) {
+    EXPECT_LT(glm::length(w->GetComponent<Rigidbody>()->velocity()), 0.05f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, CapsuleOnBoxTest,
+                         ::testing::Values(CapsuleBoxCase{"Upright", {0, 2, 0}, {0, 0, 0}, 1.0f, 1},
+                                           CapsuleBoxCase{"Lying", {0, 1, 0}, {0, 0, 90}, 0.3f, 0},
+                                           CapsuleBoxCase{"TiltedFallsOver", {0, 2, 0}, {0, 30, 50}, 0.3f, 0, true},
+                                           CapsuleBoxCase{"StartsHalfInside", {0, 0.1f, 0}, {0, 0, 90}, 0.3f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ColliderTest, AWalkingCapsuleStopsAtAWallAndABoxRestsOnACapsule) {
+  Floor();
+  Widget* wall = Make("Wall", {3, 1, 0});
+  wall->AddComponent<BoxCollider>()->size = {1, 2, 2};
+  Widget* walker = Make("Walker", {0, 0, 0});
+  auto* cap = walker->AddComponent<CapsuleCollider>();
+  cap->radius = 0.25f;
+  cap->height = 1.3f;
+  cap->center = {0, 0.65f, 0};
+  Rigidbody* rb = Body(walker);
+  rb->constraints = RigidbodyConstraints::FreezeRotation;
+  for (int i = 0; i < 100; ++i) {
+    rb->SetVelocity({2, rb->velocity().y, 0});
+    Step(1);
+  }
+  EXPECT_NEAR(walker->transform().position().x, 2.25f, 0.03f);
+  EXPECT_NEAR(walker->transform().position().y, 0, 0.02f);
+
+  // A box dropped on a capsule lying on the floor comes to rest on top of it.
+  Widget* log = Make("Log", {-4, 0.3f, 0});
+  log->transform().SetEulerAngles({90, 0, 0});
+  auto* lc = log->AddComponent<CapsuleCollider>();
+  lc->radius = 0.3f;
+  lc->height = 3;
+  Widget* crate = Make("Crate", {-4, 2, 0});
+  crate->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 2};
+  Body(crate);
+  Step(100);
+  EXPECT_NEAR(crate->transform().position().y, 0.85f, 0.03f);
 }

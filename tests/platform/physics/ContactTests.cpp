@@ -1,8 +1,8 @@
+#include <stdexcept>
+
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
-
-#include <stdexcept>
 
 namespace {
 
@@ -236,8 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"DisableCollider", [](ContactRecorder& r) { r.GetComponent<SphereCollider>()->SetEnabled(false); },
                     true},
         RemovalCase{"DeactivateObject", [](ContactRecorder& r) { r.widget()->SetActive(false); }, true},
-        RemovalCase{"DestroyBody", [](ContactRecorder& r) { Engine::Current().DestroyNow(r.GetComponent<Rigidbody>());
-                                                             Engine::Current().DestroyNow(r.GetComponent<SphereCollider>()); },
+        RemovalCase{"DestroyBody",
+                    [](ContactRecorder& r) {
+                      Engine::Current().DestroyNow(r.GetComponent<Rigidbody>());
+                      Engine::Current().DestroyNow(r.GetComponent<SphereCollider>());
+                    },
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -268,4 +271,73 @@ TEST_F(ContactTest, ABodyKeptAcrossLoadsMeetsTheNewLevelAndLeavesTheOldOneSilent
   Step(60);
   EXPECT_NEAR(ball->transform().position().y, -2.5f, 0.02f);
   EXPECT_EQ(log->log, (std::vector<std::string>{"enter:FloorA", "enter:FloorB"}));
+}
+
+TEST_F(ContactTest, ATriggerCallbackMayRemoveItsColliderAndAddBodies) {
+  // A switch: the first body in destroys the switch's collider at once and lets a lid fall.
+  Floor();
+  Widget* zone = Make("Switch", {0, 0.5f, 0});
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  ContactRecorder* zoneLog = Record(zone);
+  Widget* lid = Make("Lid", {5, 3, 0});
+  lid->AddComponent<BoxCollider>();
+  zoneLog->onEnter = [lid](ContactRecorder& r) {
+    Engine::Current().DestroyNow(r.GetComponent<BoxCollider>());
+    lid->AddComponent<Rigidbody>();
+    Widget* extra = Widget::Create("Extra");
+    extra->transform().SetPosition({-5, 3, 0});
+    extra->AddComponent<SphereCollider>();
+    extra->AddComponent<Rigidbody>();
+  };
+  Widget* a = Ball("A", {-0.2f, 2, 0}, 0.2f);
+  Widget* b = Ball("B", {0.2f, 2, 0}, 0.2f);  // both enter in the same step
+  Step(100);
+  EXPECT_EQ(zoneLog->triggerEnter, 1);
+  EXPECT_EQ(zoneLog->triggerExit, 0);
+  EXPECT_NEAR(lid->transform().position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(Widget::Find("Extra")->transform().position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(a->transform().position().y, 0.2f, 0.02f);
+  EXPECT_NEAR(b->transform().position().y, 0.2f, 0.02f);
+}
+
+TEST_F(ContactTest, ADisabledColliderEndsItsContactsAndAReenabledOneBeginsAgain) {
+  Widget* floor = Floor();
+  ContactRecorder* floorLog = Record(floor);
+  Widget* zone = Make("Zone", {3, 0.5f, 0});
+  zone->AddComponent<SphereCollider>()->isTrigger = true;
+  ContactRecorder* zoneLog = Record(zone);
+  Widget* ball = Ball("Ball", {0, 0.5f, 0});
+  Widget* other = Ball("Other", {3, 0.2f, 0}, 0.2f);
+  Step(10);
+  auto* col = ball->GetComponent<SphereCollider>();
+  col->SetEnabled(false);
+  other->SetActive(false);
+  Step(1);
+  EXPECT_EQ(floorLog->log, (std::vector<std::string>{"enter:Ball", "enter:Other", "exit:Ball", "exit:Other"}));
+  EXPECT_EQ(zoneLog->log, (std::vector<std::string>{"trigger-enter:Other", "trigger-exit:Other"}));
+  ball->transform().SetPosition({0, 0.5f, 0});
+  col->SetEnabled(true);
+  Step(2);
+  EXPECT_EQ(floorLog->collisionEnter, 3);
+}
+
+TEST_F(ContactTest, AKinematicBodyReportsStaticTriggersButNotStaticColliders) {
+  Widget* zone = Make("Zone", {2, 0, 0});
+  zone->AddComponent<BoxCollider>()->isTrigger = true;
+  ContactRecorder* zoneLog = Record(zone);
+  Widget* wall = Make("Wall", {4, 0, 0});
+  wall->AddComponent<BoxCollider>();
+  ContactRecorder* wallLog = Record(wall);
+  Widget* mover = Make("Mover", {0, 0, 0});
+  mover->AddComponent<SphereCollider>()->radius = 0.25f;
+  Body(mover)->isKinematic = true;
+  for (int i = 0; i < 40; ++i) {
+    mover->transform().Translate({0.1f, 0, 0}, false);
+    Step(1);
+  }
+  EXPECT_NEAR(mover->transform().position().x, 4, 1e-4f) << "nothing stops a kinematic body";
+  EXPECT_EQ(zoneLog->triggerEnter, 1);
+  EXPECT_EQ(zoneLog->triggerExit, 1);
+  EXPECT_EQ(wallLog->collisionEnter, 0);
 }

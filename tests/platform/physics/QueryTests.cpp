@@ -1,6 +1,6 @@
-#include "tests/platform/physics/PhysicsTestSupport.h"
-
 #include <array>
+
+#include "tests/platform/physics/PhysicsTestSupport.h"
 
 namespace {
 
@@ -88,13 +88,13 @@ TEST_P(QueryMaskTest, LayerMasksAndTriggerRulesFilterQueries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, QueryMaskTest,
-    ::testing::Values(MaskCase{"All", Physics::AllLayers, QueryTriggerInteraction::UseGlobal,
-                               {"Default", "Ground", "Zone", "Ignored"}},
-                      MaskCase{"NoTriggers", Physics::AllLayers, QueryTriggerInteraction::Ignore,
-                               {"Default", "Ground", "Ignored"}},
-                      MaskCase{"Layer9", 1 << 9, QueryTriggerInteraction::Collide, {"Ground", "Zone"}},
-                      MaskCase{"Layer9Solid", 1 << 9, QueryTriggerInteraction::Ignore, {"Ground"}},
-                      MaskCase{"Nothing", 1 << 20, QueryTriggerInteraction::Collide, {}}),
+    ::testing::Values(
+        MaskCase{
+            "All", Physics::AllLayers, QueryTriggerInteraction::UseGlobal, {"Default", "Ground", "Zone", "Ignored"}},
+        MaskCase{"NoTriggers", Physics::AllLayers, QueryTriggerInteraction::Ignore, {"Default", "Ground", "Ignored"}},
+        MaskCase{"Layer9", 1 << 9, QueryTriggerInteraction::Collide, {"Ground", "Zone"}},
+        MaskCase{"Layer9Solid", 1 << 9, QueryTriggerInteraction::Ignore, {"Ground"}},
+        MaskCase{"Nothing", 1 << 20, QueryTriggerInteraction::Collide, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueryTest, TheDefaultRaycastMaskLeavesOutTheIgnoreRaycastLayer) {
@@ -117,7 +117,8 @@ TEST_F(QueryTest, NonAllocOverlapsFillTheCallersBufferAndCountWhatFits) {
   for (int i = 0; i < 20; ++i) boxes.push_back(StaticBox("B" + std::to_string(i), {0.01f * (19 - i), 0, 0}));
   std::array<Collider*, 16> buffer{};
   EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 0}, 1, buffer), 16);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(buffer[static_cast<size_t>(i)], boxes[static_cast<size_t>(i)]->GetComponent<BoxCollider>());
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(buffer[static_cast<size_t>(i)], boxes[static_cast<size_t>(i)]->GetComponent<BoxCollider>());
   EXPECT_EQ(Physics::OverlapBoxNonAlloc({0, 0, 0}, {1, 1, 1}, buffer), 16);
   EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1).size(), 20u);
   std::array<Collider*, 4> small{};
@@ -128,8 +129,8 @@ TEST_F(QueryTest, NonAllocOverlapsFillTheCallersBufferAndCountWhatFits) {
 struct ShapeCase {
   const char* name;
   std::function<void(Widget*)> add;
-  Vector3 inside;    // a sphere of radius 0.05 here overlaps
-  Vector3 outside;   // and here does not
+  Vector3 inside;   // a sphere of radius 0.05 here overlaps
+  Vector3 outside;  // and here does not
 };
 
 class OverlapShapeTest : public QueryTest, public ::testing::WithParamInterface<ShapeCase> {};
@@ -146,32 +147,44 @@ TEST_P(OverlapShapeTest, SphereAndBoxTestsAreExact) {
   EXPECT_FALSE(Physics::CheckBox(out, {0.05f, 0.05f, 0.05f}, w->transform().rotation()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, OverlapShapeTest,
-    ::testing::Values(
-        ShapeCase{"Box", [](Widget* w) { w->AddComponent<BoxCollider>()->size = {2, 1, 1}; }, {0.98f, 0, 0}, {1.1f, 0, 0}},
-        ShapeCase{"Sphere", [](Widget* w) { w->AddComponent<SphereCollider>()->radius = 1; }, {0, 0.98f, 0}, {0.8f, 0.8f, 0}},
-        ShapeCase{"Capsule",
-                  [](Widget* w) {
-                    auto* c = w->AddComponent<CapsuleCollider>();
-                    c->radius = 0.5f;
-                    c->height = 3;
-                    c->direction = 0;
-                  },
-                  {1.48f, 0, 0}, {1.3f, 0.6f, 0}},
-        ShapeCase{"MeshTriangles", [](Widget* w) { w->AddComponent<MeshCollider>()->sharedMesh = UpwardQuad(1); },
-                  {0.9f, 0.03f, 0.9f}, {0.9f, 0.1f, 0.9f}},
-        ShapeCase{"MeshHull",
-                  [](Widget* w) {
-                    auto* m = w->AddComponent<MeshCollider>();
-                    auto mesh = UpwardQuad(1);
-                    mesh->vertices.push_back({0, 1, 0});
-                    mesh->subMeshes[0].insert(mesh->subMeshes[0].end(), {0, 4, 1});
-                    m->sharedMesh = mesh;
-                    m->convex = true;
-                  },
-                  {0, 0.9f, 0}, {0.9f, 0.9f, 0.9f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, OverlapShapeTest,
+                         ::testing::Values(ShapeCase{"Box",
+                                                     [](Widget* w) {
+                                                       w->AddComponent<BoxCollider>()->size = {2, 1, 1};
+                                                     },
+                                                     {0.98f, 0, 0},
+                                                     {1.1f, 0, 0}},
+                                           ShapeCase{"Sphere",
+                                                     [](Widget* w) { w->AddComponent<SphereCollider>()->radius = 1; },
+                                                     {0, 0.98f, 0},
+                                                     {0.8f, 0.8f, 0}},
+                                           ShapeCase{"Capsule",
+                                                     [](Widget* w) {
+                                                       auto* c = w->AddComponent<CapsuleCollider>();
+                                                       c->radius = 0.5f;
+                                                       c->height = 3;
+                                                       c->direction = 0;
+                                                     },
+                                                     {1.48f, 0, 0},
+                                                     {1.3f, 0.6f, 0}},
+                                           ShapeCase{"MeshTriangles",
+                                                     [](Widget* w) {
+                                                       w->AddComponent<MeshCollider>()->sharedMesh = UpwardQuad(1);
+                                                     },
+                                                     {0.9f, 0.03f, 0.9f},
+                                                     {0.9f, 0.1f, 0.9f}},
+                                           ShapeCase{"MeshHull",
+                                                     [](Widget* w) {
+                                                       auto* m = w->AddComponent<MeshCollider>();
+                                                       auto mesh = UpwardQuad(1);
+                                                       mesh->vertices.push_back({0, 1, 0});
+                                                       mesh->subMeshes[0].insert(mesh->subMeshes[0].end(), {0, 4, 1});
+                                                       m->sharedMesh = mesh;
+                                                       m->convex = true;
+                                                     },
+                                                     {0, 0.9f, 0},
+                                                     {0.9f, 0.9f, 0.9f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueryTest, CollidersFollowTheirObjectsForQueriesAtOnce) {
   Widget* w = StaticBox("Mover", {0, 0, 0});

@@ -1,7 +1,7 @@
-#include "tests/platform/physics/PhysicsTestSupport.h"
-
 #include <cmath>
 #include <cstring>
+
+#include "tests/platform/physics/PhysicsTestSupport.h"
 
 namespace {
 
@@ -147,7 +147,8 @@ TEST_F(RigidbodyTest, AStaticColliderMovedByCodeCarriesTheBodyOnIt) {
   Widget* box = Make("Box", {0, 0.5f, 0});
   box->AddComponent<BoxCollider>();
   Body(box);
-  Step(50);  // settle, maybe fall asleep
+  Step(150);  // settle and fall asleep
+  ASSERT_TRUE(box->GetComponent<Rigidbody>()->IsSleeping());
   for (int i = 0; i < 50; ++i) {
     lift->transform().Translate({0, 0.04f, 0}, false);
     Step(1);
@@ -242,7 +243,8 @@ TEST_P(ContinuousDetectionTest, AFastBodyAgainstAThinWall) {
 INSTANTIATE_TEST_SUITE_P(Modes, ContinuousDetectionTest,
                          ::testing::Values(CcdCase{"Discrete", CollisionDetectionMode::Discrete, true},
                                            CcdCase{"Continuous", CollisionDetectionMode::Continuous, false},
-                                           CcdCase{"ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic, false}),
+                                           CcdCase{"ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic,
+                                                   false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
