@@ -106,7 +106,11 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
   const btScalar dist2 = ClosestOnSegmentToBox(a, d, h, t);
   if (dist2 > btScalar(1e-12)) {
     const btScalar dist = std::sqrt(dist2);
-    if (dist - r > reach) return;
+    if (dist - r > reach) {
+      // Apart: points of earlier steps must not linger (a stale point keeps pushing).
+      if (ownManifold_ && manifold_->getNumContacts()) result->refreshContactPoints();
+      return;
+    }
     const btVector3 q = a + d * t;
     const btVector3 c = Clamp(q, h);
     const btVector3 n = (q - c) / dist;

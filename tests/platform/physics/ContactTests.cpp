@@ -137,18 +137,19 @@ INSTANTIATE_TEST_SUITE_P(When, IgnoredPairTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContactTest, LayerCollisionMatrixFiltersContacts) {
+  // Layers the game's own settings leave alone.
   Widget* low = Floor("Low", 0, {4, 1, 4});
-  low->layer = 9;
+  low->layer = 21;
   Widget* high = Floor("High", 0, {4, 1, 4});
-  high->layer = 10;
+  high->layer = 22;
   high->transform().SetPosition({10, -0.5f, 0});
-  Physics::IgnoreLayerCollision(8, 9);
-  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
-  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 10));
+  Physics::IgnoreLayerCollision(20, 21);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(21, 20));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(20, 22));
   Widget* a = Ball("A", {0, 1, 0});
-  a->layer = 8;
+  a->layer = 20;
   Widget* b = Ball("B", {10, 1, 0});
-  b->layer = 8;
+  b->layer = 20;
   Step(60);
   EXPECT_LT(a->transform().position().y, -2.0f);
   EXPECT_NEAR(b->transform().position().y, 0.5f, 0.02f);
