@@ -133,6 +133,11 @@ TEST_F(PropertyListTest, SettersStoreFlatKeysWhileGettersFollowPaths) {
   EXPECT_EQ(d.getInt("A/B", 7), 7);  // looks for a key A
   ASSERT_NE(d.Find("A/B"), nullptr);
   EXPECT_EQ(std::get<std::int32_t>(*d.Find("A/B")), 1);
+  // An empty key would write a document that no longer loads: it is refused.
+  LogCapture log;
+  d.setInt("", 3);
+  EXPECT_EQ(d.Count(), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEnginePropertyList: attempted to store a value under an empty key"), 1);
 }
 
 TEST_F(PropertyListTest, PathLookupsAnswerWithTheDefaultWhereTheyFindNothing) {
