@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,7 +85,7 @@ std::string DecryptOrFail(const std::string& file, const std::string& key) {
 }
 
 GameEnginePropertyList LoadPlainOrFail(const std::string& file) {
-  ReadOrFail(file);
+  if (!Files::Exists(file)) throw Failure{file + ": no such file"};
   GameEnginePropertyList doc;
   FirstProblem problem;
   if (!doc.LoadFromFile(file)) throw Failure{file + ": not a readable XML property list" + Because(problem)};
@@ -98,10 +99,30 @@ bool LooksLikeXml(const std::vector<std::uint8_t>& bytes) {
   return i < bytes.size() && bytes[i] == '<';
 }
 
+/// Writes through "<file>.tmp" and a rename, so an interrupted tool never leaves a torn file.
+/// Unlike the game's own saves it does not wait for the disk (as other command-line tools
+/// do not): the output of a command is not the running game's only copy of its progress.
 void WriteOrFail(const GameEnginePropertyList& doc, const std::string& file, std::optional<std::string> key) {
   FirstProblem problem;
-  bool ok = key ? doc.SaveToFile(file, *key) : doc.SaveToFile(file);
-  if (!ok) throw Failure{file + ": cannot be written" + Because(problem)};
+  std::string text = doc.SaveToString();
+  if (text.empty()) throw Failure{file + ": cannot be written" + Because(problem)};
+  std::string bytes;
+  if (key) {
+    auto cipher = GameEngineCrypt::encrypt(text, *key);
+    if (!cipher) throw Failure{file + ": cannot be encrypted"};
+    bytes.assign(cipher->begin(), cipher->end());
+  } else {
+    bytes = std::move(text);
+  }
+  std::string tmp = file + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  ok = ok && std::rename(tmp.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    throw Failure{file + ": cannot be written"};
+  }
 }
 
 std::string ValueText(const PlistValue& v) {
@@ -121,6 +142,14 @@ std::string ValueText(const PlistValue& v) {
     }
     default: return GameEnginePropertyList::TextOf(v);
   }
+}
+
+/// Ends the process at once: the system takes back the memory, so the documents are not
+/// freed one entry at a time (a measurable part of a short command's run).
+[[noreturn]] void Finish(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 void Print(const std::string& text) {
@@ -160,12 +189,15 @@ int main(int argc, char** argv) {
   try {
     if (*decrypt) {
       Print(DecryptOrFail(file, StorageKeyOrFail(o)));
+      Finish(0);
     } else if (*encrypt) {
       GameEnginePropertyList doc = LoadPlainOrFail(in);
       WriteOrFail(doc, out, StorageKeyOrFail(o));
+      Finish(0);
     } else if (*convert) {
       GameEnginePropertyList doc = LoadPlainOrFail(in);
       WriteOrFail(doc, out, std::nullopt);
+      Finish(0);
     } else if (*get) {
       // A plain property list, or else a store.
       std::vector<std::uint8_t> bytes = ReadOrFail(file);
@@ -189,6 +221,7 @@ int main(int argc, char** argv) {
       auto value = doc.GetValue(key);
       if (!value) throw Failure{file + ": no value at '" + key + "'"};
       Print(ValueText(*value));
+      Finish(0);
     }
   } catch (const Failure& f) {
     std::fprintf(stderr, "critters-store: %s\n", f.message.c_str());
@@ -197,5 +230,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "critters-store: %s\n", e.what());
     return 1;
   }
-  return 0;
+  Finish(0);
 }
