@@ -1,0 +1,38 @@
+#pragma once
+// Removes scene objects when they are created, depending on the build. Each acts once, in
+// its Awake.
+//
+//   GameEngineDestroy          destroys its object in a non-debug build when `ifNonDebug` is
+//                              set (the other flags concern an editor and have no effect)
+//   GameEngineDestroyOnAwake   destroys its object
+//   GameEngineDestroyTimed     after `timeOut` seconds of game time switches its object off
+//                              (`deactivateOnly`) or destroys it, moving the children out
+//                              first with `detachChildren`
+
+#include "platform/core/Component.h"
+
+class GameEngineDestroy : public Component {
+ public:
+  bool ifEditor = false;
+  bool ifRuntime = false;
+  bool ifDebug = false;
+  bool ifNonDebug = false;
+  void Awake() override;
+};
+
+class GameEngineDestroyOnAwake : public Component {
+ public:
+  void Awake() override;
+};
+
+class GameEngineDestroyTimed : public Component {
+ public:
+  /// Seconds of game time before DestroyNow.
+  float timeOut = 1;
+  bool detachChildren = false;
+  bool deactivateOnly = false;
+  void Awake() override;
+  void DestroyNow();
+  /// Cancels a pending DestroyNow and starts the wait again.
+  void Reset();
+};

@@ -1,0 +1,891 @@
+#include "framework/data/GameEnginePropertyList.h"
+
+#include "framework/data/GameEngineCrypt.h"
+#include "framework/data/GameEngineStorage.h"
+#include "platform/core/Log.h"
+#include "platform/files/Files.h"
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+constexpr const char* kDocType =
+    "plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"";
+
+// Comments and processing instructions are kept as nodes: inside a dict they count as
+// children (and break the pairing), as the format's reference reader does. The document
+// type is skipped and never resolved.
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+
+/// A value text that does not convert (a number or date that does not parse, nesting too
+/// deep): ends a strict load silently; a salvaging load skips the entry instead.
+struct ParseFailure {
+  std::string reason;
+};
+
+/// Whether a number text that is out of range is so because it is too small (a negative
+/// exponent) rather than too large.
+bool IsUnderflow(std::string_view s) {
+  size_t e = s.find_first_of("eE");
+  if (e == std::string_view::npos) return false;
+  return e + 1 < s.size() && s[e + 1] == '-';
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsXmlSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsXmlSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+/// Strips one leading "+" (but not "+-"); false when the sign is malformed.
+bool StripPlus(std::string_view& s) {
+  if (s.empty() || s.front() != '+') return true;
+  s.remove_prefix(1);
+  return !s.empty() && s.front() != '-' && s.front() != '+';
+}
+
+/// All text below an element, as one string (text and CDATA sections, in order).
+std::string InnerText(pugi::xml_node node) {
+  pugi::xml_node first = node.first_child();
+  if (!first) return {};
+  if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+    return first.value();
+  std::string out;
+  pugi::xml_node n = first;
+  while (n) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != node && !n.next_sibling()) n = n.parent();
+    if (!n || n == node) break;
+    n = n.next_sibling();
+  }
+  return out;
+}
+
+const char* NodeTypeName(pugi::xml_node node) {
+  switch (node.type()) {
+    case pugi::node_element: return "Element";
+    case pugi::node_pcdata: return "Text";
+    case pugi::node_cdata: return "CDATA";
+    case pugi::node_comment: return "Comment";
+    case pugi::node_pi: return "ProcessingInstruction";
+    case pugi::node_declaration: return "XmlDeclaration";
+    case pugi::node_doctype: return "DocumentType";
+    case pugi::node_document: return "Document";
+    default: return "None";
+  }
+}
+
+std::string NodeName(pugi::xml_node node) {
+  switch (node.type()) {
+    case pugi::node_pcdata: return "#text";
+    case pugi::node_cdata: return "#cdata-section";
+    case pugi::node_comment: return "#comment";
+    default: return node.name();
+  }
+}
+
+bool IsElement(pugi::xml_node node, const char* name) {
+  return node.type() == pugi::node_element && std::string_view(node.name()) == name;
+}
+
+template <typename T>
+std::string FormatReal(T v, int digits) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+  return std::string(buf, r.ptr);
+}
+
+class StringWriter final : public pugi::xml_writer {
+ public:
+  std::string text;
+  void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+std::shared_ptr<GameEnginePropertyList> DeepCopy(const GameEnginePropertyList& d) {
+  return std::make_shared<GameEnginePropertyList>(d);
+}
+
+PlistValue DeepCopy(const PlistValue& v);
+
+std::shared_ptr<PlistArray> DeepCopy(const PlistArray& a) {
+  auto out = std::make_shared<PlistArray>();
+  out->items.reserve(a.items.size());
+  for (const auto& item : a.items) out->items.push_back(DeepCopy(item));
+  return out;
+}
+
+PlistValue DeepCopy(const PlistValue& v) {
+  if (auto d = std::get_if<std::shared_ptr<GameEnginePropertyList>>(&v)) return *d ? DeepCopy(**d) : *d;
+  if (auto a = std::get_if<std::shared_ptr<PlistArray>>(&v)) return *a ? DeepCopy(**a) : *a;
+  return v;
+}
+
+[[noreturn]] void ConversionFailure(std::string_view key, const PlistValue& v, const char* wanted) {
+  throw PropertyListConversionError("GameEnginePropertyList: value '" + GameEnginePropertyList::TextOf(v) +
+                                    "' under '" + std::string(key) + "' cannot be converted to " + wanted);
+}
+
+}  // namespace
+
+/// How one load goes: strict (the format's rules: stop at the first failure) or salvaging
+/// (skip what does not convert, keep the rest, log nothing).
+struct GameEnginePropertyList::LoadContext {
+  bool salvage = false;
+  int depth = 0;
+  bool depthReported = false;
+  std::vector<std::string> path;  // keys of the enclosing documents (salvage reports)
+  SalvageResult* result = nullptr;
+
+  void Error(const std::string& message) const {
+    if (!salvage) Log::Error(message);
+  }
+  void Warning(const std::string& message) const {
+    if (!salvage) Log::Warning(message);
+  }
+  void Skip(const std::string& key, std::string why) {
+    std::string full;
+    for (const auto& p : path) full += p + "/";
+    result->skipped.emplace_back(full + key, std::move(why));
+  }
+  /// An array item: "Outer/Key[3]".
+  void SkipItem(int index, std::string why) {
+    std::string full;
+    for (size_t i = 0; i < path.size(); ++i) full += (i ? "/" : "") + path[i];
+    result->skipped.emplace_back(full + "[" + std::to_string(index) + "]", std::move(why));
+  }
+};
+
+namespace {
+
+/// Counts one level of nesting for as long as it lives.
+struct DepthGuard {
+  DepthGuard(int& d, bool& reported, bool salvage) : depth(d) {
+    if (++depth > GameEnginePropertyList::kMaxDepth) {
+      --depth;
+      if (!reported && !salvage)
+        Log::Error(fmt::format("GameEnginePropertyList: document nested deeper than {} levels",
+                               GameEnginePropertyList::kMaxDepth));
+      reported = true;
+      throw ParseFailure{"nested too deep"};
+    }
+  }
+  ~DepthGuard() { --depth; }
+  int& depth;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Copying and the table
+
+GameEnginePropertyList::GameEnginePropertyList(const GameEnginePropertyList& other) { *this = other; }
+
+GameEnginePropertyList& GameEnginePropertyList::operator=(const GameEnginePropertyList& other) {
+  if (this == &other) return *this;
+  std::vector<Entry> copy;
+  copy.reserve(other.entries_.size());
+  for (const auto& e : other.entries_) copy.push_back({e.key, DeepCopy(e.value)});
+  entries_ = std::move(copy);
+  Reindex();
+  return *this;
+}
+
+std::size_t GameEnginePropertyList::CaseInsensitiveHash::operator()(std::string_view s) const noexcept {
+  std::size_t h = 1469598103934665603ull;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(AsciiLower(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool GameEnginePropertyList::CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return EqualsIgnoringCase(a, b);
+}
+
+const PlistValue* GameEnginePropertyList::Find(std::string_view key) const {
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &entries_[it->second].value;
+}
+
+PlistValue* GameEnginePropertyList::Find(std::string_view key) {
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &entries_[it->second].value;
+}
+
+void GameEnginePropertyList::Set(std::string_view key, PlistValue value) {
+  if (key.empty()) {
+    Log::Error("GameEnginePropertyList: attempted to store a value under an empty key");
+    return;
+  }
+  if (PlistValue* v = Find(key)) {
+    *v = std::move(value);
+    return;
+  }
+  index_.emplace(std::string(key), entries_.size());
+  entries_.push_back({std::string(key), std::move(value)});
+}
+
+bool GameEnginePropertyList::Remove(std::string_view key) {
+  auto it = index_.find(key);
+  if (it == index_.end()) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  Reindex();
+  return true;
+}
+
+void GameEnginePropertyList::Clear() {
+  entries_.clear();
+  index_.clear();
+}
+
+void GameEnginePropertyList::Reindex() {
+  index_.clear();
+  index_.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].key, i);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+bool GameEnginePropertyList::LoadFromString(std::string_view text) {
+  LoadContext ctx;
+  return LoadText(text, {}, ctx);
+}
+
+GameEnginePropertyList::SalvageResult GameEnginePropertyList::LoadSalvaging(std::string_view text) {
+  SalvageResult result;
+  LoadContext ctx;
+  ctx.salvage = true;
+  ctx.result = &result;
+  result.parsed = LoadText(text, {}, ctx);
+  return result;
+}
+
+bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file, std::optional<std::string_view> decryptKey) {
+  Clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec) return false;
+  if (size > kMaxTextBytes) {
+    Log::Error("GameEnginePropertyList: file too large to load: " + file.string());
+    return false;
+  }
+  std::string text;
+  if (decryptKey) {
+    std::vector<std::uint8_t> bytes;
+    if (!Files::ReadBytes(file, bytes) || bytes.empty()) return false;
+    auto plain = GameEngineCrypt::decrypt(bytes, *decryptKey);
+    if (!plain) {
+      Log::Info("GameEnginePropertyList: Can't decrypt file");
+      return false;
+    }
+    text = std::move(*plain);
+  } else if (!Files::ReadText(file, text)) {
+    return false;
+  }
+  LoadContext ctx;
+  return LoadText(text, file.string(), ctx);
+}
+
+bool GameEnginePropertyList::LoadText(std::string_view text, const std::string& source, LoadContext& ctx) {
+  if (text.size() > kMaxTextBytes) {
+    ctx.Error("GameEnginePropertyList: text too large to load");
+    return false;
+  }
+  pugi::xml_document doc;
+  if (!doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_auto)) return false;
+  pugi::xml_node root = doc.last_child();
+  if (!IsElement(root, "plist")) {
+    ctx.Error(source.empty() ? "GameEnginePropertyList: plist file missing <plist> nodes. (text)"
+                             : "GameEnginePropertyList: plist file missing <plist> nodes." + source);
+    return false;
+  }
+  pugi::xml_node dict = root.first_child();
+  if (!IsElement(dict, "dict")) {
+    ctx.Error(source.empty() ? "GameEnginePropertyList: missing root dict from plist from text"
+                             : "GameEnginePropertyList: missing root dict from plist file: " + source);
+    return false;
+  }
+  try {
+    return LoadDict(dict, ctx);
+  } catch (const ParseFailure&) {
+    return false;
+  }
+}
+
+bool GameEnginePropertyList::LoadDictFromPlistNode(pugi::xml_node node) {
+  LoadContext ctx;
+  try {
+    return LoadDict(node, ctx);
+  } catch (const ParseFailure&) {
+    return false;
+  }
+}
+
+bool GameEnginePropertyList::LoadValueFromPlistNode(pugi::xml_node node, ValueObject& value) {
+  LoadContext ctx;
+  try {
+    return LoadValue(node, value, ctx);
+  } catch (const ParseFailure&) {
+    return false;
+  }
+}
+
+bool GameEnginePropertyList::LoadArrayFromPlistNode(pugi::xml_node node, std::shared_ptr<PlistArray>& array) {
+  LoadContext ctx;
+  try {
+    return LoadArray(node, array, ctx);
+  } catch (const ParseFailure&) {
+    return false;
+  }
+}
+
+bool GameEnginePropertyList::LoadDict(pugi::xml_node node, LoadContext& ctx) {
+  if (!node) {
+    ctx.Error("GameEnginePropertyList: attempted to load a null plist dict node.");
+    return false;
+  }
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+
+  if (!ctx.salvage) {
+    // Children in pairs: key, value; an unpaired last child is ignored.
+    pugi::xml_node keyNode = node.first_child();
+    while (keyNode) {
+      pugi::xml_node valueNode = keyNode.next_sibling();
+      if (!valueNode) break;
+      if (!IsElement(keyNode, "key")) {
+        ctx.Error("GameEnginePropertyList: the plist being loaded may be corrupt.");
+        return false;
+      }
+      std::string key = InnerText(keyNode);
+      ValueObject value;
+      if (!LoadValue(valueNode, value, ctx)) {
+        ctx.Error("GameEnginePropertyList: did not load plist value correctly for key in node: " + key + ", " +
+                  NodeTypeName(valueNode));
+        return false;
+      }
+      if (!AddKeyValue(key, &value, ctx)) {
+        ctx.Error("GameEnginePropertyList: failed to add key value to dict when loading plist from dict");
+        return false;
+      }
+      keyNode = valueNode.next_sibling();
+    }
+    return true;
+  }
+
+  // Salvaging: take each key with the node after it; anything out of place is skipped and
+  // the reading picks up again at the next key.
+  pugi::xml_node n = node.first_child();
+  while (n) {
+    if (!IsElement(n, "key")) {
+      ctx.Skip("<" + NodeName(n) + ">", "not a key where a key belongs");
+      n = n.next_sibling();
+      continue;
+    }
+    std::string key = InnerText(n);
+    pugi::xml_node valueNode = n.next_sibling();
+    if (!valueNode) break;  // an unpaired last key carries nothing
+    if (IsElement(valueNode, "key")) {
+      ctx.Skip(key, "no value");
+      n = valueNode;
+      continue;
+    }
+    n = valueNode.next_sibling();
+    if (key.empty()) {
+      ctx.Skip("<empty key>", "empty key");
+      continue;
+    }
+    ValueObject value;
+    ctx.path.push_back(key);
+    bool ok = false;
+    std::string why = "unknown element <" + NodeName(valueNode) + ">";
+    try {
+      ok = LoadValue(valueNode, value, ctx);
+    } catch (const ParseFailure& f) {
+      why = f.reason;
+    }
+    ctx.path.pop_back();
+    if (!ok) {
+      ctx.Skip(key, why);
+      continue;
+    }
+    if (!AddKeyValue(key, &value, ctx)) ctx.Skip(key, "could not be combined with an earlier entry");
+  }
+  return true;
+}
+
+bool GameEnginePropertyList::LoadValue(pugi::xml_node node, ValueObject& value, LoadContext& ctx) {
+  if (!node) {
+    ctx.Error("GameEnginePropertyList: attempted to load a null plist value node.");
+    return false;
+  }
+  std::string_view name = node.type() == pugi::node_element ? node.name() : "";
+  if (name == "string" || name == "data") {
+    value.val = InnerText(node);
+  } else if (name == "integer") {
+    auto v = ParseInt(InnerText(node));
+    if (!v) throw ParseFailure{"integer '" + InnerText(node) + "' does not convert"};
+    value.val = *v;
+  } else if (name == "real") {
+    auto v = ParseFloat(InnerText(node));
+    if (!v) throw ParseFailure{"real '" + InnerText(node) + "' does not convert"};
+    value.val = *v;
+  } else if (name == "date") {
+    auto v = DateTime::Parse(InnerText(node));
+    if (!v) throw ParseFailure{"date '" + InnerText(node) + "' does not convert"};
+    value.val = *v;
+  } else if (name == "true") {
+    value.val = true;
+  } else if (name == "false") {
+    value.val = false;
+  } else if (name == "dict") {
+    auto d = std::make_shared<GameEnginePropertyList>();
+    if (!d->LoadDict(node, ctx)) return false;
+    value.val = std::move(d);
+  } else if (name == "array") {
+    std::shared_ptr<PlistArray> a;
+    if (!LoadArray(node, a, ctx)) return false;
+    value.val = std::move(a);
+  } else {
+    ctx.Error(std::string("GameEnginePropertyList: attempted to load a value from a non value type node: ") +
+              NodeTypeName(node) + ", " + NodeName(node));
+    return false;
+  }
+  return true;
+}
+
+bool GameEnginePropertyList::LoadArray(pugi::xml_node node, std::shared_ptr<PlistArray>& array, LoadContext& ctx) {
+  if (!node) {
+    ctx.Error("GameEnginePropertyList: attempted to load a null plist array node.");
+    return false;
+  }
+  if (!IsElement(node, "array")) {
+    ctx.Error(std::string("GameEnginePropertyList: attempted to load an array from a non-array node type: ") +
+              NodeTypeName(node) + ", " + NodeName(node));
+    return false;
+  }
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  if (!array) array = std::make_shared<PlistArray>();
+  int index = 0;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling(), ++index) {
+    ValueObject value;
+    if (!ctx.salvage) {
+      if (!LoadValue(child, value, ctx)) return false;
+    } else {
+      std::string why = "unknown element <" + NodeName(child) + ">";
+      bool ok = false;
+      try {
+        ok = LoadValue(child, value, ctx);
+      } catch (const ParseFailure& f) {
+        why = f.reason;
+      }
+      if (!ok) {
+        ctx.SkipItem(index, why);
+        continue;
+      }
+    }
+    array->items.push_back(std::move(*value.val));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Combining
+
+bool GameEnginePropertyList::AddKeyValueToDict(std::string_view key, ValueObject* value) {
+  LoadContext ctx;
+  return AddKeyValue(key, value, ctx);
+}
+
+bool GameEnginePropertyList::AddKeyValue(std::string_view key, ValueObject* value, LoadContext& ctx) {
+  if (key.empty() || !value || !value->val) {
+    ctx.Error("GameEnginePropertyList: attempted to AddKeyValueToDict() with null objects.");
+    return false;
+  }
+  PlistValue& incoming = *value->val;
+  PlistValue* existing = Find(key);
+  // 1. A new key: add the entry.
+  if (!existing) {
+    Set(key, std::move(incoming));
+    return true;
+  }
+  // 2. Another kind: the new value replaces the old one.
+  if (existing->index() != incoming.index()) {
+    ctx.Warning("GameEnginePropertyList: value type mismatch for overlapping key (will replace old value with new one): " +
+                TextOf(incoming) + ", " + TextOf(*existing) + ", " + std::string(key));
+    *existing = std::move(incoming);
+    return true;
+  }
+  // 3. Two documents: merge entry by entry.
+  if (auto* oldDoc = std::get_if<std::shared_ptr<GameEnginePropertyList>>(existing)) {
+    auto newDoc = std::get<std::shared_ptr<GameEnginePropertyList>>(incoming);
+    if (!*oldDoc || !newDoc) {
+      *existing = std::move(incoming);
+      return true;
+    }
+    for (const auto& e : newDoc->entries_) {
+      ValueObject v(e.value);
+      if (!(*oldDoc)->AddKeyValue(e.key, &v, ctx)) {
+        ctx.Error("GameEnginePropertyList: failed to add key value to dict: " + e.key + ", " + TextOf(e.value) + ", " +
+                  TextOf(*existing));
+        return false;
+      }
+    }
+    return true;
+  }
+  // 4. Two arrays: append the new items.
+  if (auto* oldArray = std::get_if<std::shared_ptr<PlistArray>>(existing)) {
+    auto newArray = std::get<std::shared_ptr<PlistArray>>(incoming);
+    if (!*oldArray) {
+      *existing = std::move(incoming);
+    } else if (newArray) {
+      for (const auto& item : newArray->items) (*oldArray)->items.push_back(item);
+    }
+    return true;
+  }
+  // 5. The same plain kind: the new value wins.
+  *existing = std::move(incoming);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving
+
+std::string GameEnginePropertyList::SaveToString() const {
+  pugi::xml_document doc;
+  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "UTF-8";
+  doc.append_child(pugi::node_doctype).set_value(kDocType);
+  pugi::xml_node root = doc.append_child("plist");
+  root.append_attribute("version") = "1.0";
+  if (!SaveDictToPlistNode(root)) {
+    Log::Error("GameEnginePropertyList: failed to save plist data to root dict node: GameEnginePropertyList");
+    return {};
+  }
+  StringWriter w;
+  w.text.reserve(64 + entries_.size() * 48);
+  doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(w.text);
+}
+
+bool GameEnginePropertyList::SaveToFile(const std::filesystem::path& file, std::optional<std::string_view> encryptKey) const {
+  std::string text = SaveToString();
+  if (text.empty()) return false;
+  if (!encryptKey) return GameEngineStorage::WriteToFileAtomically(file, text);
+  auto bytes = GameEngineCrypt::encrypt(text, *encryptKey);
+  if (!bytes) {
+    Log::Error("GameEnginePropertyList: failed to encrypt the document for " + file.string());
+    return false;
+  }
+  return GameEngineStorage::WriteToFileAtomically(
+      file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+bool GameEnginePropertyList::SaveDictToPlistNode(pugi::xml_node node) const {
+  if (!node) {
+    Log::Error("GameEnginePropertyList: attempted to save a null plist dict node.");
+    return false;
+  }
+  pugi::xml_node dict = node.append_child("dict");
+  for (const auto& e : entries_) {
+    dict.append_child("key").append_child(pugi::node_pcdata).set_value(e.key.c_str());
+    if (!SaveValueToPlistNode(dict, e.value)) {
+      Log::Error("GameEnginePropertyList: failed to save value to plist node: " + e.key);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GameEnginePropertyList::SaveValueToPlistNode(pugi::xml_node node, const PlistValue& value) const {
+  auto textElement = [&](const char* name, const std::string& text) {
+    pugi::xml_node e = node.append_child(name);
+    if (!text.empty()) e.append_child(pugi::node_pcdata).set_value(text.c_str());
+  };
+  switch (KindOf(value)) {
+    case PlistKind::String: textElement("string", std::get<std::string>(value)); return true;
+    case PlistKind::Int: textElement("integer", std::to_string(std::get<std::int32_t>(value))); return true;
+    case PlistKind::Float: textElement("real", FormatFloat(std::get<float>(value))); return true;
+    case PlistKind::Double: textElement("real", FormatDouble(std::get<double>(value))); return true;
+    case PlistKind::Bool: node.append_child(std::get<bool>(value) ? "true" : "false"); return true;
+    case PlistKind::Date: textElement("date", std::get<DateTime>(value).ToIsoUtc()); return true;
+    case PlistKind::Dict: {
+      const auto& d = std::get<std::shared_ptr<GameEnginePropertyList>>(value);
+      return d && d->SaveDictToPlistNode(node);
+    }
+    case PlistKind::Array: {
+      const auto& a = std::get<std::shared_ptr<PlistArray>>(value);
+      return a && SaveArrayToPlistNode(node, *a);
+    }
+  }
+  return false;
+}
+
+bool GameEnginePropertyList::SaveArrayToPlistNode(pugi::xml_node node, const PlistArray& array) const {
+  pugi::xml_node a = node.append_child("array");
+  for (const auto& item : array.items)
+    if (!SaveValueToPlistNode(a, item)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading values
+
+const PlistValue* GameEnginePropertyList::FindPath(std::string_view keyOrPath) const {
+  if (keyOrPath.find('/') == std::string_view::npos) return Find(keyOrPath);
+  const GameEnginePropertyList* doc = this;
+  const PlistValue* found = nullptr;
+  while (true) {
+    size_t slash = keyOrPath.find('/');
+    std::string_view segment = keyOrPath.substr(0, slash);
+    if (segment.empty() || !doc) return nullptr;
+    found = doc->Find(segment);
+    if (!found) return nullptr;
+    if (slash == std::string_view::npos) return found;
+    keyOrPath.remove_prefix(slash + 1);
+    auto* nested = std::get_if<std::shared_ptr<GameEnginePropertyList>>(found);
+    // A plain value in the middle of a path: nothing below it.
+    doc = nested ? nested->get() : nullptr;
+  }
+}
+
+std::optional<PlistValue> GameEnginePropertyList::GetValue(std::string_view key) const {
+  if (const PlistValue* v = FindPath(key)) return *v;
+  return std::nullopt;
+}
+
+std::optional<PlistValue> GameEnginePropertyList::GetValueForPath(std::string_view path,
+                                                                  std::optional<PlistValue> def) const {
+  const GameEnginePropertyList* doc = this;
+  while (true) {
+    size_t slash = path.find('/');
+    std::string_view segment = path.substr(0, slash);
+    if (segment.empty() || !doc) return def;
+    const PlistValue* found = doc->Find(segment);
+    if (!found) return def;
+    if (slash == std::string_view::npos) return *found;
+    path.remove_prefix(slash + 1);
+    auto* nested = std::get_if<std::shared_ptr<GameEnginePropertyList>>(found);
+    doc = nested ? nested->get() : nullptr;
+  }
+}
+
+std::shared_ptr<GameEnginePropertyList> GameEnginePropertyList::getPropertyList(std::string_view key) const {
+  const PlistValue* v = FindPath(key);
+  if (!v) return nullptr;
+  auto* d = std::get_if<std::shared_ptr<GameEnginePropertyList>>(v);
+  return d ? *d : nullptr;
+}
+
+std::string GameEnginePropertyList::getString(std::string_view key, std::string_view def) const {
+  const PlistValue* v = FindPath(key);
+  return v ? TextOf(*v) : std::string(def);
+}
+
+bool GameEnginePropertyList::getBool(std::string_view key, bool def) const {
+  const PlistValue* v = FindPath(key);
+  if (!v) return def;
+  switch (KindOf(*v)) {
+    case PlistKind::String: return EqualsIgnoringCase(std::get<std::string>(*v), "yes");
+    case PlistKind::Bool: return std::get<bool>(*v);
+    case PlistKind::Int: return std::get<std::int32_t>(*v) != 0;
+    case PlistKind::Float: return std::get<float>(*v) != 0;
+    case PlistKind::Double: return std::get<double>(*v) != 0;
+    default: ConversionFailure(key, *v, "a boolean");
+  }
+}
+
+std::int32_t GameEnginePropertyList::getInt(std::string_view key, std::int32_t def) const {
+  const PlistValue* v = FindPath(key);
+  if (!v) return def;
+  auto fromReal = [&](double d) {
+    // Nearest integer, halves to the even neighbour (the default rounding mode).
+    double r = std::nearbyint(d);
+    if (!(r >= static_cast<double>(INT32_MIN) && r <= static_cast<double>(INT32_MAX)))
+      ConversionFailure(key, *v, "a 32-bit integer");
+    return static_cast<std::int32_t>(r);
+  };
+  switch (KindOf(*v)) {
+    case PlistKind::Int: return std::get<std::int32_t>(*v);
+    case PlistKind::Float: return fromReal(std::get<float>(*v));
+    case PlistKind::Double: return fromReal(std::get<double>(*v));
+    case PlistKind::Bool: return std::get<bool>(*v) ? 1 : 0;
+    case PlistKind::String:
+      if (auto i = ParseInt(std::get<std::string>(*v))) return *i;
+      ConversionFailure(key, *v, "a 32-bit integer");
+    default: ConversionFailure(key, *v, "a 32-bit integer");
+  }
+}
+
+double GameEnginePropertyList::getDouble(std::string_view key, double def) const {
+  const PlistValue* v = FindPath(key);
+  if (!v) return def;
+  switch (KindOf(*v)) {
+    case PlistKind::Int: return std::get<std::int32_t>(*v);
+    case PlistKind::Float: return std::get<float>(*v);
+    case PlistKind::Double: return std::get<double>(*v);
+    case PlistKind::Bool: return std::get<bool>(*v) ? 1.0 : 0.0;
+    case PlistKind::String:
+      if (auto d = ParseDouble(std::get<std::string>(*v))) return *d;
+      ConversionFailure(key, *v, "a number");
+    default: ConversionFailure(key, *v, "a number");
+  }
+}
+
+float GameEnginePropertyList::getFloat(std::string_view key, float def) const {
+  if (!FindPath(key)) return def;
+  return static_cast<float>(getDouble(key, def));
+}
+
+DateTime GameEnginePropertyList::getDate(std::string_view key, DateTime date) const {
+  const PlistValue* v = FindPath(key);
+  if (!v) return date;
+  if (auto d = std::get_if<DateTime>(v)) return *d;
+  if (auto s = std::get_if<std::string>(v))
+    if (auto d = DateTime::Parse(*s)) return *d;
+  ConversionFailure(key, *v, "a date");
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing values
+
+std::string GameEnginePropertyList::setString(std::string_view key, std::string v) {
+  Set(key, v);
+  return v;
+}
+
+bool GameEnginePropertyList::setBool(std::string_view key, bool v) {
+  Set(key, v);
+  return v;
+}
+
+std::int32_t GameEnginePropertyList::setInt(std::string_view key, std::int32_t v) {
+  Set(key, v);
+  return v;
+}
+
+double GameEnginePropertyList::setDouble(std::string_view key, double v) {
+  Set(key, v);
+  return v;
+}
+
+DateTime GameEnginePropertyList::setDate(std::string_view key, DateTime date) {
+  Set(key, date);
+  return date;
+}
+
+std::int32_t GameEnginePropertyList::addInt(std::string_view key, std::int32_t v) {
+  PlistValue* existing = Find(key);
+  if (!existing) return setInt(key, v);
+  auto* i = std::get_if<std::int32_t>(existing);
+  if (!i) ConversionFailure(key, *existing, "a 32-bit integer");
+  // Wraps around like the platform's unchecked 32-bit addition.
+  auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(*i) + static_cast<std::uint32_t>(v));
+  *existing = sum;
+  return sum;
+}
+
+// ---------------------------------------------------------------------------------------
+// Maintenance and text forms
+
+void GameEnginePropertyList::Dump(int intend) const {
+  std::string pad(static_cast<size_t>(intend > 0 ? intend : 0), ' ');
+  for (const auto& e : entries_) {
+    Log::Info(pad + "'" + e.key + "' => '" + TextOf(e.value) + "'");
+    if (auto d = std::get_if<std::shared_ptr<GameEnginePropertyList>>(&e.value))
+      if (*d) (*d)->Dump(intend + 2);
+  }
+}
+
+void GameEnginePropertyList::RemoveKeys(
+    const std::function<bool(const GameEnginePropertyList&, const Entry&)>& removeKeyFunction) {
+  std::vector<std::string> doomed;
+  for (const auto& e : entries_)
+    if (removeKeyFunction(*this, e)) doomed.push_back(e.key);
+  if (doomed.empty()) return;
+  for (const auto& k : doomed) {
+    auto it = index_.find(k);
+    if (it != index_.end()) entries_[it->second].key.clear();
+  }
+  std::erase_if(entries_, [](const Entry& e) { return e.key.empty(); });
+  Reindex();
+}
+
+std::string GameEnginePropertyList::TextOf(const PlistValue& value) {
+  switch (KindOf(value)) {
+    case PlistKind::String: return std::get<std::string>(value);
+    case PlistKind::Int: return std::to_string(std::get<std::int32_t>(value));
+    case PlistKind::Float: return FormatFloat(std::get<float>(value));
+    case PlistKind::Double: return FormatDouble(std::get<double>(value));
+    case PlistKind::Bool: return std::get<bool>(value) ? "True" : "False";
+    case PlistKind::Date: return std::get<DateTime>(value).ToGeneralLocal();
+    case PlistKind::Dict: return "GameEnginePropertyList";
+    case PlistKind::Array: return "Array";
+  }
+  return {};
+}
+
+std::string GameEnginePropertyList::FormatFloat(float v) { return FormatReal(v, 7); }
+
+std::string GameEnginePropertyList::FormatDouble(double v) { return FormatReal(v, 15); }
+
+std::optional<std::int32_t> GameEnginePropertyList::ParseInt(std::string_view text) {
+  std::string_view s = Trim(text);
+  if (!StripPlus(s) || s.empty()) return std::nullopt;
+  std::int32_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> GameEnginePropertyList::ParseDouble(std::string_view text) {
+  std::string_view s = Trim(text);
+  if (!StripPlus(s) || s.empty()) return std::nullopt;
+  double v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (r.ptr != s.data() + s.size()) return std::nullopt;
+  if (r.ec == std::errc::result_out_of_range) {
+    if (!IsUnderflow(s)) return std::nullopt;  // too large does not convert
+    return s.front() == '-' ? -0.0 : 0.0;      // too small reads as zero
+  }
+  if (r.ec != std::errc()) return std::nullopt;
+  return v;
+}
+
+std::optional<float> GameEnginePropertyList::ParseFloat(std::string_view text) {
+  std::string_view s = Trim(text);
+  if (!StripPlus(s) || s.empty()) return std::nullopt;
+  float v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (r.ptr != s.data() + s.size()) return std::nullopt;
+  if (r.ec == std::errc::result_out_of_range) {
+    if (!IsUnderflow(s)) return std::nullopt;
+    return s.front() == '-' ? -0.0f : 0.0f;
+  }
+  if (r.ec != std::errc()) return std::nullopt;
+  return v;
+}

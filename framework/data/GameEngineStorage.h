@@ -1,0 +1,92 @@
+#pragma once
+// The save game: every persistent value of the game (level progress, settings, install
+// facts, pacing dates) in one property-list document held in memory for the whole run and
+// written, encrypted, to "gameData.plist" in the persistent-data folder. Other services
+// read and change `plist` directly and then call Save.
+//
+// Saving writes a temporary file, flushes it and renames it over the old one in one step,
+// so a save interrupted at any point leaves the old or the new file, never a torn one.
+//
+// Loading keeps everything that can be read: a store whose entries partly do not convert
+// keeps every entry that does (each skipped one is logged by key); a store that does not
+// decrypt or parse starts as a first run. Either way the old file is first copied to
+// "gameData.plist.corrupt" (the latest one kept), so the first save cannot destroy it.
+//
+// Play time is measured on the engine's monotonic clock, never below zero, so a change of
+// the wall clock (daylight saving, another time zone, a corrected clock) cannot bend it.
+//
+// The storage key is a build setting (GameEngineBuildSettings::storageKey); the environment
+// variable CRITTERS_STORAGE_KEY overrides it. It is never logged.
+
+#include "framework/core/GameEngineSingleton.h"
+#include "framework/data/DateTime.h"
+#include "framework/data/GameEnginePropertyList.h"
+#include "framework/data/InstallType.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class GameEngineStorage : public GameEngineSingleton<GameEngineStorage> {
+ public:
+  static inline const TemplateAttribute templateAttribute{"GameEngineStorage"};
+
+  // Fields in declared order.
+  /// "gameData.plist" once the storage is made.
+  std::string storageFileName;
+  /// Every persistent value.
+  GameEnginePropertyList plist;
+  InstallType appFirstInstallType = InstallType::UNKNOWN;
+  /// When the current version was first started.
+  DateTime installVersionDate;
+  /// When the game was first started.
+  DateTime installDate;
+  /// When the storage was made in this run.
+  DateTime startDate;
+  /// Play time up to this run, seconds, never negative.
+  std::int32_t lastPlayedSeconds = 0;
+
+  /// Writes "PlayTimeSeconds" first with `setPlayTime`; cancels a pending delayed save; then
+  /// saves at once (`immediately`) or one second of game time later. Delayed saves requested
+  /// within that second collapse into one write after the last request.
+  void Save(bool immediately, bool setPlayTime);
+  /// Writes the document now, encrypted, to the internal path of storageFileName.
+  void SaveNow();
+  /// Writes `data` through `path` + ".tmp", flushed and renamed over `path` in one step.
+  /// False (with an info message) when it fails; the old file is then untouched.
+  static bool WriteToFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+  /// Play time in seconds: lastPlayedSeconds plus the whole seconds of this run.
+  std::int32_t playedSeconds() const;
+  /// Whole seconds since the storage was made in this run.
+  std::int32_t playedSecondsSession() const;
+
+  /// Called by the app configuration each time a configuration has been loaded: decides the
+  /// install type once, from "Pricing/AppIsFreeOnAppStore" (false when missing: a paid install).
+  void OnAppConfigDownloaded(const GameEnginePropertyList& appConfig);
+
+  /// The file in the app's internal files folder: the persistent-data folder on this platform.
+  static std::filesystem::path GetInternalStoragePath(const std::string& fileName);
+  static std::filesystem::path GetAbsoluteStoragePath(const std::string& fileName);
+  /// The first place where the file exists: the internal path, then the older Android places
+  /// below the Android data folder, then the persistent-data folder; the internal path when
+  /// none exists.
+  static std::filesystem::path GetAbsoluteExistingStoragePath(const std::string& fileName);
+  /// Where the older Android places are looked for ("/data/data"; tests move it).
+  static inline std::filesystem::path androidDataFolder = "/data/data";
+
+  /// The storage key: CRITTERS_STORAGE_KEY when set, else the build setting; empty when neither.
+  static std::string StorageKey();
+
+  void Awake() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  /// Reads the store into `plist`, setting aside what cannot be read.
+  void LoadStore(const std::string& key);
+  double realStart_ = 0;  // engine real time when made, seconds
+  bool keyUsable_ = false;
+};

@@ -1,0 +1,504 @@
+#include "framework/data/GameEngineStorage.h"
+
+#include "framework/core/GameEngine.h"
+#include "framework/data/GameEngineCrypt.h"
+#include "platform/core/Log.h"
+#include "platform/files/Files.h"
+#include "platform/files/Paths.h"
+#include "platform/os/RatingPrompt.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kKey = "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5";
+
+std::string Hex(std::string_view s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+std::string Encrypted(const std::string& text, const std::string& key = kKey) {
+  auto bytes = GameEngineCrypt::encrypt(text, key);
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::string PlistText(const std::string& dictChildren) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + dictChildren + "</dict></plist>";
+}
+
+class StorageTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    unsetenv("CRITTERS_STORAGE_KEY");
+    RatingPrompt::BeginNewRun();
+  }
+  void TearDown() override {
+    Files::SetFaultInjector(nullptr);
+    unsetenv("CRITTERS_STORAGE_KEY");
+  }
+
+  fs::path StoreFile() const { return Paths::PersistentData() / "gameData.plist"; }
+  fs::path CorruptFile() const { return Paths::PersistentData() / "gameData.plist.corrupt"; }
+
+  void WriteStore(const std::string& bytes) { ASSERT_TRUE(Files::WriteText(StoreFile(), bytes)); }
+
+  /// The store on disk, decrypted and read; fails the test when it does not read.
+  GameEnginePropertyList ReadStore(const std::string& key = kKey) {
+    GameEnginePropertyList d;
+    EXPECT_TRUE(d.LoadFromFile(StoreFile(), key)) << "the store does not read back";
+    return d;
+  }
+
+  /// Ends the storage of this "run" and starts the next one, which loads from disk.
+  GameEngineStorage* Restart() {
+    if (auto* s = GameEngineStorage::Instance()) DestroyImmediate(s->widget());
+    return GameEngineStorage::Instance();
+  }
+
+  /// Counts the writes of the store file from now on.
+  int* CountWrites() {
+    writes_ = 0;
+    fs::path store = StoreFile();
+    Files::SetFaultInjector([this, store](std::string_view step, const fs::path& p) {
+      if (step == "write" && p == store) ++writes_;
+      return false;
+    });
+    return &writes_;
+  }
+
+  void UseBuildSettings(const std::string& version, const std::string& bundle = "com.example.critters") {
+    env.WriteContent("templates/GameEngineBuildSettings.json", R"({"name": "GameEngineBuildSettings", "components": [
+      {"type": "GameEngineBuildSettings", "activeConfigurationName": "Test", "storageKey": ")" + kKey + R"(",
+       "configurations": [{"configurationName": "Test", "gameVersion": ")" + version + R"(",
+                           "bundleID": ")" + bundle + R"("}]}]})");
+  }
+
+  int writes_ = 0;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// First run, later runs, upgrades
+
+TEST_F(StorageTest, AFirstRunRecordsTheInstallAndSavesAtOnce) {
+  LogCapture log;
+  DateTime before = DateTime::Now();
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->storageFileName, "gameData.plist");
+  ASSERT_TRUE(Files::Exists(StoreFile()));
+  GameEnginePropertyList stored = ReadStore();
+  EXPECT_EQ(stored.getString("LastPlayedVersion", ""), "1.0.0");  // the shipped configuration's version
+  EXPECT_EQ(stored.getString("InstallType", ""), "UNKNOWN");
+  EXPECT_GE(stored.getDate("InstallDate", {}).SecondsSince(before), -1.0);
+  EXPECT_LE(stored.getDate("InstallDate", {}).SecondsSince(before), 5.0);
+  EXPECT_EQ(stored.getDate("InstallVersionDate", {}), stored.getDate("InstallDate", {}));
+  EXPECT_EQ(s->appFirstInstallType, InstallType::UNKNOWN);
+  EXPECT_EQ(s->installDate, stored.getDate("InstallDate", {}));
+  EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: Version upgrade from 0.0 to 1.0.0"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(StorageTest, ALaterRunKeepsTheStoredValues) {
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  s->plist.setInt("StarsLevel_3", 1);
+  s->Save(true, false);
+  DateTime installed = s->installDate;
+  LogCapture log;
+  s = Restart();
+  EXPECT_EQ(s->plist.getInt("StarsLevel_3", 0), 1);
+  EXPECT_EQ(s->installDate, installed);
+  EXPECT_EQ(log.Count(LogLevel::Info, "Version upgrade"), 0);
+}
+
+TEST_F(StorageTest, ANewVersionIsAnUpgradeThatResetsTheRatingPrompt) {
+  WriteStore(Encrypted(PlistText("<key>LastPlayedVersion</key><string>0.9</string>"
+                                 "<key>InstallType</key><string>FREE</string>"
+                                 "<key>InstallDate</key><date>2020-01-02T03:04:05Z</date>"
+                                 "<key>InstallVersionDate</key><date>2020-01-02T03:04:05Z</date>")));
+  RatingPrompt::AskToRateAppTimed(99, 0, 0, "t", "m");
+  ASSERT_EQ(RatingPrompt::state().launches, 1);
+  LogCapture log;
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: Version upgrade from 0.9 to 1.0.0"), 1);
+  EXPECT_EQ(s->plist.getString("LastPlayedVersion", ""), "1.0.0");
+  EXPECT_EQ(s->installDate, *DateTime::FromUtc(2020, 1, 2, 3, 4, 5));
+  EXPECT_GT(s->installVersionDate, *DateTime::FromUtc(2024, 1, 1));
+  EXPECT_EQ(s->appFirstInstallType, InstallType::FREE);
+  EXPECT_EQ(RatingPrompt::state().launches, 0);
+}
+
+TEST_F(StorageTest, MissingInstallDatesAreFilledIn) {
+  WriteStore(Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>")));
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  EXPECT_GT(s->installDate, *DateTime::FromUtc(2024, 1, 1));
+  EXPECT_GT(s->installVersionDate, *DateTime::FromUtc(2024, 1, 1));
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving
+
+TEST_F(StorageTest, DelayedSavesCollapseIntoOneWriteASecondAfterTheLast) {
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  int* writes = CountWrites();
+  s->Save(false, false);
+  env.engine().RunSeconds(0.5);
+  s->Save(false, false);
+  env.engine().RunSeconds(0.5);
+  s->Save(false, false);
+  env.engine().RunSeconds(0.9);
+  EXPECT_EQ(*writes, 0);
+  env.engine().RunSeconds(0.2);
+  EXPECT_EQ(*writes, 1);
+  env.engine().RunSeconds(2);
+  EXPECT_EQ(*writes, 1);
+}
+
+TEST_F(StorageTest, AnImmediateSaveReplacesAPendingDelayedOne) {
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  int* writes = CountWrites();
+  s->Save(false, false);
+  env.engine().RunSeconds(0.3);
+  s->Save(true, false);
+  EXPECT_EQ(*writes, 1);
+  env.engine().RunSeconds(2);
+  EXPECT_EQ(*writes, 1);
+}
+
+TEST_F(StorageTest, AFailedSaveLeavesThePreviousFileUntouched) {
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  s->plist.setInt("Value", 1);
+  s->Save(true, false);
+  for (const char* step : {"write", "flush", "rename"}) {
+    std::string failing = step;
+    Files::SetFaultInjector([failing](std::string_view st, const fs::path&) { return st == failing; });
+    s->plist.setInt("Value", 2);
+    LogCapture log;
+    s->SaveNow();
+    Files::SetFaultInjector(nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: failed to save " + StoreFile().string()), 1) << step;
+    EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: Failed to save storage"), 1) << step;
+    EXPECT_EQ(ReadStore().getInt("Value", 0), 1) << step;
+    EXPECT_FALSE(Files::Exists(StoreFile().string() + ".tmp")) << step;
+  }
+  s->SaveNow();  // the values in memory go out with the next save that works
+  EXPECT_EQ(ReadStore().getInt("Value", 0), 2);
+}
+
+TEST_F(StorageTest, ASaveKilledAtAnyMomentLeavesACompleteFile) {
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  for (int i = 0; i < 600; ++i) s->plist.setInt("StarsLevel_" + std::to_string(i), i % 4);
+  s->Save(true, false);
+  std::mt19937 rng(7);
+  for (int round = 0; round < 6; ++round) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Save as fast as possible until killed (or give up after a while).
+      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        s->plist.setInt("Counter", i);
+        s->SaveNow();
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 40));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    GameEnginePropertyList stored = ReadStore();
+    EXPECT_EQ(stored.getInt("StarsLevel_599", -1), 3) << "round " << round;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Stores that do not read
+
+TEST_F(StorageTest, AnUnreadableStoreStartsAFirstRunAndIsSetAside) {
+  std::string good = Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>"
+                                         "<key>Marker</key><integer>7</integer>"));
+  std::string random(64, '\0');
+  std::mt19937 rng(3);
+  for (char& c : random) c = static_cast<char>(rng());
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // none: no file
+    bool setAside;
+  };
+  const std::vector<Case> cases = {
+      {"missing", std::nullopt, false},
+      {"empty", std::string(), false},
+      {"truncated mid-block", good.substr(0, good.size() - 5), true},
+      {"truncated at a block", good.substr(0, good.size() - 16), true},
+      {"random bytes", random, true},
+      {"another key", Encrypted(PlistText("<key>Marker</key><integer>7</integer>"), "fedcba9876543210fedcba9876543210"),
+       true},
+      {"broken property list", Encrypted("<plist><dict><key>Marker</key>"), true},
+      {"no root dict", Encrypted("<?xml version=\"1.0\"?><plist><array/></plist>"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files::Delete(StoreFile());
+    Files::Delete(CorruptFile());
+    if (c.bytes) WriteStore(*c.bytes);
+    if (GameEngineStorage::IsAwake()) DestroyImmediate(GameEngineStorage::Instance()->widget());
+    LogCapture log;
+    GameEngineStorage* s = GameEngineStorage::Instance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->plist.ContainsKey("Marker"));
+    EXPECT_EQ(s->plist.getString("InstallType", ""), "UNKNOWN");
+    EXPECT_EQ(log.Count(LogLevel::Info, "Version upgrade from 0.0"), 1);  // a first run
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.bytes ? 1 : 0);             // logged once
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(Files::Exists(CorruptFile()), c.setAside);
+    if (c.setAside) {
+      std::string kept;
+      ASSERT_TRUE(Files::ReadText(CorruptFile(), kept));
+      EXPECT_EQ(kept, *c.bytes);
+    }
+    EXPECT_EQ(ReadStore().getString("LastPlayedVersion", ""), "1.0.0");  // the new store reads
+  }
+}
+
+TEST_F(StorageTest, EntriesThatDoNotConvertAreSkippedAndEverythingElseKept) {
+  std::string text = PlistText(
+      "<key>LastPlayedVersion</key><string>1.0.0</string><key>InstallType</key><string>PAID</string>"
+      "<key>StarsLevel_1</key><integer>1</integer><key>StarsLevel_2</key><integer>2x</integer>"
+      "<key>StarsLevel_3</key><integer>3</integer><key>AdsDisabledUntil</key><date>soon</date>"
+      "<key>UnlockedLevel_3</key><true/>");
+  WriteStore(Encrypted(text));
+  LogCapture log;
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  EXPECT_EQ(s->plist.getInt("StarsLevel_1", 0), 1);
+  EXPECT_EQ(s->plist.getInt("StarsLevel_3", 0), 3);
+  EXPECT_TRUE(s->plist.getBool("UnlockedLevel_3", false));
+  EXPECT_EQ(s->appFirstInstallType, InstallType::PAID);
+  EXPECT_FALSE(s->plist.ContainsKey("StarsLevel_2"));
+  EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: skipped unreadable entry 'StarsLevel_2'"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: skipped unreadable entry 'AdsDisabledUntil'"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Info, "Version upgrade"), 0);  // not a first run
+  std::string kept;
+  ASSERT_TRUE(Files::ReadText(CorruptFile(), kept));
+  EXPECT_EQ(*GameEngineCrypt::decrypt(std::vector<std::uint8_t>(kept.begin(), kept.end()), kKey), text);
+  // The rewritten store is clean.
+  LogCapture again;
+  Restart();
+  EXPECT_EQ(again.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(StorageTest, ANegativeOrBrokenPlayTimeCountsAsZero) {
+  for (const char* stored : {"<integer>-5</integer>", "<string>lots</string>"}) {
+    WriteStore(Encrypted(PlistText(std::string("<key>LastPlayedVersion</key><string>1.0.0</string>"
+                                               "<key>PlayTimeSeconds</key>") +
+                                   stored)));
+    GameEngineStorage* s = Restart();
+    EXPECT_EQ(s->lastPlayedSeconds, 0) << stored;
+    EXPECT_EQ(s->playedSeconds(), 0) << stored;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Play time and install type
+
+TEST_F(StorageTest, PlayTimeFollowsTheMonotonicRunClock) {
+  WriteStore(Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>"
+                                 "<key>PlayTimeSeconds</key><integer>100</integer>")));
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  // Headless frames advance the engine's real-time clock by the fixed frame time, far faster
+  // than the wall clock: the count follows the run clock, not the time of day.
+  env.engine().RunSeconds(2.5);
+  EXPECT_EQ(s->playedSecondsSession(), 2);
+  EXPECT_EQ(s->playedSeconds(), 102);
+  env.engine().SetApplicationPaused(true);  // pausing saves with play time
+  EXPECT_EQ(ReadStore().getInt("PlayTimeSeconds", 0), 102);
+  env.engine().SetApplicationPaused(false);
+  env.engine().RunSeconds(1);
+  env.engine().Quit();  // quitting saves with play time too
+  EXPECT_EQ(ReadStore().getInt("PlayTimeSeconds", 0), 103);
+}
+
+TEST_F(StorageTest, TheFirstConfigurationDecidesTheInstallTypeOnce) {
+  struct Case {
+    const char* name;
+    std::string first, second;
+    InstallType expected;
+    const char* event;
+  };
+  const std::string isFree = PlistText("<key>Pricing</key><dict><key>AppIsFreeOnAppStore</key><true/></dict>");
+  const std::string notFree = PlistText("<key>Pricing</key><dict><key>AppIsFreeOnAppStore</key><false/></dict>");
+  const std::string without = PlistText("<key>Other</key><integer>1</integer>");
+  const std::vector<Case> cases = {
+      {"without the key: paid", without, isFree, InstallType::PAID, "App:Install:Version:1.0.0:Paid"},
+      {"free", isFree, notFree, InstallType::FREE, "App:Install:Version:1.0.0:Free"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files::Delete(StoreFile());
+    Files::Delete(Paths::PersistentData() / "analytics.jsonl");
+    GameEngineStorage* s = Restart();
+    GameEnginePropertyList first, second;
+    ASSERT_TRUE(first.LoadFromString(c.first));
+    ASSERT_TRUE(second.LoadFromString(c.second));
+    LogCapture log;
+    s->OnAppConfigDownloaded(first);
+    s->OnAppConfigDownloaded(second);
+    EXPECT_EQ(s->appFirstInstallType, c.expected);
+    EXPECT_EQ(s->plist.getString("InstallType", ""), InstallTypeName(c.expected));
+    EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: mark game as"), 1);
+    std::string events;
+    Files::ReadText(Paths::PersistentData() / "analytics.jsonl", events);
+    EXPECT_NE(events.find(c.event), std::string::npos) << events;
+    // Not saved by itself: the next save takes it along.
+    EXPECT_EQ(ReadStore().getString("InstallType", ""), "UNKNOWN");
+    s->Save(true, false);
+    EXPECT_EQ(ReadStore().getString("InstallType", ""), InstallTypeName(c.expected));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Where the file lives, the key
+
+TEST_F(StorageTest, AStoreAtAnOlderAndroidPlaceIsReadAndThenWrittenToTheInternalPlace) {
+  UseBuildSettings("2.0", "com.example.critters");
+  fs::path androidRoot = env.root() / "android";
+  GameEngineStorage::androidDataFolder = androidRoot;
+  fs::path old = androidRoot / "com.example.critters" / "gameData.plist";
+  Files::CreateFolders(old.parent_path());
+  ASSERT_TRUE(Files::WriteText(old, Encrypted(PlistText("<key>LastPlayedVersion</key><string>2.0</string>"
+                                                        "<key>Marker</key><integer>7</integer>"))));
+  EXPECT_EQ(GameEngineStorage::GetAbsoluteExistingStoragePath("gameData.plist"), old);
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  GameEngineStorage::androidDataFolder = "/data/data";
+  EXPECT_EQ(s->plist.getInt("Marker", 0), 7);
+  EXPECT_EQ(ReadStore().getInt("Marker", 0), 7);  // the first save went to the internal place
+}
+
+TEST_F(StorageTest, TheKeyComesFromTheEnvironmentWhenSetAndIsNeverLogged) {
+  const std::string other = "ZYXWVUTSRQPONMLKJIHGFEDCBA987654";
+  setenv("CRITTERS_STORAGE_KEY", other.c_str(), 1);
+  LogCapture log;
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  ASSERT_NE(s, nullptr);
+  GameEnginePropertyList d;
+  EXPECT_TRUE(d.LoadFromFile(StoreFile(), other));
+  EXPECT_FALSE(d.LoadFromFile(StoreFile(), kKey));
+  // A failed save and a store that does not read log, but never the key.
+  Files::SetFaultInjector([](std::string_view step, const fs::path&) { return step == "rename"; });
+  s->SaveNow();
+  Files::SetFaultInjector(nullptr);
+  unsetenv("CRITTERS_STORAGE_KEY");
+  Restart();  // the default key cannot read the store
+  EXPECT_GT(log.Entries().size(), 0u);
+  for (const auto& e : log.Entries()) {
+    EXPECT_EQ(e.message.find(other), std::string::npos) << e.message;
+    EXPECT_EQ(e.message.find(kKey), std::string::npos) << e.message;
+  }
+}
+
+TEST_F(StorageTest, WithoutAUsableKeyTheStoreIsLeftAlone) {
+  WriteStore(Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>")));
+  std::string before;
+  Files::ReadText(StoreFile(), before);
+  setenv("CRITTERS_STORAGE_KEY", "too short", 1);
+  LogCapture log;
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEngineStorage: the storage key is missing"), 1);
+  std::string after;
+  Files::ReadText(StoreFile(), after);
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(Files::Exists(CorruptFile()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Standard tools
+
+namespace {
+
+/// Same values, kinds and structure; dates to the second (libplist keeps whole seconds).
+void ExpectSame(const PlistValue& a, const PlistValue& b, const std::string& where) {
+  ASSERT_EQ(a.index(), b.index()) << where;
+  switch (KindOf(a)) {
+    case PlistKind::Date:
+      EXPECT_LT(std::fabs(std::get<DateTime>(a).SecondsSince(std::get<DateTime>(b))), 1.0) << where;
+      break;
+    case PlistKind::Dict: {
+      const auto& da = *std::get<std::shared_ptr<GameEnginePropertyList>>(a);
+      const auto& db = *std::get<std::shared_ptr<GameEnginePropertyList>>(b);
+      ASSERT_EQ(da.Count(), db.Count()) << where;
+      for (const auto& e : da.entries()) {
+        ASSERT_NE(db.Find(e.key), nullptr) << where << "/" << e.key;
+        ExpectSame(e.value, *db.Find(e.key), where + "/" + e.key);
+      }
+      break;
+    }
+    case PlistKind::Array: {
+      const auto& aa = std::get<std::shared_ptr<PlistArray>>(a)->items;
+      const auto& ab = std::get<std::shared_ptr<PlistArray>>(b)->items;
+      ASSERT_EQ(aa.size(), ab.size()) << where;
+      for (size_t i = 0; i < aa.size(); ++i) ExpectSame(aa[i], ab[i], where + "[" + std::to_string(i) + "]");
+      break;
+    }
+    default: EXPECT_EQ(a, b) << where;
+  }
+}
+
+}  // namespace
+
+TEST_F(StorageTest, TheStoreDecryptsWithOpenSslToAListThatPlistutilReadsIntact) {
+  ASSERT_TRUE(ProgramAvailable("openssl")) << "openssl is missing: run scripts/setup";
+  ASSERT_TRUE(ProgramAvailable("plistutil")) << "plistutil is missing: run scripts/setup (libplist-utils)";
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  ASSERT_TRUE(s->plist.LoadFromString(PlistText(
+      "<key>ActiveLanguage</key><string>Deutsch &amp; Ümlaut</string><key>GraphicsQuality</key><integer>-2</integer>"
+      "<key>Volume</key><real>0.75</real><key>Nested</key><dict><key>List</key><array><integer>1</integer>"
+      "<string>two</string><true/></array></dict>")));
+  s->plist.setDouble("Ratio", 0.1);
+  s->plist.setBool("MuteMusic", true);
+  s->plist.setDate("NewsfeedNextShownDate", DateTime::Now().AddSeconds(3600));
+  s->Save(true, true);
+
+  fs::path plain = env.root() / "plain.plist", binary = env.root() / "store.bin", xml = env.root() / "back.plist";
+  auto r = RunProcess({"openssl", "enc", "-d", "-aes-256-ecb", "-nopad", "-K", Hex(kKey), "-in",
+                       StoreFile().string(), "-out", plain.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string text;
+  ASSERT_TRUE(Files::ReadText(plain, text));
+  ASSERT_FALSE(text.empty());
+  text.resize(text.size() - static_cast<unsigned char>(text.back()));  // drop the fill
+  ASSERT_TRUE(Files::WriteText(plain, text));
+  EXPECT_EQ(text, s->plist.SaveToString());
+
+  // plistutil parses the text (to binary), then writes it back as XML.
+  r = RunProcess({"plistutil", "-i", plain.string(), "-o", binary.string(), "-f", "bin"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = RunProcess({"plistutil", "-i", binary.string(), "-o", xml.string(), "-f", "xml"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  GameEnginePropertyList back;
+  ASSERT_TRUE(back.LoadFromFile(xml));
+  auto mine = std::make_shared<GameEnginePropertyList>(s->plist);
+  // plistutil writes our 32-bit and 64-bit reals as reals; both read back as 32-bit reals.
+  mine->Set("Ratio", 0.1f);
+  ExpectSame(PlistValue(mine), PlistValue(std::make_shared<GameEnginePropertyList>(back)), "");
+}

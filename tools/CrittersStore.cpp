@@ -1,0 +1,201 @@
+// critters-store: reads and writes the game's save game and other property lists, for
+// players and support.
+//
+//   critters-store decrypt FILE        prints a store's property-list text
+//   critters-store encrypt IN OUT      writes a store from a property-list file
+//   critters-store convert IN OUT      reads any XML property list, writes it in the game's form
+//   critters-store get FILE KEY        prints one value by key or path ("Ads/Pacing")
+//
+// The storage key is the game's own setting: CRITTERS_STORAGE_KEY when set, otherwise the
+// build settings in the content folder (--content-dir searches another folder first). It is
+// never printed. Errors end with one line on stderr and a non-zero exit status.
+
+#include "framework/data/GameEngineCrypt.h"
+#include "framework/data/GameEnginePropertyList.h"
+#include "framework/data/GameEngineStorage.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/files/Files.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// A failure the tool reports as its one line.
+struct Failure {
+  std::string message;
+};
+
+struct Options {
+  std::vector<std::string> contentDirs;
+};
+
+/// The first error or warning logged while it lives, to explain a failure in one line.
+class FirstProblem {
+ public:
+  std::string Text() const {
+    for (const auto& e : capture_.Entries())
+      if (e.level != LogLevel::Info) return e.message;
+    return {};
+  }
+
+ private:
+  LogCapture capture_;
+};
+
+std::string Because(const FirstProblem& p) {
+  std::string t = p.Text();
+  return t.empty() ? std::string() : " (" + t + ")";
+}
+
+std::string StorageKeyOrFail(const Options& o) {
+  EngineOptions eo;
+  eo.headless = true;
+  eo.contentDirs = o.contentDirs;
+  Engine engine(eo);
+  std::string key = GameEngineStorage::StorageKey();
+  if (key.empty()) throw Failure{"no storage key: set CRITTERS_STORAGE_KEY or check the build settings"};
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32)
+    throw Failure{"the storage key is not 16, 24 or 32 characters long"};
+  return key;
+}
+
+std::vector<std::uint8_t> ReadOrFail(const std::string& file) {
+  std::vector<std::uint8_t> bytes;
+  if (!Files::Exists(file)) throw Failure{file + ": no such file"};
+  if (!Files::ReadBytes(file, bytes)) throw Failure{file + ": cannot be read"};
+  return bytes;
+}
+
+std::string DecryptOrFail(const std::string& file, const std::string& key) {
+  std::vector<std::uint8_t> bytes = ReadOrFail(file);
+  if (bytes.empty()) throw Failure{file + ": is empty"};
+  auto text = GameEngineCrypt::decrypt(bytes, key);
+  GameEnginePropertyList check;
+  if (!text || !check.LoadFromString(*text))
+    throw Failure{file + ": does not decrypt to a property list with the storage key (another key, or damaged)"};
+  return *text;
+}
+
+GameEnginePropertyList LoadPlainOrFail(const std::string& file) {
+  ReadOrFail(file);
+  GameEnginePropertyList doc;
+  FirstProblem problem;
+  if (!doc.LoadFromFile(file)) throw Failure{file + ": not a readable XML property list" + Because(problem)};
+  return doc;
+}
+
+bool LooksLikeXml(const std::vector<std::uint8_t>& bytes) {
+  size_t i = 0;
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r')) ++i;
+  return i < bytes.size() && bytes[i] == '<';
+}
+
+void WriteOrFail(const GameEnginePropertyList& doc, const std::string& file, std::optional<std::string> key) {
+  FirstProblem problem;
+  bool ok = key ? doc.SaveToFile(file, *key) : doc.SaveToFile(file);
+  if (!ok) throw Failure{file + ": cannot be written" + Because(problem)};
+}
+
+std::string ValueText(const PlistValue& v) {
+  switch (KindOf(v)) {
+    case PlistKind::Bool: return std::get<bool>(v) ? "true" : "false";
+    case PlistKind::Date: return std::get<DateTime>(v).ToIsoUtc();
+    case PlistKind::Dict: {
+      const auto& d = std::get<std::shared_ptr<GameEnginePropertyList>>(v);
+      return d ? d->SaveToString() : std::string();
+    }
+    case PlistKind::Array: {
+      std::string out;
+      const auto& a = std::get<std::shared_ptr<PlistArray>>(v);
+      if (a)
+        for (size_t i = 0; i < a->items.size(); ++i) out += (i ? "\n" : "") + ValueText(a->items[i]);
+      return out;
+    }
+    default: return GameEnginePropertyList::TextOf(v);
+  }
+}
+
+void Print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Log::SetConsoleEnabled(false);
+  Options o;
+  CLI::App app{"critters-store: reads and writes Figurine Critters save games and property lists"};
+  app.require_subcommand(1);
+  app.add_option("--content-dir", o.contentDirs, "Content folder searched for the build settings before the built-in one")
+      ->check(CLI::ExistingDirectory);
+
+  std::string file, in, out, key;
+  auto* decrypt = app.add_subcommand("decrypt", "Print a store's property-list text");
+  decrypt->add_option("FILE", file, "The store (gameData.plist)")->required();
+  auto* encrypt = app.add_subcommand("encrypt", "Write a store from a property-list file");
+  encrypt->add_option("IN", in, "A property-list file")->required();
+  encrypt->add_option("OUT", out, "The store to write")->required();
+  auto* convert = app.add_subcommand("convert", "Read any XML property list and write it in the game's form");
+  convert->add_option("IN", in, "A property-list file")->required();
+  convert->add_option("OUT", out, "The file to write")->required();
+  auto* get = app.add_subcommand("get", "Print one value by key or path");
+  get->add_option("FILE", file, "A store or a plain property list")->required();
+  get->add_option("KEY", key, "A key or a path such as Ads/Pacing")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+
+  try {
+    if (*decrypt) {
+      Print(DecryptOrFail(file, StorageKeyOrFail(o)));
+    } else if (*encrypt) {
+      GameEnginePropertyList doc = LoadPlainOrFail(in);
+      WriteOrFail(doc, out, StorageKeyOrFail(o));
+    } else if (*convert) {
+      GameEnginePropertyList doc = LoadPlainOrFail(in);
+      WriteOrFail(doc, out, std::nullopt);
+    } else if (*get) {
+      // A plain property list, or else a store.
+      std::vector<std::uint8_t> bytes = ReadOrFail(file);
+      GameEnginePropertyList doc;
+      bool plain = false;
+      std::string plainProblem;
+      if (LooksLikeXml(bytes)) {
+        FirstProblem problem;
+        plain = doc.LoadFromString(std::string(bytes.begin(), bytes.end()));
+        plainProblem = Because(problem);
+      }
+      if (!plain) {
+        doc.Clear();
+        try {
+          doc.LoadFromString(DecryptOrFail(file, StorageKeyOrFail(o)));
+        } catch (const Failure&) {
+          if (LooksLikeXml(bytes)) throw Failure{file + ": not a readable XML property list" + plainProblem};
+          throw;
+        }
+      }
+      auto value = doc.GetValue(key);
+      if (!value) throw Failure{file + ": no value at '" + key + "'"};
+      Print(ValueText(*value));
+    }
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "critters-store: %s\n", f.message.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "critters-store: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
