@@ -2,7 +2,6 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/SceneFormat.h"
 
 #include <algorithm>
 
@@ -219,31 +218,3 @@ void DontDestroyOnLoad(Widget* w) {
   if (root->scene() == target) return;
   e.MoveToScene(root, target);
 }
-
-namespace {
-
-// Copies are built outside the running scenes first, so no component of the copy wakes
-// before the whole tree exists, its references point into it and it stands where it belongs.
-Widget* InstantiateCopy(const Widget* original, const Vector3* position, const Quaternion* rotation,
-                        Transform* parent) {
-  if (!original) return nullptr;
-  Engine& e = Engine::Current();
-  CloneMap map;
-  Widget* w = CloneTree(*original, &e.stagingScene(), map);
-  w->name = original->name + "(Clone)";
-  if (parent) w->transform().SetParent(parent, false);
-  if (position) w->transform().SetPositionAndRotation(*position, *rotation);
-  if (!parent)
-    e.MoveToScene(w, e.scenes().activeScene());
-  else if (w->scene() && w->scene()->running())
-    e.WakeTree(w);
-  return w;
-}
-
-}  // namespace
-
-Widget* Instantiate(const Widget* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-  return InstantiateCopy(original, &position, &rotation, parent);
-}
-
-Widget* Instantiate(const Widget* original, Transform* parent) { return InstantiateCopy(original, nullptr, nullptr, parent); }
