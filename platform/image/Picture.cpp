@@ -7,6 +7,7 @@ Picture::Picture(int width, int height, Rgba32 fill, PictureFormat format)
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
   if (format_ == PictureFormat::RGB24) fill.a = 255;
   pixels_.resize(pixelCount() * kBytesPerPixel);
+  if (fill == Rgba32{}) return;
   for (std::size_t i = 0; i < pixels_.size(); i += kBytesPerPixel) {
     pixels_[i] = fill.r;
     pixels_[i + 1] = fill.g;

@@ -4,7 +4,8 @@
 // pixels, so halving a picture averages 2 x 2 blocks and no row or column is lost at the
 // edges. Large pictures are split into bands of rows that worker threads scale at the same
 // time; the call returns only when the whole picture is done, and nothing outside the call
-// is touched by the workers.
+// is touched by the workers. The workers are started on first use and then sleep between
+// calls until the program ends.
 
 #include "platform/image/Picture.h"
 
