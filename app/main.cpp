@@ -6,6 +6,7 @@
 #include "platform/core/Widget.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Window.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
 #include <CLI/CLI.hpp>
@@ -46,6 +47,8 @@ struct Options {
   bool version = false;
   std::string screen = "1280x720";
   bool fullscreen = false;
+  std::string audioOut;
+  std::string screenshot;
 };
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -80,7 +83,10 @@ int main(int argc, char** argv) {
   app.add_flag("--list-scenes", o.listScenes, "Print the build list and quit");
   app.add_option("--screen", o.screen, "Size of the virtual screen of a headless run, or of the window (WxH)");
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  app.add_option("--audio-out", o.audioOut, "Write the sound of a headless run to this WAV file");
   app.add_flag("--version", o.version, "Print the version and quit");
+  app.add_option("--screenshot", o.screenshot,
+                 "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -99,7 +105,11 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  bool headless = o.headless || !HasDisplay();
+  const bool screenshot = !o.screenshot.empty();
+  if (screenshot && o.headless) return Fail("--screenshot draws in a window: leave out --headless");
+  if (screenshot && o.frames < 0) o.frames = 1;
+  if (screenshot && o.frames < 1) return Fail("--screenshot needs at least one frame");
+  bool headless = !screenshot && (o.headless || !HasDisplay());
   EngineOptions eo;
   eo.headless = headless;
   eo.frameTime = o.fixedDt;
@@ -107,6 +117,7 @@ int main(int argc, char** argv) {
   eo.contentDirs = o.contentDirs;
   eo.screenWidth = screenW;
   eo.screenHeight = screenH;
+  if (!o.audioOut.empty()) eo.extra["audio-out"] = o.audioOut;
   Paths::SetDataDir(o.dataDir);
   Screen::SetSize(screenW, screenH);
 
@@ -125,6 +136,7 @@ int main(int argc, char** argv) {
     wo.fullscreen = o.fullscreen;
     std::string error;
     auto w = GameWindow::Open(engine, wo, error);
+    if (!w && screenshot) return Fail("--screenshot needs a display (SDL_VIDEODRIVER=offscreen or Xvfb): " + error);
     if (!w) {
       Log::Warning("critters: no window ({}), running headless", error);
       headless = true;
@@ -153,7 +165,9 @@ int main(int argc, char** argv) {
       break;
     }
     double dt = o.fixedDt;
-    if (!headless) {
+    if (screenshot && ran == frames - 1 && !RenderSystem::Get()->SaveScreenshot(o.screenshot))
+      return Fail("cannot take a screenshot: no OpenGL in this run");
+    if (!headless && !screenshot) {
       auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<double>(now - last).count();
       last = now;
@@ -161,7 +175,7 @@ int main(int argc, char** argv) {
     }
     engine.RunFrame(dt);
     ++ran;
-    if (!headless && window) {
+    if (!headless && window && !screenshot) {
       // Respect a target frame rate when vsync does not hold us back.
       int fps = engine.clock().targetFrameRate;
       if (fps > 0) {
@@ -171,6 +185,11 @@ int main(int argc, char** argv) {
     }
   }
   if (!engine.quitting()) engine.Quit();
+  if (screenshot) {
+    if (RenderSystem::Get()->capture().empty()) return Fail("the screenshot was not drawn");
+    std::printf("critters: wrote %s (%dx%d) after %d frames\n", o.screenshot.c_str(), RenderSystem::Get()->capture().width,
+                RenderSystem::Get()->capture().height, ran);
+  }
 
   auto wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (headless) {

@@ -12,6 +12,8 @@ find_package(CLI11 QUIET)
 find_package(glm QUIET)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+find_package(Freetype REQUIRED)
+find_package(OpenAL REQUIRED)
 
 if(NOT TARGET CLI11::CLI11)
   add_library(CLI11::CLI11 INTERFACE IMPORTED)

@@ -328,7 +328,7 @@ void Engine::OnComponentEnabledChanged(Component* c, bool enabled) {
   }
 }
 
-void Engine::MoveToScene(Widget* root, Scene* scene) {
+void Engine::MoveToScene(Widget* root, Scene* scene, bool wake) {
   Scene* old = root->scene_;
   if (old == scene) return;
   if (root->transform_.parent()) root->transform_.SetParent(nullptr, true);
@@ -344,7 +344,7 @@ void Engine::MoveToScene(Widget* root, Scene* scene) {
       w->scene_ = scene;
   }
   scene->AddRoot(root);
-  if (scene->running() && (!old || !old->running())) WakeTree(root);
+  if (wake && scene->running() && (!old || !old->running())) WakeTree(root);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -60,8 +60,9 @@ class Engine {
 
   // Object model plumbing (used by Widget, Component and the scene loader).
   Scene& stagingScene() { return *staging_; }
-  /// Moves `root` and its subtree into `scene`, waking it when the scene runs.
-  void MoveToScene(Widget* root, Scene* scene);
+  /// Moves `root` and its subtree into `scene`, waking it when the scene runs (unless
+  /// `wake` is false: the caller wakes it with WakeTree once everything has moved).
+  void MoveToScene(Widget* root, Scene* scene, bool wake = true);
   /// Awake/OnEnable for every active object of the subtree, in tree order.
   void WakeTree(Widget* root);
   /// Awake/OnEnable for the components of one object.

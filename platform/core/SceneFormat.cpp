@@ -427,30 +427,3 @@ json WriteSceneObjects(const std::vector<Widget*>& roots) {
   for (Widget* r : roots) objects.push_back(w.WriteObject(*r));
   return json{{"objects", std::move(objects)}};
 }
-
-Widget* Instantiate(const Widget* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-  if (!original) return nullptr;
-  Engine& e = Engine::Current();
-  CloneMap map;
-  Widget* w = CloneTree(*original, &e.stagingScene(), map);
-  w->name = original->name + "(Clone)";
-  w->transform().SetPositionAndRotation(position, rotation);
-  if (parent)
-    w->transform().SetParent(parent, true);
-  else
-    e.MoveToScene(w, e.scenes().activeScene());
-  return w;
-}
-
-Widget* Instantiate(const Widget* original, Transform* parent) {
-  if (!original) return nullptr;
-  Engine& e = Engine::Current();
-  CloneMap map;
-  Widget* w = CloneTree(*original, &e.stagingScene(), map);
-  w->name = original->name + "(Clone)";
-  if (parent)
-    w->transform().SetParent(parent, false);
-  else
-    e.MoveToScene(w, e.scenes().activeScene());
-  return w;
-}

@@ -139,8 +139,16 @@ void SceneManager::Activate(SceneLoadOperation& op) {
   active_ = std::make_unique<Scene>(op.name_, op.index_, true);
   active_->settings = op.staged_->settings;
   engine_.clock().levelLoadTime = engine_.clock().time;
+  // Every object of the scene is in place before the first Awake, so start-up code finds
+  // the objects of other roots by name or type.
+  std::vector<Ref<Widget>> moved;
   for (auto& r : op.staged_->roots)
-    if (Widget* w = r.Get()) engine_.MoveToScene(w, active_.get());
+    if (Widget* w = r.Get()) {
+      engine_.MoveToScene(w, active_.get(), false);
+      moved.emplace_back(w);
+    }
+  for (auto& r : moved)
+    if (Widget* w = r.Get()) engine_.WakeTree(w);
   op.staged_->roots.clear();
   op.staged_.reset();
   op.progress_ = 1;

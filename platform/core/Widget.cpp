@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneFormat.h"
 
 #include <algorithm>
 
@@ -218,3 +219,32 @@ void DontDestroyOnLoad(Widget* w) {
   if (root->scene() == target) return;
   e.MoveToScene(root, target);
 }
+
+namespace {
+
+// Copies are built outside the running scenes first, so no component of the copy wakes
+// before the whole tree exists, its references point into it and it stands where it belongs.
+Widget* InstantiateCopy(const Widget* original, const Vector3* position, const Quaternion* rotation,
+                        Transform* parent) {
+  if (!original) return nullptr;
+  Engine& e = Engine::Current();
+  CloneMap map;
+  Widget* w = CloneTree(*original, &e.stagingScene(), map);
+  w->name = original->name + "(Clone)";
+  // Placed before anything wakes: with a position it is the world pose (kept when parented),
+  // without one the original's local pose under the parent.
+  if (position) w->transform().SetPositionAndRotation(*position, *rotation);
+  if (parent)
+    w->transform().SetParent(parent, position != nullptr);  // moves into the parent's scene and wakes
+  else
+    e.MoveToScene(w, e.scenes().activeScene());
+  return w;
+}
+
+}  // namespace
+
+Widget* Instantiate(const Widget* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  return InstantiateCopy(original, &position, &rotation, parent);
+}
+
+Widget* Instantiate(const Widget* original, Transform* parent) { return InstantiateCopy(original, nullptr, nullptr, parent); }

@@ -73,6 +73,20 @@ void GameWindow::SetFullscreen(bool on) {
 }
 
 void GameWindow::BeginFrame() {
+  PumpEvents();
+  MakeCurrent();
+  if (clearEachFrame) {
+    glViewport(0, 0, drawableWidth(), drawableHeight());
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+void GameWindow::MakeCurrent() {
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+}
+
+void GameWindow::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (listener_ && listener_(e)) continue;
@@ -93,12 +107,6 @@ void GameWindow::BeginFrame() {
         break;
       default: break;
     }
-  }
-  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
-  if (clearEachFrame) {
-    glViewport(0, 0, drawableWidth(), drawableHeight());
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 }
 

@@ -27,6 +27,11 @@ class GameWindow : public EngineSystem {
 
   void BeginFrame() override;
   void EndFrame() override;
+  /// Delivers the pending window events (to the listener first); safe to call more than once
+  /// a frame. The input system calls it before it reads this frame's input.
+  void PumpEvents();
+  /// Makes the window's GL context current.
+  void MakeCurrent();
 
   int drawableWidth() const;
   int drawableHeight() const;
@@ -34,9 +39,9 @@ class GameWindow : public EngineSystem {
   void SetFullscreen(bool on);
   /// Other systems (input) see every event first; return true to swallow it.
   void SetEventListener(std::function<bool(const SDL_Event&)> listener) { listener_ = std::move(listener); }
-  /// Clears to this colour when nothing else draws (before the renderer exists).
+  /// Clears to this colour at the start of each frame when set (the renderer clears itself).
   float clearColor[4] = {0.45f, 0.7f, 0.95f, 1.0f};
-  bool clearEachFrame = true;
+  bool clearEachFrame = false;
 
   void* sdlWindow() const { return window_; }
 

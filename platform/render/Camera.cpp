@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+
 REGISTER_COMPONENT(Camera) {
   t.Field("fieldOfView", &Camera::fieldOfView);
   t.Field("nearClipPlane", &Camera::nearClipPlane);
@@ -18,10 +20,24 @@ REGISTER_COMPONENT(Camera) {
   t.Field("cullingMask", &Camera::cullingMask);
 }
 
+namespace {
+std::vector<Camera*>& Cameras() {
+  static std::vector<Camera*> c;
+  return c;
+}
+}  // namespace
+
+const std::vector<Camera*>& Camera::allCameras() { return Cameras(); }
+
+void Camera::OnEnable() {
+  if (std::find(Cameras().begin(), Cameras().end(), this) == Cameras().end()) Cameras().push_back(this);
+}
+
+void Camera::OnDisable() { std::erase(Cameras(), this); }
+
 Camera* Camera::main() {
-  for (Widget* w : Widget::FindGameObjectsWithTag("MainCamera"))
-    for (Camera* c : w->GetComponents<Camera>())
-      if (c->enabled()) return c;
+  for (Camera* c : Cameras())
+    if (c->widget()->CompareTag("MainCamera")) return c;
   return nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+#include <vector>
+
 struct Ray {
   Vector3 origin{0};
   Vector3 direction{0, 0, 1};  // unit length
@@ -34,6 +36,11 @@ class Camera : public Component {
 
   /// The first enabled camera on an active object tagged "MainCamera".
   static Camera* main();
+  /// Every enabled camera on an active object.
+  static const std::vector<Camera*>& allCameras();
+
+  void OnEnable() override;
+  void OnDisable() override;
 
   float aspect() const;
   Matrix4 projectionMatrix() const;

@@ -1,6 +1,12 @@
 #include "platform/render/Mesh.h"
 
 #include <algorithm>
+#include <atomic>
+
+UniqueId::UniqueId() {
+  static std::atomic<std::uint64_t> next{1};
+  value_ = next++;
+}
 
 std::vector<std::uint32_t> Mesh::AllTriangles() const {
   std::vector<std::uint32_t> out;

@@ -16,6 +16,19 @@ struct BoneWeight {
   std::array<float, 4> weight{0, 0, 0, 0};
 };
 
+/// A number unique to one object for the whole run; copies get a new one. Caches of uploaded
+/// data key on it, so a new object at the address of a freed one is never mistaken for it.
+class UniqueId {
+ public:
+  UniqueId();
+  UniqueId(const UniqueId&) : UniqueId() {}
+  UniqueId& operator=(const UniqueId&) { return *this; }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_;
+};
+
 class Mesh : public Asset {
  public:
   std::vector<Vector3> vertices;
@@ -31,6 +44,8 @@ class Mesh : public Asset {
   /// Increases on every change, so renderers and colliders know to refresh their copies.
   std::uint64_t version = 0;
   void MarkChanged() { ++version; }
+  /// Identity for caches of uploaded copies.
+  std::uint64_t uid() const { return uid_.value(); }
 
   int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
   /// All sub-meshes' triangles in one list.
@@ -41,4 +56,7 @@ class Mesh : public Asset {
   std::pair<Vector3, Vector3> Bounds() const;
   /// True when every index is in range and lists hold whole triangles.
   bool IsValid(std::string* why = nullptr) const;
+
+ private:
+  UniqueId uid_;
 };

@@ -35,6 +35,14 @@ class PartnerFinder : public Component {
 };
 REGISTER_COMPONENT(PartnerFinder) {}
 
+/// Looks an object of another root up by name in Awake.
+class GlobalFinder : public Component {
+ public:
+  bool foundInAwake = false;
+  void Awake() override { foundInAwake = Widget::Find("Global") != nullptr; }
+};
+REGISTER_COMPONENT(GlobalFinder) {}
+
 std::vector<std::string> Take() {
   auto out = gCalls;
   gCalls.clear();
@@ -201,6 +209,14 @@ TEST_F(LifecycleTest, ASceneLoadBuildsTheTreeBeforeAwake) {
   ASSERT_NE(finder, nullptr);
   EXPECT_TRUE(finder->foundInAwake);
   EXPECT_EQ(Take(), (Calls{"child.Awake", "child.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, ASceneLoadPlacesEveryRootBeforeTheFirstAwake) {
+  env.LoadSceneText("Roots", R"({"objects": [
+    {"name": "Game", "components": [{"type": "GlobalFinder"}]},
+    {"name": "Global"}
+  ]})");
+  EXPECT_TRUE(Widget::Find("Game")->GetComponent<GlobalFinder>()->foundInAwake);
 }
 
 TEST_F(LifecycleTest, LoadingASceneDestroysTheOldOneButKeepsDontDestroyOnLoad) {

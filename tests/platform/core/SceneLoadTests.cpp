@@ -253,3 +253,22 @@ TEST_F(SceneLoadTest, TheBuildListNamesScenesByIndex) {
   EXPECT_EQ(engine().scenes().activeScene()->buildIndex(), 2);
   EXPECT_NE(Widget::Find("Two"), nullptr);
 }
+
+TEST_F(SceneLoadTest, AnInstanceUnderAParentIsPlacedBeforeItWakes) {
+  class PositionAtAwake : public Component {
+   public:
+    Vector3 seen{-1};
+    void Awake() override { seen = transform()->position(); }
+  };
+  Widget* proto = Widget::Create("Proto", &engine().stagingScene());
+  proto->AddComponent<PositionAtAwake>();
+  Widget* parent = Widget::Create("Parent");
+  parent->transform().SetPosition({10, 0, 0});
+  Widget* a = Instantiate(proto, {1, 2, 3}, Math::Identity(), &parent->transform());
+  EXPECT_EQ(a->GetComponent<PositionAtAwake>()->seen, Vector3(1, 2, 3));
+  EXPECT_EQ(a->transform().parent(), &parent->transform());
+  proto->transform().SetLocalPosition({0, 1, 0});
+  Widget* b = Instantiate(proto, &parent->transform());
+  EXPECT_EQ(b->GetComponent<PositionAtAwake>()->seen, Vector3(10, 1, 0));
+  Engine::DestroyDetached(proto);
+}

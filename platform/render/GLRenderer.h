@@ -1,0 +1,88 @@
+#pragma once
+// The OpenGL 3.3 core back end: draws a RenderFrame into the current context. Uploaded meshes
+// and textures are cached by their unique id and re-uploaded only when their version changes;
+// runs of the same mesh and material draw as one instanced call. Entries not used for a few
+// seconds of frames are freed. Works only while the window's context is current.
+
+#include "platform/render/RenderFrame.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class GLRenderer {
+ public:
+  /// Compiles the shaders; null with `error` set when the context cannot run them.
+  static std::unique_ptr<GLRenderer> Create(std::string& error);
+  ~GLRenderer();
+
+  void Draw(const RenderFrame& frame, int drawableWidth, int drawableHeight);
+  /// Reads the default framebuffer as RGBA, top row first.
+  void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba);
+  const std::string& version() const { return version_; }
+  /// Draw calls of the last frame (for the benchmark and tests).
+  int drawCalls() const { return drawCalls_; }
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vboA = 0, vboB = 0, ibo = 0;
+    std::uint64_t version = ~0ull, deformVersion = ~0ull;
+    std::vector<std::uint32_t> subOffset, subCount;
+    size_t vertexCount = 0;
+    std::uint64_t lastUsed = 0;
+  };
+  struct GpuTexture {
+    unsigned id = 0;
+    std::uint64_t version = ~0ull;
+    int wrap = -1, filter = -1;
+    std::uint64_t lastUsed = 0;
+  };
+  struct Target {
+    unsigned fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0, samples = 0;
+    bool texture = false;
+  };
+
+  GLRenderer() = default;
+  bool Init(std::string& error);
+  GpuMesh* Upload(const DrawItem& d);
+  unsigned Bind(const Texture* t, int unit);
+  void EnsureTarget(Target& t, int w, int h, int samples, bool colorTexture);
+  void FreeTarget(Target& t);
+  void EnsureShadowMap(int size);
+  void DrawShadows(const RenderFrame& f);
+  void DrawView(const RenderFrame& f, const CameraView& v);
+  void DrawSky(const RenderFrame& f, const CameraView& v);
+  void DrawItems(const RenderFrame& f, const CameraView& v, const std::vector<DrawItem>& items, bool transparent);
+  void DrawOverlay(const RenderFrame& f, int w, int h);
+  void SetMaterial(const RenderFrame& f, const Material& m, bool receiveShadows);
+  void Collect();
+
+  std::string version_;
+  unsigned litProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0;
+  unsigned instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
+  unsigned skyVao_ = 0;
+  unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
+  Target scene_, resolve_;
+  std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+  std::unordered_map<std::uint64_t, GpuTexture> textures_;
+  std::vector<Matrix4> instances_;
+  std::vector<float> scratchA_;
+  std::vector<std::uint8_t> scratchB_;
+  std::vector<std::uint32_t> scratchI_;
+  std::vector<UIVertex> uiVerts_;
+  std::vector<std::uint32_t> uiIdx_;
+  std::uint64_t frameNo_ = 0;
+  int drawCalls_ = 0;
+  int maxSamples_ = 0;
+  // Uniform locations of the lit program.
+  struct {
+    int viewProj, view, shadowVP, st, tex, shadowTex, color, lit, vcolor, fog, receive, shadowOn, soft, lightDir, lightColor,
+        ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel;
+  } u_{};
+};

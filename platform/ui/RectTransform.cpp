@@ -1,0 +1,132 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/core/Widget.h"
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+
+REGISTER_COMPONENT(RectTransform) {
+  t.Field("anchorMin", &RectTransform::anchorMin);
+  t.Field("anchorMax", &RectTransform::anchorMax);
+  t.Field("anchoredPosition", &RectTransform::anchoredPosition);
+  t.Field("sizeDelta", &RectTransform::sizeDelta);
+  t.Field("pivot", &RectTransform::pivot);
+}
+
+RectTransform* RectTransform::parentRect() const {
+  Transform* p = transform()->parent();
+  return p ? p->widget()->GetComponent<RectTransform>() : nullptr;
+}
+
+Canvas* RectTransform::canvas() const { return widget()->GetComponentInParent<Canvas>(); }
+
+Rect RectTransform::ParentRect() const {
+  if (RectTransform* p = parentRect()) return p->rect();
+  // A root element spans the screen.
+  return Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+Rect RectTransform::rect() const {
+  Rect pr = ParentRect();
+  Vector2 size = (anchorMax - anchorMin) * Vector2(pr.width, pr.height) + sizeDelta;
+  size = glm::max(size, Vector2(0));
+  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vector2 RectTransform::offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
+
+Vector2 RectTransform::offsetMax() const { return anchoredPosition + sizeDelta * (Vector2(1) - pivot); }
+
+void RectTransform::SetOffsetMin(const Vector2& v) {
+  Vector2 delta = v - offsetMin();
+  sizeDelta -= delta;
+  anchoredPosition += delta * (Vector2(1) - pivot);
+  Apply();
+}
+
+void RectTransform::SetOffsetMax(const Vector2& v) {
+  Vector2 delta = v - offsetMax();
+  sizeDelta += delta;
+  anchoredPosition += delta * pivot;
+  Apply();
+}
+
+void RectTransform::SetAnchoredPosition(const Vector2& v) {
+  anchoredPosition = v;
+  Apply();
+}
+
+void RectTransform::SetSizeDelta(const Vector2& v) {
+  sizeDelta = v;
+  Apply();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+  const int i = static_cast<int>(axis);
+  Rect pr = ParentRect();
+  const float parentSize = i == 0 ? pr.width : pr.height;
+  sizeDelta[i] = size - parentSize * (anchorMax[i] - anchorMin[i]);
+  Apply();
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+  const int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+  const bool end = edge == Edge::Top || edge == Edge::Right;
+  const float a = end ? 1.0f : 0.0f;
+  anchorMin[axis] = anchorMax[axis] = a;
+  sizeDelta[axis] = size;
+  anchoredPosition[axis] = end ? -inset - size * (1 - pivot[axis]) : inset + size * pivot[axis];
+  Apply();
+}
+
+void RectTransform::Stretch() {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  sizeDelta = {0, 0};
+  anchoredPosition = {0, 0};
+  Apply();
+}
+
+bool RectTransform::Apply() {
+  // A root canvas is placed by its Canvas; every other element by its parent's rectangle.
+  if (parentRect()) {
+    Rect pr = ParentRect();
+    Vector2 lo(pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height);
+    Vector2 hi(pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height);
+    Vector2 ref = lo + (hi - lo) * pivot;
+    Vector2 p = ref + anchoredPosition;
+    const Vector3& cur = transform()->localPosition();
+    if (cur.x != p.x || cur.y != p.y) transform()->SetLocalPosition({p.x, p.y, cur.z});
+  }
+  Rect r = rect();
+  Vector2 size(r.width, r.height);
+  if (size == lastSize_) return false;
+  lastSize_ = size;
+  return true;
+}
+
+void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
+  Rect r = rect();
+  const Matrix4& m = transform()->localToWorldMatrix();
+  corners[0] = Vector3(m * Vector4(r.x, r.y, 0, 1));
+  corners[1] = Vector3(m * Vector4(r.x, r.yMax(), 0, 1));
+  corners[2] = Vector3(m * Vector4(r.xMax(), r.yMax(), 0, 1));
+  corners[3] = Vector3(m * Vector4(r.xMax(), r.y, 0, 1));
+}
+
+Rect RectTransform::screenRect() const {
+  Vector3 c[4];
+  GetWorldCorners(c);
+  Vector2 lo(c[0]), hi(c[0]);
+  for (int i = 1; i < 4; ++i) {
+    lo = glm::min(lo, Vector2(c[i]));
+    hi = glm::max(hi, Vector2(c[i]));
+  }
+  return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool RectTransform::ContainsScreenPoint(const Vector2& p) const {
+  Vector3 local = transform()->InverseTransformPoint(Vector3(p, 0));
+  Rect r = rect();
+  return local.x >= r.x && local.y >= r.y && local.x <= r.xMax() && local.y <= r.yMax();
+}

@@ -1,0 +1,15 @@
+# Runs critters headless with --audio-out and checks the WAV file it leaves.
+file(REMOVE ${OUT})
+execute_process(COMMAND ${CRITTERS} --headless --frames 30 --data-dir ${DATA} --audio-out ${OUT}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "critters failed (${rc}): ${out}${err}")
+endif()
+if(NOT EXISTS ${OUT})
+  message(FATAL_ERROR "no file ${OUT}")
+endif()
+file(SIZE ${OUT} size)
+file(READ ${OUT} head LIMIT 4 HEX)
+if(NOT head STREQUAL "52494646" OR NOT size EQUAL ${BYTES})
+  message(FATAL_ERROR "${OUT}: ${size} bytes starting '${head}', expected a WAV file of ${BYTES} bytes")
+endif()

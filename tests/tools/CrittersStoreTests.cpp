@@ -1,0 +1,118 @@
+// critters-store, run as players and support run it: as its own process.
+
+#include "framework/data/GameEngineCrypt.h"
+#include "framework/data/GameEnginePropertyList.h"
+#include "platform/files/Files.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kKey = "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5";
+
+class CrittersStoreTest : public ::testing::Test {
+ protected:
+  CrittersStoreTest() : root_(env_.root()) {}
+  ProcessResult Run(std::vector<std::string> args, std::vector<std::string> environment = {}) {
+    args.insert(args.begin(), CRITTERS_STORE_TOOL);
+    environment.push_back("CRITTERS_STORAGE_KEY=");  // the build setting unless a test sets it
+    return RunProcess(args, environment);
+  }
+  std::string Path(const std::string& name) { return (root_ / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) { ASSERT_TRUE(Files::WriteText(Path(name), bytes)); }
+  std::string Store(const std::string& text, const std::string& key = kKey) {
+    auto bytes = GameEngineCrypt::encrypt(text, key);
+    return std::string(bytes->begin(), bytes->end());
+  }
+
+  TestEngine env_;
+  std::filesystem::path root_;
+  const std::string indented_ =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      "\t<key>Ads</key>\n\t<dict>\n\t\t<key>Pacing</key>\n\t\t<integer>30</integer>\n\t</dict>\n"
+      "\t<key>Name</key>\n\t<string>Critter &amp; co</string>\n"
+      "\t<key>When</key>\n\t<date>2024-03-05T13:30:00Z</date>\n</dict>\n</plist>\n";
+};
+
+}  // namespace
+
+TEST_F(CrittersStoreTest, ConvertWritesAnyPropertyListInTheGamesForm) {
+  Write("in.plist", indented_);
+  auto r = Run({"convert", Path("in.plist"), Path("out.plist")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string out;
+  ASSERT_TRUE(Files::ReadText(Path("out.plist"), out));
+  EXPECT_EQ(out,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist version=\"1.0\"><dict><key>Ads</key><dict>"
+            "<key>Pacing</key><integer>30</integer></dict><key>Name</key><string>Critter &amp; co</string>"
+            "<key>When</key><date>2024-03-05T13:30:00.0000000Z</date></dict></plist>");
+}
+
+TEST_F(CrittersStoreTest, EncryptThenDecryptAndGetReadTheStore) {
+  Write("in.plist", indented_);
+  auto r = Run({"encrypt", Path("in.plist"), Path("gameData.plist")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The store is what the game reads with its key.
+  GameEnginePropertyList d;
+  ASSERT_TRUE(d.LoadFromFile(Path("gameData.plist"), kKey));
+  EXPECT_EQ(d.getInt("Ads/Pacing", 0), 30);
+
+  r = Run({"decrypt", Path("gameData.plist")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, d.SaveToString() + "\n");
+
+  struct Case {
+    const char* key;
+    const char* printed;
+  };
+  for (Case c : {Case{"ads/pacing", "30\n"}, Case{"Name", "Critter & co\n"}, Case{"When", "2024-03-05T13:30:00.0000000Z\n"}}) {
+    r = Run({"get", Path("gameData.plist"), c.key});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.printed) << c.key;
+  }
+  r = Run({"get", Path("in.plist"), "Ads/Pacing"});  // a plain property list works too
+  EXPECT_EQ(r.out, "30\n");
+}
+
+TEST_F(CrittersStoreTest, TheKeyComesFromTheEnvironmentWhenSet) {
+  const std::string other = "ZYXWVUTSRQPONMLKJIHGFEDCBA987654";
+  Write("other.plist", Store(indented_, other));
+  auto r = Run({"get", Path("other.plist"), "Name"}, {"CRITTERS_STORAGE_KEY=" + other});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Critter & co\n");
+  r = Run({"get", Path("other.plist"), "Name"});
+  EXPECT_NE(r.exitCode, 0);
+}
+
+TEST_F(CrittersStoreTest, ErrorsAreOneClearLineAndAFailingStatus) {
+  Write("garbage.bin", std::string(48, '\x7f'));
+  Write("broken.plist", "<plist><dict><key>a</key>");
+  Write("in.plist", indented_);
+  Write("store.plist", Store(indented_));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"decrypt", Path("missing.plist")}, "no such file"},
+      {{"decrypt", Path("garbage.bin")}, "does not decrypt to a property list with the storage key"},
+      {{"convert", Path("broken.plist"), Path("x.plist")}, "not a readable XML property list"},
+      {{"get", Path("store.plist"), "Ads/Nothing"}, "no value at 'Ads/Nothing'"},
+      {{"get", Path("broken.plist"), "a"}, "not a readable XML property list"},
+      {{"encrypt", Path("in.plist"), Path("no/such/folder/out.plist")}, "cannot be written"},
+  };
+  for (const auto& c : cases) {
+    auto r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.message;
+    EXPECT_TRUE(r.out.empty()) << c.message;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("critters-store: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(kKey), std::string::npos);
+  }
+  auto usage = Run({"frobnicate"});
+  EXPECT_NE(usage.exitCode, 0);
+}

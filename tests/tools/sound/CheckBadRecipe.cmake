@@ -1,0 +1,6 @@
+file(MAKE_DIRECTORY ${OUT})
+file(WRITE ${OUT}/bad.json [[{"Oops": {"layers": [{"type": "kazoo", "length": 0.1}]}}]])
+execute_process(COMMAND ${GEN} effects ${OUT}/bad.json ${OUT} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "unknown layer type \"kazoo\"")
+  message(FATAL_ERROR "a bad recipe was not refused (${rc}): ${err}")
+endif()
