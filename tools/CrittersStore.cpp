@@ -98,10 +98,30 @@ bool LooksLikeXml(const std::vector<std::uint8_t>& bytes) {
   return i < bytes.size() && bytes[i] == '<';
 }
 
+/// Writes through "<file>.tmp" and a rename, so an interrupted tool never leaves a torn file.
+/// Unlike the game's own saves it does not wait for the disk (as other command-line tools
+/// do not): the output of a command is not the running game's only copy of its progress.
 void WriteOrFail(const GameEnginePropertyList& doc, const std::string& file, std::optional<std::string> key) {
   FirstProblem problem;
-  bool ok = key ? doc.SaveToFile(file, *key) : doc.SaveToFile(file);
-  if (!ok) throw Failure{file + ": cannot be written" + Because(problem)};
+  std::string text = doc.SaveToString();
+  if (text.empty()) throw Failure{file + ": cannot be written" + Because(problem)};
+  std::string bytes;
+  if (key) {
+    auto cipher = GameEngineCrypt::encrypt(text, *key);
+    if (!cipher) throw Failure{file + ": cannot be encrypted"};
+    bytes.assign(cipher->begin(), cipher->end());
+  } else {
+    bytes = std::move(text);
+  }
+  std::string tmp = file + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  ok = ok && std::rename(tmp.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    throw Failure{file + ": cannot be written"};
+  }
 }
 
 std::string ValueText(const PlistValue& v) {

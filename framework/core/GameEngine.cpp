@@ -3,6 +3,7 @@
 #include "framework/core/GameEngineBuildSettings.h"
 #include "framework/data/GameEngineStorage.h"
 #include "framework/monetization/GameEngineAnalytics.h"
+#include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "framework/monetization/GameEngineFacebook.h"
 #include "framework/monetization/GameEngineGameCenter.h"
 #include "framework/monetization/GameEngineRecord.h"
@@ -75,7 +76,7 @@ void GameEngine::Awake() {
   // 6. Analytics, and the start event as the first event of the run.
   if (auto* analytics = GameEngineAnalytics::Instance()) {
     const auto* config = buildConfiguration();
-    analytics->DesignEvent("App:Start:Version:" + GameEngineAnalytics::CleanEventPart(config ? config->gameVersion : ""));
+    analytics->DesignEvent(GameEngineAnalyticsEvents::AppStart(config ? config->gameVersion : ""));
   }
   BringUp(Service::Analytics);
   // 7. App configuration, storage, device information, quality, ads, leaderboards,

@@ -203,15 +203,14 @@ GameEnginePropertyList::GameEnginePropertyList(const GameEnginePropertyList& oth
 
 GameEnginePropertyList& GameEnginePropertyList::operator=(const GameEnginePropertyList& other) {
   if (this == &other) return *this;
-  std::vector<Entry> copy;
-  copy.reserve(other.entries_.size());
+  std::deque<Entry> copy;
   for (const auto& e : other.entries_) copy.push_back({e.key, DeepCopy(e.value)});
   entries_ = std::move(copy);
   Reindex();
   return *this;
 }
 
-std::size_t GameEnginePropertyList::CaseInsensitiveHash::operator()(std::string_view s) const noexcept {
+std::size_t GameEnginePropertyList::CaseInsensitiveHash::operator()(std::string_view s) const {
   std::size_t h = 1469598103934665603ull;
   for (char c : s) {
     h ^= static_cast<unsigned char>(AsciiLower(c));
@@ -243,8 +242,12 @@ void GameEnginePropertyList::Set(std::string_view key, PlistValue value) {
     *v = std::move(value);
     return;
   }
-  index_.emplace(std::string(key), entries_.size());
-  entries_.push_back({std::string(key), std::move(value)});
+  Append(std::string(key), std::move(value));
+}
+
+void GameEnginePropertyList::Append(std::string key, PlistValue value) {
+  entries_.push_back({std::move(key), std::move(value)});
+  index_.emplace(std::string_view(entries_.back().key), entries_.size() - 1);
 }
 
 bool GameEnginePropertyList::Remove(std::string_view key) {
@@ -263,7 +266,7 @@ void GameEnginePropertyList::Clear() {
 void GameEnginePropertyList::Reindex() {
   index_.clear();
   index_.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].key, i);
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(std::string_view(entries_[i].key), i);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,6 +372,9 @@ bool GameEnginePropertyList::LoadDict(pugi::xml_node node, LoadContext& ctx) {
     return false;
   }
   DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  size_t children = 0;
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++children;
+  index_.reserve(entries_.size() + children / 2);
 
   if (!ctx.salvage) {
     // Children in pairs: key, value; an unpaired last child is ignored.
@@ -387,7 +393,7 @@ bool GameEnginePropertyList::LoadDict(pugi::xml_node node, LoadContext& ctx) {
                   NodeTypeName(valueNode));
         return false;
       }
-      if (!AddKeyValue(key, &value, ctx)) {
+      if (!AddKeyValue(std::move(key), &value, ctx)) {
         ctx.Error("GameEnginePropertyList: failed to add key value to dict when loading plist from dict");
         return false;
       }
@@ -517,10 +523,10 @@ bool GameEnginePropertyList::LoadArray(pugi::xml_node node, std::shared_ptr<Plis
 
 bool GameEnginePropertyList::AddKeyValueToDict(std::string_view key, ValueObject* value) {
   LoadContext ctx;
-  return AddKeyValue(key, value, ctx);
+  return AddKeyValue(std::string(key), value, ctx);
 }
 
-bool GameEnginePropertyList::AddKeyValue(std::string_view key, ValueObject* value, LoadContext& ctx) {
+bool GameEnginePropertyList::AddKeyValue(std::string key, ValueObject* value, LoadContext& ctx) {
   if (key.empty() || !value || !value->val) {
     ctx.Error("GameEnginePropertyList: attempted to AddKeyValueToDict() with null objects.");
     return false;
@@ -529,13 +535,13 @@ bool GameEnginePropertyList::AddKeyValue(std::string_view key, ValueObject* valu
   PlistValue* existing = Find(key);
   // 1. A new key: add the entry.
   if (!existing) {
-    Set(key, std::move(incoming));
+    Append(std::move(key), std::move(incoming));
     return true;
   }
   // 2. Another kind: the new value replaces the old one.
   if (existing->index() != incoming.index()) {
     ctx.Warning("GameEnginePropertyList: value type mismatch for overlapping key (will replace old value with new one): " +
-                TextOf(incoming) + ", " + TextOf(*existing) + ", " + std::string(key));
+                TextOf(incoming) + ", " + TextOf(*existing) + ", " + key);
     *existing = std::move(incoming);
     return true;
   }
@@ -823,15 +829,15 @@ void GameEnginePropertyList::Dump(int intend) const {
 
 void GameEnginePropertyList::RemoveKeys(
     const std::function<bool(const GameEnginePropertyList&, const Entry&)>& removeKeyFunction) {
-  std::vector<std::string> doomed;
-  for (const auto& e : entries_)
-    if (removeKeyFunction(*this, e)) doomed.push_back(e.key);
-  if (doomed.empty()) return;
-  for (const auto& k : doomed) {
-    auto it = index_.find(k);
-    if (it != index_.end()) entries_[it->second].key.clear();
-  }
-  std::erase_if(entries_, [](const Entry& e) { return e.key.empty(); });
+  std::vector<bool> doomed(entries_.size(), false);
+  bool any = false;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (removeKeyFunction(*this, entries_[i])) doomed[i] = any = true;
+  if (!any) return;
+  std::deque<Entry> kept;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (!doomed[i]) kept.push_back(std::move(entries_[i]));
+  entries_ = std::move(kept);
   Reindex();
 }
 

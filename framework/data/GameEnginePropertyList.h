@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,7 @@ class GameEnginePropertyList {
   /// Copies are deep: nested documents and arrays are copied too.
   GameEnginePropertyList(const GameEnginePropertyList& other);
   GameEnginePropertyList& operator=(const GameEnginePropertyList& other);
+  // Moving keeps the entries where they are, so the index stays valid.
   GameEnginePropertyList(GameEnginePropertyList&&) noexcept = default;
   GameEnginePropertyList& operator=(GameEnginePropertyList&&) noexcept = default;
 
@@ -71,7 +73,7 @@ class GameEnginePropertyList {
   bool Remove(std::string_view key);
   void Clear();
   /// Entries in the table's own order (insertion order).
-  const std::vector<Entry>& entries() const { return entries_; }
+  const std::deque<Entry>& entries() const { return entries_; }
 
   // Loading.
   /// Reads a property list's text and combines its entries into this document.
@@ -144,9 +146,11 @@ class GameEnginePropertyList {
 
  private:
   struct LoadContext;
+  // Not noexcept on purpose: the standard table then keeps each entry's hash instead of
+  // computing it again for every entry it passes.
   struct CaseInsensitiveHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept;
+    std::size_t operator()(std::string_view s) const;
   };
   struct CaseInsensitiveEqual {
     using is_transparent = void;
@@ -157,10 +161,14 @@ class GameEnginePropertyList {
   bool LoadDict(pugi::xml_node node, LoadContext& ctx);
   bool LoadValue(pugi::xml_node node, ValueObject& value, LoadContext& ctx);
   bool LoadArray(pugi::xml_node node, std::shared_ptr<PlistArray>& array, LoadContext& ctx);
-  bool AddKeyValue(std::string_view key, ValueObject* value, LoadContext& ctx);
+  bool AddKeyValue(std::string key, ValueObject* value, LoadContext& ctx);
   const PlistValue* FindPath(std::string_view keyOrPath) const;
   void Reindex();
+  /// Adds an entry whose key is known to be absent.
+  void Append(std::string key, PlistValue value);
 
-  std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t, CaseInsensitiveHash, CaseInsensitiveEqual> index_;
+  // Entries stay where they are while entries are added (a deque), so the index can refer to
+  // their key text; removing entries rebuilds the index.
+  std::deque<Entry> entries_;
+  std::unordered_map<std::string_view, std::size_t, CaseInsensitiveHash, CaseInsensitiveEqual> index_;
 };

@@ -4,6 +4,7 @@
 #include "framework/core/GameEngineBuildSettings.h"
 #include "framework/data/GameEngineCrypt.h"
 #include "framework/monetization/GameEngineAnalytics.h"
+#include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -212,8 +213,7 @@ void GameEngineStorage::OnAppConfigDownloaded(const GameEnginePropertyList& appC
   // 3. Log, 4. analytics; 5. saved with the next save.
   Log::Info(isFree ? "GameEngineStorage: mark game as FREE install" : "GameEngineStorage: mark game as PAID install");
   if (auto* analytics = GameEngineAnalytics::Instance())
-    analytics->DesignEvent("App:Install:Version:" + GameEngineAnalytics::CleanEventPart(GameVersion()) +
-                           (isFree ? ":Free" : ":Paid"));
+    analytics->DesignEvent(GameEngineAnalyticsEvents::AppInstall(GameVersion(), isFree));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "framework/monetization/GameEngineAnalytics.h"
+#include "framework/monetization/GameEngineAnalyticsEvents.h"
 
 #include "framework/core/GameEngineGameProfile.h"
 #include "platform/core/Log.h"
@@ -122,4 +123,33 @@ TEST_F(AnalyticsTest, OutsideTextCannotAddPartsToAnEventPath) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["eventId"], "App:AppConfig:Download:Fail:HTTP error 404");
   EXPECT_EQ(lines[1]["eventId"], "Newsfeed:Error:ImageFetchFailed:Unknown Error");
+}
+
+TEST(AnalyticsEventsTest, EveryEventNameIsExact) {
+  using E = GameEngineAnalyticsEvents;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {E::AppStart("1.2.0"), "App:Start:Version:1.2.0"},
+      {E::AppInstall("1.2.0", true), "App:Install:Version:1.2.0:Free"},
+      {E::AppInstall("1.2.0", false), "App:Install:Version:1.2.0:Paid"},
+      {E::AppConfigDownloadRequest("App Start"), "App:AppConfig:Download:Request:App Start"},
+      {E::AppConfigDownloadRequest("App Resume"), "App:AppConfig:Download:Request:App Resume"},
+      {E::AppConfigDownloadSuccess(), "App:AppConfig:Download:Success"},
+      {E::AppConfigDownloadFail("Couldn't connect: refused"), "App:AppConfig:Download:Fail:Couldn't connect refused"},
+      {E::AdInterstitialRequest("MenuMain"), "Ad:Interstitial:Request:Location:MenuMain"},
+      {E::AdInterstitialMiss("Game"), "Ad:Interstitial:Miss:Location:Game"},
+      {E::AdInterstitialShow("Game"), "Ad:Interstitial:Show:Location:Game"},
+      {E::AdRewardedRequest(""), "Ad:Rewarded:Request:Location:Unknown"},
+      {E::AdRewardedMiss("MenuLevel"), "Ad:Rewarded:Miss:Location:MenuLevel"},
+      {E::AdRewardedShow("MenuLevel"), "Ad:Rewarded:Show:Location:MenuLevel"},
+      {E::AdRewardedComplete("MenuLevel"), "Ad:Rewarded:Complete:Location:MenuLevel"},
+      {E::AdRewardedSkipped("MenuLevel"), "Ad:Rewarded:Skipped:Location:MenuLevel"},
+      {E::NewsfeedShow("Spring:Sale"), "Newsfeed:Show:Spring Sale"},
+      {E::NewsfeedClick("Spring"), "Newsfeed:Click:Spring"},
+      {E::NewsfeedErrorWrongOrientation(), "Newsfeed:Error:WrongOrientation"},
+      {E::NewsfeedErrorImageFetchFailed("HTTP/1.1 404"), "Newsfeed:Error:ImageFetchFailed:HTTP/1.1 404"},
+      {E::NewsfeedErrorImageFetchFailed(""), "Newsfeed:Error:ImageFetchFailed:Unknown Error"},
+      {E::MoregamesShow(), "Moregames:Show"},
+      {E::MoregamesClick("Critters 2: Return"), "Moregames:Click:Critters 2 Return"},
+  };
+  for (const auto& [got, expected] : cases) EXPECT_EQ(got, expected);
 }
