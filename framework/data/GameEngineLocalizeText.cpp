@@ -1,15 +1,13 @@
 #include "framework/data/GameEngineLocalizeText.h"
 
 #include "framework/data/GameEngineLocalization.h"
-#include "framework/data/ReflectedText.h"
+#include "platform/ui/Text.h"
 
 REGISTER_COMPONENT(GameEngineLocalizeText) {}
 
 void GameEngineLocalizeText::Awake() {
-  Component* label = ReflectedText::FindText(widget(), this);
+  Text* label = GetComponent<Text>();
   if (!label) return;
-  auto text = ReflectedText::Get(label);
-  GameEngineLocalization* localization = GameEngineLocalization::Instance();
-  if (!text || !localization) return;
-  ReflectedText::Set(label, localization->Translate(*text));
+  if (GameEngineLocalization* localization = GameEngineLocalization::Instance())
+    label->SetText(localization->Translate(label->text));
 }

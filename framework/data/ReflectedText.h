@@ -1,8 +1,8 @@
 #pragma once
 // Reads and writes the text of a UI control through the type registry: a control's text is
 // its registered string field "text", and an input field's placeholder is the control its
-// field "placeholder" refers to. The localization components work with any label or input
-// field this way, without knowing the UI toolkit's classes.
+// field "placeholder" refers to. The UI toolkit has no input field class yet, so the input
+// field localization works with any control of that shape this way.
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
 #include "framework/data/TextLocalizationExtension.h"
 
 #include "framework/data/GameEngineLocalization.h"
-#include "framework/data/ReflectedText.h"
+#include "platform/ui/Text.h"
 
-void TextLocalizationExtension::SetLocalizedText(Component* component, std::string_view text,
+void TextLocalizationExtension::SetLocalizedText(Text* component, std::string_view text,
                                                  const std::vector<std::string>& parameters) {
-  if (!component || !ReflectedText::Get(component)) return;
+  if (!component) return;
   GameEngineLocalization* localization = GameEngineLocalization::Instance();
-  ReflectedText::Set(component, localization ? localization->Translate(text, parameters) : std::string(text));
+  component->SetText(localization ? localization->Translate(text, parameters) : std::string(text));
 }

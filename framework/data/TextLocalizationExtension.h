@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
-class Component;
+class Text;
 
 class TextLocalizationExtension {
  public:
   /// The label's text becomes Translate(text, parameters); nothing for no label. A format
   /// error of the translation is raised to the caller.
-  static void SetLocalizedText(Component* component, std::string_view text,
-                               const std::vector<std::string>& parameters = {});
+  static void SetLocalizedText(Text* component, std::string_view text, const std::vector<std::string>& parameters = {});
 };

@@ -8,6 +8,7 @@
 #include "platform/files/Paths.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/image/PictureScaler.h"
+#include "platform/image/PictureTexture.h"
 #include "platform/render/Camera.h"
 
 #include <fmt/format.h>
@@ -280,53 +281,63 @@ Rect GameEngineMisc::GetMainCameraWorldRect() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Pictures
+// Textures
 
-bool GameEngineMisc::SaveTextureToFile(const Picture& texture, const std::string& fileName) {
-  std::vector<std::uint8_t> png = PictureCodec::EncodePng(texture);
+void GameEngineMisc::SpriteFromAtlasToMaterial(const Sprite& sprite, Material& material) {
+  material.mainTexture = sprite.texture;
+  if (!sprite.texture || sprite.texture->width() <= 0 || sprite.texture->height() <= 0) return;
+  const float w = static_cast<float>(sprite.texture->width()), h = static_cast<float>(sprite.texture->height());
+  material.mainTextureOffset = {sprite.rect.x / w, sprite.rect.y / h};
+  material.mainTextureScale = {sprite.rect.width / w, sprite.rect.height / h};
+}
+
+bool GameEngineMisc::SaveTextureToFile(const Texture& texture, const std::string& fileName) {
+  std::vector<std::uint8_t> png = PictureCodec::EncodePng(PictureTexture::ToPicture(texture));
   if (png.empty()) return false;
   return Files::WriteAtomically(Paths::PersistentData() / fileName,
                                 std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
-std::optional<Picture> GameEngineMisc::LoadTextureFromFile(const std::string& filename) {
+std::shared_ptr<Texture> GameEngineMisc::LoadTextureFromFile(const std::string& filename) {
   std::vector<std::uint8_t> bytes;
-  if (!Files::ReadBytes(Paths::PersistentData() / filename, bytes)) return std::nullopt;
-  return PictureCodec::Decode(bytes);
+  if (!Files::ReadBytes(Paths::PersistentData() / filename, bytes)) return nullptr;
+  auto picture = PictureCodec::Decode(bytes);
+  return picture ? PictureTexture::ToTexture(*picture) : nullptr;
 }
 
 void GameEngineMisc::RemoveTexture(const std::string& filename) { Files::Delete(Paths::PersistentData() / filename); }
 
-std::optional<std::string> GameEngineMisc::TextureToString(const Picture& texture) {
-  return TextureToString(texture, texture.format(), false, 0);
+std::optional<std::string> GameEngineMisc::TextureToString(const Texture& texture) {
+  return TextureToString(texture, PictureFormat::RGBA32, false, 0);
 }
 
-std::optional<std::string> GameEngineMisc::TextureToString(const Picture& texture, PictureFormat format, bool jpeg,
+std::optional<std::string> GameEngineMisc::TextureToString(const Texture& texture, PictureFormat format, bool jpeg,
                                                            int maxLength) {
-  // 1. No picture: none. The size is noted; another format works on a copy.
-  if (texture.empty()) return std::nullopt;
+  // 1. No picture: none. The size is noted; the work is done on a copy in the format asked for.
+  if (texture.width() <= 0 || texture.height() <= 0) return std::nullopt;
   const int W = texture.width(), H = texture.height();
   auto encode = [jpeg](const Picture& p) -> std::optional<std::string> {
     std::vector<std::uint8_t> bytes = jpeg ? PictureCodec::EncodeJpeg(p) : PictureCodec::EncodePng(p);
     if (bytes.empty()) {
-      Log::Error(std::string("GameEngineMisc: TextureToString failed with ") +
-                 (jpeg ? "JPEG" : "PNG") + " encoding of a " + std::to_string(p.width()) + " x " +
-                 std::to_string(p.height()) + " picture");
+      Log::Error(std::string("GameEngineMisc: TextureToString failed with ") + (jpeg ? "JPEG" : "PNG") +
+                 " encoding of a " + std::to_string(p.width()) + " x " + std::to_string(p.height()) + " picture");
       return std::nullopt;
     }
     return Base64(bytes);
   };
-  auto fits = [maxLength](const std::string& s) { return maxLength <= 0 || s.size() <= static_cast<std::size_t>(maxLength); };
+  auto fits = [maxLength](const std::string& s) {
+    return maxLength <= 0 || s.size() <= static_cast<std::size_t>(maxLength);
+  };
 
   // 2. The picture as it is.
-  Picture copy = format != texture.format() ? texture.ConvertedTo(format) : texture;
+  Picture copy = PictureTexture::ToPicture(texture).ConvertedTo(format);
   std::optional<std::string> text = encode(copy);
   if (!text) return std::nullopt;
   if (fits(*text)) return text;
 
-  // 3. Too big: scale a copy (the caller's picture stays untouched) ...
+  // 3. Too big: the copy is scaled (the caller's texture stays untouched) ...
   Log::Info("TextureToString: image to big ( {}), allowed is {}, scale down...", text->size(), maxLength);
-  // 4. ... by nine tenths, eight tenths, ... of the first size; each side keeps a pixel.
+  // 4. ... to nine tenths, eight tenths, ... of the first size; each side keeps a pixel.
   for (int n = 9; n >= 1; --n) {
     const float f = static_cast<float>(n) / 10.0f;
     const int w = std::max(1, static_cast<int>(f * static_cast<float>(W)));
@@ -344,12 +355,21 @@ std::optional<std::string> GameEngineMisc::TextureToString(const Picture& textur
   return std::nullopt;
 }
 
-std::optional<Picture> GameEngineMisc::StringToTexture(std::string_view texture) {
-  if (texture.empty()) return std::nullopt;
+std::shared_ptr<Texture> GameEngineMisc::StringToTexture(std::string_view texture) {
+  if (texture.empty()) return nullptr;
   std::optional<std::string> bytes = GameEngineCrypt::FromBase64(texture);
-  if (!bytes || bytes->empty()) return std::nullopt;
-  return PictureCodec::Decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes->data()),
-                                                            bytes->size()));
+  if (!bytes || bytes->empty()) return nullptr;
+  auto picture = PictureCodec::Decode(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  return picture ? PictureTexture::ToTexture(*picture) : nullptr;
+}
+
+std::shared_ptr<Sprite> GameEngineMisc::StringToSprite(std::string_view texture) {
+  std::shared_ptr<Texture> t = StringToTexture(texture);
+  if (!t) return nullptr;
+  auto sprite = Sprite::Create(t);
+  sprite->pivot = {0, 0};
+  return sprite;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,14 +2,17 @@
 // The framework's toolbox of text, time, version, picture and scene-tree operations. No
 // instance state.
 //
-// Pictures are the engine layer's CPU pictures (platform/image); the picture files live in
-// the persistent-data folder. Text forms of numbers never follow the player's locale.
+// Texture files live in the persistent-data folder. Text forms of numbers never follow the
+// player's locale.
 
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 #include "platform/core/Widget.h"
 #include "platform/image/Picture.h"
+#include "platform/render/Material.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,18 +60,27 @@ class GameEngineMisc {
   /// the top edge. All zero without a main camera.
   static Rect GetMainCameraWorldRect();
 
-  // Pictures in the persistent-data folder (errors are ignored: loading then gives none).
-  static bool SaveTextureToFile(const Picture& texture, const std::string& fileName);
-  static std::optional<Picture> LoadTextureFromFile(const std::string& filename);
+  /// The material shows the sprite's part of its atlas: the sprite's texture, offset by the
+  /// sprite's corner and scaled to its size (both in parts of the texture).
+  static void SpriteFromAtlasToMaterial(const Sprite& sprite, Material& material);
+
+  // Textures in the persistent-data folder (errors are ignored: loading then gives none).
+  /// Writes the texture as PNG; false when it cannot be written.
+  static bool SaveTextureToFile(const Texture& texture, const std::string& fileName);
+  static std::shared_ptr<Texture> LoadTextureFromFile(const std::string& filename);
   static void RemoveTexture(const std::string& filename);
-  /// The picture as Base64 PNG (or JPEG with `jpeg`) of at most `maxLength` characters (no
-  /// limit at 0 or less), scaled down in steps of a tenth (each side at least one pixel)
-  /// until it fits; none when even a tenth does not fit. `texture` itself is never changed.
-  static std::optional<std::string> TextureToString(const Picture& texture, PictureFormat format, bool jpeg,
+  /// The texture as Base64 PNG (or JPEG with `jpeg`; RGB24 drops alpha) of at most
+  /// `maxLength` characters (no limit at 0 or less), scaled down in steps of a tenth (each
+  /// side at least one pixel) until it fits; none when even a tenth does not fit. `texture`
+  /// itself is never changed.
+  static std::optional<std::string> TextureToString(const Texture& texture, PictureFormat format, bool jpeg,
                                                     int maxLength);
-  static std::optional<std::string> TextureToString(const Picture& texture);
-  /// The picture in a Base64 PNG or JPEG text; none for empty text or any failure.
-  static std::optional<Picture> StringToTexture(std::string_view texture);
+  /// PNG, RGBA, no limit.
+  static std::optional<std::string> TextureToString(const Texture& texture);
+  /// The texture in a Base64 PNG or JPEG text; none for empty text or any failure.
+  static std::shared_ptr<Texture> StringToTexture(std::string_view texture);
+  /// A sprite over the whole texture of StringToTexture, its pivot at (0, 0).
+  static std::shared_ptr<Sprite> StringToSprite(std::string_view texture);
 
   // Scene tree.
   /// Called for a destroyed child when `removeFromInitialMenuSelection` is asked for: the

@@ -1,19 +1,18 @@
 #pragma once
-// Loads the picture a UI image shows from the game's resources in the background and turns
+// Loads the sprite a UI image shows from the game's resources in the background and turns
 // the image like a busy indicator while it loads:
 //
 //   resource->spritePath("Newsfeed/Banner");   // sprites/Newsfeed/Banner.png, shown two frames later
 //   resource->onCompleted = [](bool loaded) { ... };
 //
-// Setting `sprite` directly shows that picture at once and drops a load still under way, so
-// an older request can never overwrite a newer choice. A load that finds no picture keeps
-// the current one, warns, is not counted as loaded, and tells onCompleted that it failed.
-//
-// The shown picture is kept in `sprite` (a CPU picture); the UI toolkit's image on the same
-// object draws it once that binding exists.
+// Setting `sprite` directly shows that sprite at once and drops a load still under way, so
+// an older request can never overwrite a newer choice. A load that finds no sprite keeps the
+// current one, warns, is not counted as loaded, and tells onCompleted that it failed. When
+// the component goes, the image gets its first sprite back.
 
 #include "platform/core/Component.h"
-#include "platform/image/Picture.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Image.h"
 
 #include <functional>
 #include <memory>
@@ -21,7 +20,7 @@
 
 class GameEngineSpriteResource : public Component {
  public:
-  /// The load under way: a picture from "sprites/<path>.png" (or .jpg) of the content folders.
+  /// The load under way: the sprite asset at `path` ("sprites/<path>.png", .jpg or .json).
   class SpriteRequest : public AsyncOperation {
    public:
     std::string path;
@@ -29,13 +28,15 @@ class GameEngineSpriteResource : public Component {
     /// The frame in which it was asked for; it loads two frames later.
     std::uint64_t frame = 0;
     bool done = false;
-    std::shared_ptr<const Picture> asset;
+    std::shared_ptr<Sprite> asset;
   };
 
   // Fields in declared order.
-  /// The picture shown when the component was made.
-  std::shared_ptr<const Picture> originalSprite;
-  /// Resource path of the picture asked for (read and written through spritePath()).
+  /// The UI image on this object.
+  Ref<Image> image;
+  /// The image's sprite when the component was made.
+  std::shared_ptr<Sprite> originalSprite;
+  /// Resource path of the sprite asked for (read and written through spritePath()).
   std::string _spritePath;
   /// The load under way; null when none.
   std::shared_ptr<SpriteRequest> resourceRequest;
@@ -44,20 +45,21 @@ class GameEngineSpriteResource : public Component {
   bool isLoading = false;
   /// Not read.
   float debugTime = 2;
-  /// Called when a load has finished: true when the picture was found and is shown.
+  /// Called when a load has finished: true when the sprite was found and is shown.
   std::function<void(bool loaded)> onCompleted;
-  /// Path of the picture shown; empty after a direct `sprite` change or before any load.
+  /// Path of the sprite shown; empty after a direct `sprite` change or before any load.
   std::string loadedSpriteName;
 
   const std::string& spritePath() const { return _spritePath; }
   /// Stores the path and loads it.
   void spritePath(std::string path);
-  /// Starts the load of spritePath unless that picture is shown already.
+  /// Starts the load of spritePath unless that sprite is shown already.
   void LoadSprite();
 
-  const std::shared_ptr<const Picture>& sprite() const { return sprite_; }
+  /// The image's sprite (none without an image).
+  std::shared_ptr<Sprite> sprite() const;
   /// Shows `s` at once, forgets loadedSpriteName and drops any load under way.
-  void sprite(std::shared_ptr<const Picture> s);
+  void sprite(std::shared_ptr<Sprite> s);
 
   /// Finishes a load: ignored unless it is the current request.
   void Completed(const AsyncOperation& operation);
@@ -68,5 +70,5 @@ class GameEngineSpriteResource : public Component {
 
  private:
   void StopLoading();
-  std::shared_ptr<const Picture> sprite_;
+  void Show(std::shared_ptr<Sprite> s);
 };

@@ -7,6 +7,7 @@
 #include "framework/data/InputFieldLocalizationExtension.h"
 #include "framework/data/TextLocalizationExtension.h"
 #include "platform/core/Widget.h"
+#include "platform/ui/Text.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -263,17 +264,11 @@ TEST(LocalizationWithoutTableTest, AMissingTableLeavesEveryTextAsWritten) {
   EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineLocalization: no text resource"), 1);
 }
 
-// A stand-in for the UI toolkit's label and input field: a registered text field (and a
-// reference to the placeholder label).
-class LocLabel : public Component {
- public:
-  std::string text;
-};
-REGISTER_COMPONENT(LocLabel) { t.Field("text", &LocLabel::text); }
+// An input field's shape (the UI toolkit has none yet): a text and a placeholder label.
 class LocInput : public Component {
  public:
   std::string text;
-  Ref<LocLabel> placeholder;
+  Ref<Text> placeholder;
 };
 REGISTER_COMPONENT(LocInput) {
   t.Field("text", &LocInput::text);
@@ -284,7 +279,7 @@ TEST_F(LocalizationTest, LabelsAndInputFieldsAreTranslatedWhenMadeAndFromCode) {
   locale.Set("LANG", "de_DE.UTF-8");
   Make(kTable);
   Widget* w = Widget::Create("label");
-  auto* label = w->AddComponent<LocLabel>();
+  auto* label = w->AddComponent<Text>();
   label->text = "Play";
   w->AddComponent<GameEngineLocalizeText>();
   EXPECT_EQ(label->text, "Spielen");
@@ -299,7 +294,7 @@ TEST_F(LocalizationTest, LabelsAndInputFieldsAreTranslatedWhenMadeAndFromCode) {
   EXPECT_EQ(label->text, "Stufe 7");
   InputFieldLocalizationExtension::SetLocalizedText(input, "Play");
   EXPECT_EQ(input->text, "Spielen");
-  auto* hint = Widget::Create("hint")->AddComponent<LocLabel>();
+  auto* hint = Widget::Create("hint")->AddComponent<Text>();
   input->placeholder = hint;
   InputFieldLocalizationExtension::SetLocalizedPlaceHolder(input, "Line1\nLine2");
   EXPECT_EQ(hint->text, "Zeile1\nZeile2");

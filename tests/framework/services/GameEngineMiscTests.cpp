@@ -5,6 +5,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/image/PictureCodec.h"
+#include "platform/image/PictureTexture.h"
 #include "platform/render/Camera.h"
 #include "tests/support/TestEngine.h"
 
@@ -124,53 +125,55 @@ TEST_F(GameEngineMiscEngineTest, TheMainCameraWorldRectangleHasItsTopEdgeInY) {
   EXPECT_EQ(Misc::GetMainCameraWorldRect(), (Rect{-7, 9, 20, 10}));
 }
 
-Picture Noise(int w, int h, unsigned seed) {
+std::shared_ptr<Texture> Noise(int w, int h, unsigned seed) {
   std::mt19937 rng(seed);
   Picture p(w, h);
   for (auto& b : p.mutablePixels()) b = static_cast<std::uint8_t>(rng());
-  return p;
+  return PictureTexture::ToTexture(p);
 }
 
-TEST_F(GameEngineMiscEngineTest, PicturesSaveLoadAndDisappearInThePersistentFolder) {
-  Picture p = Noise(6, 5, 1);
-  ASSERT_TRUE(Misc::SaveTextureToFile(p, "shot.png"));
+TEST_F(GameEngineMiscEngineTest, TexturesSaveLoadAndDisappearInThePersistentFolder) {
+  auto t = Noise(6, 5, 1);
+  ASSERT_TRUE(Misc::SaveTextureToFile(*t, "shot.png"));
   EXPECT_TRUE(Files::Exists(Paths::PersistentData() / "shot.png"));
   auto back = Misc::LoadTextureFromFile("shot.png");
   ASSERT_TRUE(back);
-  EXPECT_EQ(*back, p);
+  EXPECT_EQ(back->width(), 6);
+  EXPECT_EQ(back->pixels(), t->pixels());
   Misc::RemoveTexture("shot.png");
   EXPECT_FALSE(Misc::LoadTextureFromFile("shot.png"));
   Misc::RemoveTexture("never-there.png");  // errors are ignored
 }
 
 TEST_F(GameEngineMiscEngineTest, TextureToStringScalesACopyDownUntilItFits) {
-  const Picture original = Noise(64, 64, 2);
-  const Picture before = original;
-  auto full = Misc::TextureToString(original);
+  const auto original = Noise(64, 64, 2);
+  const std::vector<std::uint8_t> before = original->pixels();
+  auto full = Misc::TextureToString(*original);
   ASSERT_TRUE(full);
   auto back = Misc::StringToTexture(*full);
   ASSERT_TRUE(back);
-  EXPECT_EQ(*back, original);
+  EXPECT_EQ(back->pixels(), original->pixels());
 
   const int limit = static_cast<int>(full->size() * 2 / 3);  // the full text is 1.5 times the limit
   LogCapture log;
-  auto small = Misc::TextureToString(original, PictureFormat::RGBA32, false, limit);
+  auto small = Misc::TextureToString(*original, PictureFormat::RGBA32, false, limit);
   ASSERT_TRUE(small);
   EXPECT_LE(small->size(), static_cast<std::size_t>(limit));
   auto decoded = Misc::StringToTexture(*small);
   ASSERT_TRUE(decoded);
   EXPECT_LE(decoded->width(), 57);
   EXPECT_EQ(decoded->width(), decoded->height());
-  EXPECT_EQ(original, before);
+  EXPECT_EQ(original->pixels(), before);
+  EXPECT_EQ(original->width(), 64);
   EXPECT_EQ(log.Count(LogLevel::Info, "image was too big, scaled down by"), 1);
-  EXPECT_FALSE(Misc::TextureToString(original, PictureFormat::RGBA32, false, 10));
-  EXPECT_FALSE(Misc::TextureToString(Picture()));
+  EXPECT_FALSE(Misc::TextureToString(*original, PictureFormat::RGBA32, false, 10));
+  EXPECT_FALSE(Misc::TextureToString(Texture(0, 0)));
 }
 
 TEST_F(GameEngineMiscEngineTest, TextureToStringNeverScalesASideToZeroPixels) {
   // A flat 5 x 1 strip: every scaled copy compresses alike, and the one-pixel copy fits.
-  const Picture strip(5, 1, {10, 200, 30, 255});
-  std::vector<std::uint8_t> onePixel = PictureCodec::EncodePng(Picture(1, 1, {10, 200, 30, 255}));
+  const Texture strip(5, 1, Color(0.04f, 0.8f, 0.12f, 1));
+  std::vector<std::uint8_t> onePixel = PictureCodec::EncodePng(PictureTexture::ToPicture(Texture(1, 1, Color(0.04f, 0.8f, 0.12f, 1))));
   const int limit = static_cast<int>(4 * ((onePixel.size() + 2) / 3));
   LogCapture log;
   auto text = Misc::TextureToString(strip, PictureFormat::RGBA32, false, limit);
@@ -182,13 +185,28 @@ TEST_F(GameEngineMiscEngineTest, TextureToStringNeverScalesASideToZeroPixels) {
   EXPECT_EQ(log.Count(LogLevel::Error, "TextureToString failed"), 0);
 }
 
-TEST_F(GameEngineMiscEngineTest, StringToTextureRefusesAnythingElse) {
+TEST_F(GameEngineMiscEngineTest, StringToTextureRefusesAnythingElseAndMakesSprites) {
   EXPECT_FALSE(Misc::StringToTexture(""));
   EXPECT_FALSE(Misc::StringToTexture("!!!!"));
   EXPECT_FALSE(Misc::StringToTexture("aGVsbG8="));  // "hello"
-  auto jpeg = Misc::TextureToString(Picture(8, 8, {1, 2, 3, 255}), PictureFormat::RGB24, true, 0);
+  EXPECT_FALSE(Misc::StringToSprite("aGVsbG8="));
+  auto jpeg = Misc::TextureToString(Texture(8, 4, Color(0.1f, 0.2f, 0.3f, 1)), PictureFormat::RGB24, true, 0);
   ASSERT_TRUE(jpeg);
-  EXPECT_TRUE(Misc::StringToTexture(*jpeg));
+  auto sprite = Misc::StringToSprite(*jpeg);
+  ASSERT_TRUE(sprite);
+  ASSERT_TRUE(sprite->texture);
+  EXPECT_EQ(sprite->rect, (Rect{0, 0, 8, 4}));
+  EXPECT_EQ(sprite->pivot, Vector2(0, 0));
+}
+
+TEST_F(GameEngineMiscEngineTest, AnAtlasSpriteSetsTheMaterialsTextureOffsetAndScale) {
+  auto atlas = std::make_shared<Texture>(256, 128);
+  auto sprite = Sprite::Create(atlas, Rect{64, 32, 32, 64});
+  Material m;
+  Misc::SpriteFromAtlasToMaterial(*sprite, m);
+  EXPECT_EQ(m.mainTexture, atlas);
+  EXPECT_EQ(m.mainTextureOffset, Vector2(0.25f, 0.25f));
+  EXPECT_EQ(m.mainTextureScale, Vector2(0.125f, 0.5f));
 }
 
 class Marker : public Component {};
