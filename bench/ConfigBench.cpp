@@ -5,17 +5,17 @@
 // faster with the worker threads than with one thread on a machine with 4 or more cores;
 // translating a known text within 1 us.
 
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
 #include "framework/data/GameEngineLocalization.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/files/Paths.h"
 #include "platform/image/PictureScaler.h"
-
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -35,8 +35,8 @@ void BM_ScaleHalf(benchmark::State& state) {
   }
   state.counters["threads"] = threads == 0 ? PictureScaler::AutomaticThreads(1024 * 768) : threads;
 }
-// 1: this thread only; 0: the worker threads the machine offers.
-BENCHMARK(BM_ScaleHalf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1: this thread only; 4: four threads (a 4-core machine); 0: the threads the machine offers.
+BENCHMARK(BM_ScaleHalf)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// An engine with the game's content and a throw-away data folder.
 class BenchEngine {
@@ -65,8 +65,8 @@ void BM_TranslateKnownText(benchmark::State& state) {
   BenchEngine engine;
   GameEngineLocalization* l = GameEngineLocalization::Instance();
   l->activeLanguage = "German";
-  const char* warm[] = {"PLAY",   "OPTIONS", "MORE GAMES", "BACK",  "AUDIO ON",
-                        "AUDIO OFF", "QUIT",  "ABORT",      "PAUSE", "RESUME"};
+  const char* warm[] = {"PLAY",      "OPTIONS", "MORE GAMES", "BACK",  "AUDIO ON",
+                        "AUDIO OFF", "QUIT",    "ABORT",      "PAUSE", "RESUME"};
   for (const char* t : warm) l->Translate(t);
   for (auto _ : state) {
     std::string s = l->Translate("RESUME");

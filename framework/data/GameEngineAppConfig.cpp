@@ -1,15 +1,15 @@
 #include "framework/data/GameEngineAppConfig.h"
 
+#include <fmt/format.h>
+
+#include <ctime>
+
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineStorage.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebRequest.h"
-
-#include <fmt/format.h>
-
-#include <ctime>
 
 REGISTER_COMPONENT(GameEngineAppConfig) {
   t.Field("appConfigFile", &GameEngineAppConfig::appConfigFile);
@@ -29,13 +29,11 @@ constexpr const char* kLastDownloadDate = "AppConfigLastDownloadDate";
 
 // The application core brings the configuration up in its place of the start order, and
 // subscribes its (empty) handler to the downloaded event later in that order.
-[[maybe_unused]] const int kBringUp = GameEngine::RegisterService(GameEngine::Service::AppConfig, [] {
-  GameEngineAppConfig::Initialize();
-});
-[[maybe_unused]] const int kCoreSubscription =
-    GameEngine::RegisterService(GameEngine::Service::AppConfigDownloadedSubscription, [] {
-      GameEngineAppConfig::appConfigDownloadedEvent.Subscribe([] {}, GameEngine::Instance());
-    });
+[[maybe_unused]] const int kBringUp =
+    GameEngine::RegisterService(GameEngine::Service::AppConfig, [] { GameEngineAppConfig::Initialize(); });
+[[maybe_unused]] const int kCoreSubscription = GameEngine::RegisterService(
+    GameEngine::Service::AppConfigDownloadedSubscription,
+    [] { GameEngineAppConfig::appConfigDownloadedEvent.Subscribe([] {}, GameEngine::Instance()); });
 
 void SendEvent(const std::string& path) {
   if (auto* analytics = GameEngineAnalytics::Instance()) analytics->DesignEvent(path);

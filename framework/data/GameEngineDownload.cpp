@@ -1,13 +1,13 @@
 #include "framework/data/GameEngineDownload.h"
 
+#include <openssl/sha.h>
+
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/image/PictureTexture.h"
 #include "platform/net/WebRequest.h"
-
-#include <openssl/sha.h>
 
 REGISTER_COMPONENT(GameEngineDownload) {
   t.Field("requested", &GameEngineDownload::requested);
@@ -118,7 +118,8 @@ void GameEngineDownload::DownloadImage(const std::string& url, ImageCallback onD
         if (onDownloaded) onDownloaded(PictureTexture::ToTexture(*picture));
         return;
       }
-      Log::Warning("GameEngineDownload: cached " + cacheFile.filename().string() + " does not decode; fetching it again");
+      Log::Warning("GameEngineDownload: cached " + cacheFile.filename().string() +
+                   " does not decode; fetching it again");
       Files::Delete(cacheFile);
     }
     ++cacheMiss;
@@ -142,8 +143,8 @@ Routine GameEngineDownload::FetchImage(std::string url, ImageCallback onDownload
     }
   } else {
     ++downloadFailed;
-    Log::Warning("GameEngineDownload: picture " + url + " failed: " +
-                 (request->error().empty() ? request->pictureError() : request->error()));
+    Log::Warning("GameEngineDownload: picture " + url +
+                 " failed: " + (request->error().empty() ? request->pictureError() : request->error()));
   }
   if (onDownloaded) onDownloaded(std::move(texture));
 }

@@ -14,9 +14,6 @@
 // that no longer decodes is deleted and fetched again; a response that is no picture is a
 // failed download and is not cached.
 
-#include "framework/core/GameEngineSingleton.h"
-#include "platform/render/Texture.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +21,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "framework/core/GameEngineSingleton.h"
+#include "platform/render/Texture.h"
 
 class GameEngineDownload : public GameEngineSingleton<GameEngineDownload> {
  public:

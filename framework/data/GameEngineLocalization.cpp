@@ -1,12 +1,12 @@
 #include "framework/data/GameEngineLocalization.h"
 
+#include <fmt/args.h>
+
 #include "framework/core/GameEngineGameProfile.h"
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/os/DeviceLocale.h"
-
-#include <fmt/args.h>
 
 REGISTER_COMPONENT(GameEngineLocalization) {
   t.Field("file", &GameEngineLocalization::file);
@@ -162,7 +162,8 @@ std::string GameEngineLocalization::TranslateToLanguage(std::string_view origina
   // 2. Recent rows first. A row cached for another language may have no text in this one.
   if (cached)
     for (std::int32_t row : cachedIndices)
-      if (row >= 0 && static_cast<std::size_t>(row) < keys.size() && keys[static_cast<std::size_t>(row)] == originalText) {
+      if (row >= 0 && static_cast<std::size_t>(row) < keys.size() &&
+          keys[static_cast<std::size_t>(row)] == originalText) {
         const std::string& t = texts[static_cast<std::size_t>(row)];
         return t.empty() ? std::string(originalText) : t;
       }
@@ -184,7 +185,8 @@ std::string GameEngineLocalization::TranslateToLanguage(std::string_view origina
   return texts[row];
 }
 
-std::string GameEngineLocalization::Translate(std::string_view originalText, const std::vector<std::string>& parameters) {
+std::string GameEngineLocalization::Translate(std::string_view originalText,
+                                              const std::vector<std::string>& parameters) {
   std::string pattern = TranslateToLanguage(originalText, activeLanguage);
   if (pattern.find_first_of("{}") == std::string::npos) return pattern;  // nothing to format
   fmt::dynamic_format_arg_store<fmt::format_context> args;

@@ -9,11 +9,8 @@
 //
 // A value of exactly the kind asked for is handed out; any other is converted the general
 // way: numbers and booleans into each other (a fraction rounds to the nearest whole number,
-// halves to even; out of range fails), text read as a number (whole numbers for whole kinds) or as "true"/"false" (any case,
-// locale-independent), anything into text; objects only as objects of the kind asked for.
-
-#include "platform/core/Object.h"
-#include "platform/core/Value.h"
+// halves to even; out of range fails), text read as a number (whole numbers for whole kinds) or as "true"/"false" (any
+// case, locale-independent), anything into text; objects only as objects of the kind asked for.
 
 #include <charconv>
 #include <cmath>
@@ -21,6 +18,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
 
 class GameEngineDictionaryExtensions {
  public:

@@ -16,7 +16,8 @@ class GameEngineMath {
   // Range mapping. An empty source range (sourceMin == sourceMax) has no slope: every value
   // maps to the start of the output range (outputMin; outputMax for the inverted forms).
   /// (sourceVal - sourceMin) * ((outputMax - outputMin) / (sourceMax - sourceMin)) + outputMin.
-  static float ScaleValueWithSource(float sourceVal, float sourceMin, float sourceMax, float outputMin, float outputMax);
+  static float ScaleValueWithSource(float sourceVal, float sourceMin, float sourceMax, float outputMin,
+                                    float outputMax);
   /// The same with sourceVal first clamped to [sourceMin, sourceMax].
   static float ScaleValueWithSourceClamped(float sourceVal, float sourceMin, float sourceMax, float outputMin,
                                            float outputMax);

@@ -1,5 +1,12 @@
 #include "framework/services/GameEngineMisc.h"
 
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <span>
+
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineCrypt.h"
 #include "platform/core/Log.h"
@@ -10,13 +17,6 @@
 #include "platform/image/PictureScaler.h"
 #include "platform/image/PictureTexture.h"
 #include "platform/render/Camera.h"
-
-#include <fmt/format.h>
-
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <span>
 
 namespace {
 
@@ -385,7 +385,8 @@ int GameEngineMisc::DestroyChildWidgets(Transform* transform, bool unlink, bool 
     Widget* w = child->widget();
     if (onValidate && !onValidate(w)) continue;
     destroyed.push_back(w);
-    if (removeFromInitialMenuSelection && removeFromInitialMenuSelectionHandler) removeFromInitialMenuSelectionHandler(w);
+    if (removeFromInitialMenuSelection && removeFromInitialMenuSelectionHandler)
+      removeFromInitialMenuSelectionHandler(w);
     w->SetActive(false);
     Destroy(w, delayedDestroyBugWorkaround ? 0.1f : 0.0f);
   }

@@ -5,6 +5,14 @@
 // Texture files live in the persistent-data folder. Text forms of numbers never follow the
 // player's locale.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 #include "platform/core/Widget.h"
@@ -13,14 +21,6 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
-
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 class Transform;
 
@@ -100,10 +100,9 @@ class GameEngineMisc {
                                        bool delayedDestroyBugWorkaround = false,
                                        bool removeFromInitialMenuSelection = false,
                                        const std::function<bool(Widget*)>& onValidate = {}) {
-    return DestroyChildWidgets(transform, unlink, delayedDestroyBugWorkaround, removeFromInitialMenuSelection,
-                               [&onValidate](Widget* w) {
-                                 return w->GetComponent<T>() != nullptr && (!onValidate || onValidate(w));
-                               });
+    return DestroyChildWidgets(
+        transform, unlink, delayedDestroyBugWorkaround, removeFromInitialMenuSelection,
+        [&onValidate](Widget* w) { return w->GetComponent<T>() != nullptr && (!onValidate || onValidate(w)); });
   }
   /// The component T of the first direct child (in order) that carries one; neither
   /// `transform` itself nor deeper descendants.

@@ -42,7 +42,9 @@ class Picture {
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
   std::vector<std::uint8_t>& mutablePixels() { return pixels_; }
   std::uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_ * kBytesPerPixel; }
-  const std::uint8_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_ * kBytesPerPixel; }
+  const std::uint8_t* row(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * width_ * kBytesPerPixel;
+  }
 
   /// Pixel (x, y) from the top left; coordinates are clamped to the picture (none: all 0).
   Rgba32 GetPixel(int x, int y) const;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <system_error>
@@ -70,8 +70,7 @@ void ScaleRows(const Picture& src, Picture& dst, const std::vector<Tap>& xs, con
       const std::uint8_t* r1 = src.row(ty.i1);
       const std::uint32_t w1 = ty.w1, w0 = 256 - ty.w1;
       std::uint8_t* m = mixed.data();
-      for (std::size_t i = 0; i < rowBytes; ++i)
-        m[i] = static_cast<std::uint8_t>((r0[i] * w0 + r1[i] * w1 + 128) >> 8);
+      for (std::size_t i = 0; i < rowBytes; ++i) m[i] = static_cast<std::uint8_t>((r0[i] * w0 + r1[i] * w1 + 128) >> 8);
       line = m;
     }
     std::uint8_t* out = dst.row(y);

@@ -1,15 +1,15 @@
 #include "platform/net/WebRequest.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/Resources.h"
-#include "platform/image/PictureCodec.h"
-#include "platform/net/WebRequestSystem.h"
-
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <span>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/image/PictureCodec.h"
+#include "platform/net/WebRequestSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -108,8 +108,7 @@ std::string WebRequest::ResolveAddress(const std::string& url, std::string& erro
   std::string relative = rest.substr(0, rest.find_first_of("?#"));
   std::string suffix = rest.substr(relative.size());
   fs::path rel(relative);
-  bool climbs = relative.empty() || relative.find('\\') != std::string::npos ||
-                relative.find('%') != std::string::npos;
+  bool climbs = relative.empty() || relative.find('\\') != std::string::npos || relative.find('%') != std::string::npos;
   for (const auto& part : rel)
     if (part == "..") climbs = true;
   if (climbs) {

@@ -1,8 +1,5 @@
 #include "platform/net/WebRequestSystem.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -11,6 +8,9 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -192,4 +192,5 @@ void WebRequestSystem::Poll() {
 }
 
 [[maybe_unused]] static const int kWebRequestSystem = RegisterEngineSystem(
-    "web requests", 50, [](Engine& e) -> std::unique_ptr<EngineSystem> { return std::make_unique<WebRequestSystem>(e); });
+    "web requests", 50,
+    [](Engine& e) -> std::unique_ptr<EngineSystem> { return std::make_unique<WebRequestSystem>(e); });

@@ -24,9 +24,7 @@ Parts Split(std::string_view locale) {
   return p;
 }
 
-bool NamesNoLanguage(const std::string& language) {
-  return language.empty() || language == "c" || language == "posix";
-}
+bool NamesNoLanguage(const std::string& language) { return language.empty() || language == "c" || language == "posix"; }
 
 }  // namespace
 
@@ -51,29 +49,36 @@ SystemLanguage DeviceLocale::FromLocaleName(std::string_view locale) {
     const std::string& r = p.rest;
     bool traditional = r.find("HANT") != std::string::npos || r == "TW" || r == "HK" || r == "MO" ||
                        r.ends_with("_TW") || r.ends_with("_HK") || r.ends_with("_MO");
-    bool simplified = r.find("HANS") != std::string::npos || r == "CN" || r == "SG" || r.ends_with("_CN") ||
-                      r.ends_with("_SG");
+    bool simplified =
+        r.find("HANS") != std::string::npos || r == "CN" || r == "SG" || r.ends_with("_CN") || r.ends_with("_SG");
     if (traditional) return SystemLanguage::ChineseTraditional;
     if (simplified) return SystemLanguage::ChineseSimplified;
     return SystemLanguage::Chinese;
   }
   static const std::pair<const char*, SystemLanguage> kCodes[] = {
-      {"af", SystemLanguage::Afrikaans},  {"ar", SystemLanguage::Arabic},     {"eu", SystemLanguage::Basque},
-      {"be", SystemLanguage::Belarusian}, {"bg", SystemLanguage::Bulgarian},  {"ca", SystemLanguage::Catalan},
-      {"cs", SystemLanguage::Czech},      {"da", SystemLanguage::Danish},     {"nl", SystemLanguage::Dutch},
-      {"en", SystemLanguage::English},    {"et", SystemLanguage::Estonian},   {"fo", SystemLanguage::Faroese},
-      {"fi", SystemLanguage::Finnish},    {"fr", SystemLanguage::French},     {"de", SystemLanguage::German},
-      {"el", SystemLanguage::Greek},      {"he", SystemLanguage::Hebrew},     {"iw", SystemLanguage::Hebrew},
-      {"hu", SystemLanguage::Hungarian},  {"is", SystemLanguage::Icelandic},  {"id", SystemLanguage::Indonesian},
-      {"in", SystemLanguage::Indonesian}, {"it", SystemLanguage::Italian},    {"ja", SystemLanguage::Japanese},
-      {"ko", SystemLanguage::Korean},     {"lv", SystemLanguage::Latvian},    {"lt", SystemLanguage::Lithuanian},
-      {"nb", SystemLanguage::Norwegian},  {"nn", SystemLanguage::Norwegian},  {"no", SystemLanguage::Norwegian},
-      {"pl", SystemLanguage::Polish},     {"pt", SystemLanguage::Portuguese}, {"ro", SystemLanguage::Romanian},
-      {"ru", SystemLanguage::Russian},    {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
-      {"hr", SystemLanguage::SerboCroatian}, {"bs", SystemLanguage::SerboCroatian}, {"sk", SystemLanguage::Slovak},
-      {"sl", SystemLanguage::Slovenian},  {"es", SystemLanguage::Spanish},    {"sv", SystemLanguage::Swedish},
-      {"th", SystemLanguage::Thai},       {"tr", SystemLanguage::Turkish},    {"uk", SystemLanguage::Ukrainian},
-      {"vi", SystemLanguage::Vietnamese},
+      {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},
+      {"eu", SystemLanguage::Basque},        {"be", SystemLanguage::Belarusian},
+      {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
+      {"cs", SystemLanguage::Czech},         {"da", SystemLanguage::Danish},
+      {"nl", SystemLanguage::Dutch},         {"en", SystemLanguage::English},
+      {"et", SystemLanguage::Estonian},      {"fo", SystemLanguage::Faroese},
+      {"fi", SystemLanguage::Finnish},       {"fr", SystemLanguage::French},
+      {"de", SystemLanguage::German},        {"el", SystemLanguage::Greek},
+      {"he", SystemLanguage::Hebrew},        {"iw", SystemLanguage::Hebrew},
+      {"hu", SystemLanguage::Hungarian},     {"is", SystemLanguage::Icelandic},
+      {"id", SystemLanguage::Indonesian},    {"in", SystemLanguage::Indonesian},
+      {"it", SystemLanguage::Italian},       {"ja", SystemLanguage::Japanese},
+      {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},
+      {"lt", SystemLanguage::Lithuanian},    {"nb", SystemLanguage::Norwegian},
+      {"nn", SystemLanguage::Norwegian},     {"no", SystemLanguage::Norwegian},
+      {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},
+      {"ro", SystemLanguage::Romanian},      {"ru", SystemLanguage::Russian},
+      {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
+      {"hr", SystemLanguage::SerboCroatian}, {"bs", SystemLanguage::SerboCroatian},
+      {"sk", SystemLanguage::Slovak},        {"sl", SystemLanguage::Slovenian},
+      {"es", SystemLanguage::Spanish},       {"sv", SystemLanguage::Swedish},
+      {"th", SystemLanguage::Thai},          {"tr", SystemLanguage::Turkish},
+      {"uk", SystemLanguage::Ukrainian},     {"vi", SystemLanguage::Vietnamese},
   };
   for (const auto& [code, language] : kCodes)
     if (p.language == code) return language;
@@ -82,13 +87,13 @@ SystemLanguage DeviceLocale::FromLocaleName(std::string_view locale) {
 
 const char* DeviceLocale::Name(SystemLanguage language) {
   static const char* const kNames[] = {
-      "Afrikaans", "Arabic",     "Basque",     "Belarusian", "Bulgarian",  "Catalan",       "Chinese",
-      "Czech",     "Danish",     "Dutch",      "English",    "Estonian",   "Faroese",       "Finnish",
-      "French",    "German",     "Greek",      "Hebrew",     "Hungarian",  "Icelandic",     "Indonesian",
-      "Italian",   "Japanese",   "Korean",     "Latvian",    "Lithuanian", "Norwegian",     "Polish",
-      "Portuguese", "Romanian",  "Russian",    "SerboCroatian", "Slovak", "Slovenian",     "Spanish",
-      "Swedish",   "Thai",       "Turkish",    "Ukrainian",  "Vietnamese", "ChineseSimplified",
-      "ChineseTraditional", "Unknown",
+      "Afrikaans",  "Arabic",   "Basque",  "Belarusian",    "Bulgarian",  "Catalan",           "Chinese",
+      "Czech",      "Danish",   "Dutch",   "English",       "Estonian",   "Faroese",           "Finnish",
+      "French",     "German",   "Greek",   "Hebrew",        "Hungarian",  "Icelandic",         "Indonesian",
+      "Italian",    "Japanese", "Korean",  "Latvian",       "Lithuanian", "Norwegian",         "Polish",
+      "Portuguese", "Romanian", "Russian", "SerboCroatian", "Slovak",     "Slovenian",         "Spanish",
+      "Swedish",    "Thai",     "Turkish", "Ukrainian",     "Vietnamese", "ChineseSimplified", "ChineseTraditional",
+      "Unknown",
   };
   auto i = static_cast<std::size_t>(language);
   return i < std::size(kNames) ? kNames[i] : "Unknown";

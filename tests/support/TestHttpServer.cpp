@@ -1,8 +1,7 @@
 #include "tests/support/TestHttpServer.h"
 
-#include <httplib.h>
-
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,14 +32,14 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
     res.status = route.status;
     if (route.chunked > 0) {
       std::size_t total = route.chunked;
-      res.set_chunked_content_provider("application/octet-stream", [total, sent = std::size_t{0}](
-                                                                          size_t, httplib::DataSink& sink) mutable {
-        std::string block(std::min<std::size_t>(64 * 1024, total - sent), 'x');
-        if (!sink.write(block.data(), block.size())) return false;
-        sent += block.size();
-        if (sent >= total) sink.done();
-        return true;
-      });
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [total, sent = std::size_t{0}](size_t, httplib::DataSink& sink) mutable {
+                                         std::string block(std::min<std::size_t>(64 * 1024, total - sent), 'x');
+                                         if (!sink.write(block.data(), block.size())) return false;
+                                         sent += block.size();
+                                         if (sent >= total) sink.done();
+                                         return true;
+                                       });
       return;
     }
     res.set_content(route.body, route.contentType.c_str());

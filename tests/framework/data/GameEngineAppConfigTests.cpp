@@ -1,6 +1,14 @@
-#include "framework/data/GameEngineAppConfig.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
 
 #include "framework/core/GameEngine.h"
+#include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
@@ -8,15 +16,6 @@
 #include "platform/net/WebRequest.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <chrono>
-#include <ctime>
-#include <sstream>
-#include <thread>
 
 namespace {
 
@@ -139,10 +138,10 @@ TEST_F(AppConfigTest, AStartWithoutNetworkIsFollowedByARequestAtTheNextResume) {
   EXPECT_TRUE(c->hasDownloaded);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(server.Hits("/config.plist"), 2);
-  EXPECT_EQ(ConfigEvents(), (std::vector<std::string>{"App:AppConfig:Download:Request:App Start",
-                                                      "App:AppConfig:Download:Fail:HTTP/1.1 500 Internal Server Error",
-                                                      "App:AppConfig:Download:Request:App Resume",
-                                                      "App:AppConfig:Download:Success"}));
+  EXPECT_EQ(ConfigEvents(),
+            (std::vector<std::string>{"App:AppConfig:Download:Request:App Start",
+                                      "App:AppConfig:Download:Fail:HTTP/1.1 500 Internal Server Error",
+                                      "App:AppConfig:Download:Request:App Resume", "App:AppConfig:Download:Success"}));
 }
 
 TEST_F(AppConfigTest, AfterAnArrivalResumesAskOnlyOnceAnHourHasPassed) {
@@ -246,7 +245,7 @@ TEST_F(AppConfigTest, AFailedRequestKeepsTheDocumentAndEachArrivalReplacesItWhol
   Resume();
   Settle(c);
   EXPECT_EQ(c->appConfig->getString("Marker", ""), "second");
-  EXPECT_FALSE(c->appConfig->ContainsKey("Game"));  // replaced, not combined
+  EXPECT_FALSE(c->appConfig->ContainsKey("Game"));                       // replaced, not combined
   EXPECT_EQ(first->getFloat("Game/Level/Level_5/TimeLeft", 0), 150.0f);  // an old reader keeps old values
 }
 

@@ -1,17 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
 #include "framework/data/GameEngineDownload.h"
 #include "framework/data/GameEngineDownloadMangager.h"
-
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/image/PictureTexture.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -44,10 +43,13 @@ class DownloadTest : public EngineTest {
                                  bool* immediate = nullptr) {
     bool called = false;
     std::shared_ptr<Texture> result;
-    d->DownloadImage(url, [&](std::shared_ptr<Texture> t) {
-      called = true;
-      result = std::move(t);
-    }, noCache, name);
+    d->DownloadImage(
+        url,
+        [&](std::shared_ptr<Texture> t) {
+          called = true;
+          result = std::move(t);
+        },
+        noCache, name);
     if (immediate) *immediate = called;
     RunUntil([&] { return called; });
     EXPECT_TRUE(called) << url;
@@ -164,8 +166,14 @@ TEST_F(DownloadTest, AResponseThatIsNoPictureFailsAndIsNotCached) {
 
 TEST(DownloadCacheNameTest, NamesNeverLeaveTheCacheFolder) {
   const std::pair<const char*, const char*> configured[] = {
-      {"../../evil.png", "______evil.png"}, {"a/b\\c", "a_b_c"}, {"..", "__"},        {".", "_"},
-      {"x\ny\x7f", "x_y_"},                {"ok.png", "ok.png"}, {"...", "__."},       {"%2e%2e", "%2e%2e"},
+      {"../../evil.png", "______evil.png"},
+      {"a/b\\c", "a_b_c"},
+      {"..", "__"},
+      {".", "_"},
+      {"x\ny\x7f", "x_y_"},
+      {"ok.png", "ok.png"},
+      {"...", "__."},
+      {"%2e%2e", "%2e%2e"},
   };
   for (auto [name, safe] : configured) EXPECT_EQ(GameEngineDownload::SafeFileName(name), safe) << name;
   EXPECT_EQ(GameEngineDownload::SafeFileName(std::string("a\0b", 3)), "a_b");

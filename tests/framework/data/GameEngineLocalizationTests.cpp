@@ -1,6 +1,10 @@
-#include "framework/data/GameEngineLocalization.h"
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
 
 #include "framework/core/GameEngineGameProfile.h"
+#include "framework/data/GameEngineLocalization.h"
 #include "framework/data/GameEngineLocalizeInputField.h"
 #include "framework/data/GameEngineLocalizeText.h"
 #include "framework/data/GameEngineStorage.h"
@@ -9,11 +13,6 @@
 #include "platform/core/Widget.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TestEngine.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <set>
 
 namespace {
 
@@ -70,8 +69,8 @@ TEST_F(LocalizationTest, TextsBecomeTheirTranslationAndUnknownTextsStay) {
   EXPECT_EQ(l->Translate(""), "");
   EXPECT_EQ(l->TranslateToLanguage("Play", "French"), "Jouer");
   EXPECT_EQ(l->TranslateToLanguage("Exit game", "French"), "Exit game");  // empty cell
-  EXPECT_EQ(l->TranslateToLanguage("Play", "English"), "Play");         // the key column
-  EXPECT_EQ(l->TranslateToLanguage("Play", "german"), "Play");          // names are exact
+  EXPECT_EQ(l->TranslateToLanguage("Play", "English"), "Play");           // the key column
+  EXPECT_EQ(l->TranslateToLanguage("Play", "german"), "Play");            // names are exact
   EXPECT_EQ(l->GetAvailableTranslations(), (std::vector<std::string>{"English", "German", "French"}));
   EXPECT_TRUE(l->IsLanguageAvailable("French"));
   EXPECT_FALSE(l->IsLanguageAvailable("Spanish"));
@@ -88,15 +87,25 @@ TEST_F(LocalizationTest, TheTableFormatRules) {
     std::vector<std::vector<std::string>> map;
   };
   const Case cases[] = {
-      {"a final semicolon adds no language", "English;German;\nPlay;Spielen;x", {"English", "German"},
+      {"a final semicolon adds no language",
+       "English;German;\nPlay;Spielen;x",
+       {"English", "German"},
        {{"Play"}, {"Spielen"}}},
-      {"every line ending", "English;German\r\nA;a\n\rB;b\rC;c\nD;d", {"English", "German"},
+      {"every line ending",
+       "English;German\r\nA;a\n\rB;b\rC;c\nD;d",
+       {"English", "German"},
        {{"A", "B", "C", "D"}, {"a", "b", "c", "d"}}},
-      {"empty lines and empty keys are skipped", "English;German\n\n;orphan\nA;a\n\n", {"English", "German"},
+      {"empty lines and empty keys are skipped",
+       "English;German\n\n;orphan\nA;a\n\n",
+       {"English", "German"},
        {{"A"}, {"a"}}},
-      {"missing cells are empty, extra cells ignored", "English;German;French\nA\nB;b;bb;bbb", {"English", "German", "French"},
+      {"missing cells are empty, extra cells ignored",
+       "English;German;French\nA\nB;b;bb;bbb",
+       {"English", "German", "French"},
        {{"A", "B"}, {"", "b"}, {"", "bb"}}},
-      {"quotes only at the ends go", "English;German\n\"\"say \"\"hi\"\"\"\";x\"\"y", {"English", "German"},
+      {"quotes only at the ends go",
+       "English;German\n\"\"say \"\"hi\"\"\"\";x\"\"y",
+       {"English", "German"},
        {{"say \"\"hi"}, {"x\"\"y"}}},
       {"header cells are not trimmed", "English; German\nA;a", {"English", " German"}, {{"A"}, {"a"}}},
       {"one line has no rows", "English;German", {}, {}},
@@ -132,10 +141,11 @@ TEST_F(LocalizationTest, TheCacheIsATenSlotRingOfSuccessfulRows) {
   table += "empty;\n";
   auto* l = Make(table);
   ASSERT_EQ(l->cachedIndices, std::vector<std::int32_t>(10, -1));
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(l->TranslateToLanguage("k" + std::to_string(i), "German"), "v" + std::to_string(i));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(l->TranslateToLanguage("k" + std::to_string(i), "German"), "v" + std::to_string(i));
   EXPECT_EQ(l->cachedIndices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(l->cachePointer, 0);
-  l->TranslateToLanguage("k3", "German");     // cached already: no new slot
+  l->TranslateToLanguage("k3", "German");       // cached already: no new slot
   l->TranslateToLanguage("missing", "German");  // not found: not cached
   l->TranslateToLanguage("empty", "German");    // no translation: not cached
   EXPECT_EQ(l->cachePointer, 0);

@@ -1,22 +1,26 @@
-#include "framework/services/GameEngineDictionaryExtensions.h"
-
-#include "framework/services/GameEngineMinMaxRange.h"
-#include "platform/core/Widget.h"
-#include "tests/support/TestEngine.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <unordered_map>
+
+#include "framework/services/GameEngineDictionaryExtensions.h"
+#include "framework/services/GameEngineMinMaxRange.h"
+#include "platform/core/Widget.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
 using Dict = GameEngineDictionaryExtensions;
 
 TEST(GameEngineDictionaryExtensionsTest, ValuesOfTheKindAskedForOrConvertible) {
-  std::map<std::string, Value> d{{"int", 3},           {"float", 2.5f},         {"odd", 3.5f},
-                                 {"text", std::string("1.5")}, {"whole", std::string(" 42 ")},
-                                 {"flag", std::string("TRUE")}, {"bool", true},    {"none", std::monostate{}},
+  std::map<std::string, Value> d{{"int", 3},
+                                 {"float", 2.5f},
+                                 {"odd", 3.5f},
+                                 {"text", std::string("1.5")},
+                                 {"whole", std::string(" 42 ")},
+                                 {"flag", std::string("TRUE")},
+                                 {"bool", true},
+                                 {"none", std::monostate{}},
                                  {"huge", 3.0e10f}};
   int i = -1;
   float f = -1;

@@ -1,8 +1,8 @@
-#include "framework/services/GameEngineMath.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "framework/services/GameEngineMath.h"
 
 namespace {
 
@@ -14,10 +14,8 @@ TEST(GameEngineMathTest, ValuesMapBetweenRanges) {
   };
   // Inverted forms take (outputMax, outputMin) in that order.
   const Case cases[] = {
-      {5, 0, 10, 0, 100, 50, 50, 50, 50},
-      {2.5f, 0, 10, 0, 100, 25, 25, 75, 75},
-      {15, 0, 10, 0, 100, 150, 100, -50, 0},
-      {-5, 0, 10, 0, 100, -50, 0, 150, 100},
+      {5, 0, 10, 0, 100, 50, 50, 50, 50},         {2.5f, 0, 10, 0, 100, 25, 25, 75, 75},
+      {15, 0, 10, 0, 100, 150, 100, -50, 0},      {-5, 0, 10, 0, 100, -50, 0, 150, 100},
       {1280, 0, 1280, 0, 1136, 1136, 1136, 0, 0},
   };
   for (const Case& c : cases) {
@@ -48,9 +46,10 @@ TEST(GameEngineMathTest, AngleDifferenceIsTheShorterWayRoundForAnyAngles) {
   struct Case {
     float a, b, expected;
   };
-  const Case cases[] = {{10, 350, 20},  {350, 10, 20}, {-170, 170, 20}, {0, 180, 180}, {90, -90, 180},
-                        {45, 30, 15},   {720, 10, 10}, {-10, 10, 20},   {-540, 0, 180}, {359, -359, 2}};
-  for (const Case& c : cases) EXPECT_NEAR(M::GetAngleDifferenceBetweenDAngles(c.a, c.b), c.expected, 1e-4) << c.a << " " << c.b;
+  const Case cases[] = {{10, 350, 20}, {350, 10, 20}, {-170, 170, 20}, {0, 180, 180},  {90, -90, 180},
+                        {45, 30, 15},  {720, 10, 10}, {-10, 10, 20},   {-540, 0, 180}, {359, -359, 2}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(M::GetAngleDifferenceBetweenDAngles(c.a, c.b), c.expected, 1e-4) << c.a << " " << c.b;
   // Inside (-180, 180] the answers are those of the first formula.
   for (float a = -179; a <= 180; a += 7)
     for (float b = -179; b <= 180; b += 11)

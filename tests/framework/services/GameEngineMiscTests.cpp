@@ -1,6 +1,11 @@
-#include "framework/services/GameEngineMisc.h"
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <random>
 
 #include "framework/services/GameEngineMinMaxRange.h"
+#include "framework/services/GameEngineMisc.h"
 #include "framework/services/KeyframeAttribute.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -8,12 +13,6 @@
 #include "platform/image/PictureTexture.h"
 #include "platform/render/Camera.h"
 #include "tests/support/TestEngine.h"
-
-#include <gtest/gtest.h>
-
-#include <clocale>
-#include <climits>
-#include <random>
 
 namespace {
 
@@ -25,9 +24,12 @@ TEST(GameEngineMiscTest, CommaSeparatedListsMatchIgnoringBlanksAndCase) {
     const char* match;
     bool expected;
   };
-  const Case cases[] = {{"MenuMain, Game", "game", true}, {"MenuMain, Game", " game", false},
-                        {"", "", false},                  {"All", "all", true},
-                        {"Menu Level,Game", "MenuLevel", true}, {"MenuMain", "Menu", false},
+  const Case cases[] = {{"MenuMain, Game", "game", true},
+                        {"MenuMain, Game", " game", false},
+                        {"", "", false},
+                        {"All", "all", true},
+                        {"Menu Level,Game", "MenuLevel", true},
+                        {"MenuMain", "Menu", false},
                         {"a,b,c", "C", true}};
   for (const Case& c : cases) EXPECT_EQ(Misc::CommaSeparatedStringMatches(c.list, c.match), c.expected) << c.list;
   EXPECT_EQ(Misc::AddStringList("", "a"), "a");
@@ -74,14 +76,30 @@ TEST(GameEngineMiscTest, TimeTexts) {
 
 TEST(GameEngineMiscTest, RemainingTimeShowsTheTwoLargestUnits) {
   const std::pair<double, const char*> cases[] = {
-      {0, "now"},          {-5, "now"},           {1, "1 sec"},
-      {59, "59 secs"},     {60, "1 min"},         {61, "1 min, 1 sec"},
-      {62, "1 min, 2 secs"}, {120, "2 mins"},     {121, "2 mins, 1 sec"},
-      {125, "2 mins, 5 secs"}, {3600, "1 hour"},  {3601, "1 hour, 1 min"},
-      {3660, "1 hour, 1 min"}, {3720, "1 hour, 2 mins"}, {7200, "2 hours"},
-      {7201, "2 hours, 1 min"}, {7320, "2 hours, 2 mins"}, {86400, "1 day"},
-      {86401, "1 day, 1 hour"}, {90000, "1 day, 1 hour"}, {97200, "1 day, 3 hours"},
-      {172800, "2 days"},  {172801, "2 days, 1 hour"}, {180000, "2 days, 2 hours"},
+      {0, "now"},
+      {-5, "now"},
+      {1, "1 sec"},
+      {59, "59 secs"},
+      {60, "1 min"},
+      {61, "1 min, 1 sec"},
+      {62, "1 min, 2 secs"},
+      {120, "2 mins"},
+      {121, "2 mins, 1 sec"},
+      {125, "2 mins, 5 secs"},
+      {3600, "1 hour"},
+      {3601, "1 hour, 1 min"},
+      {3660, "1 hour, 1 min"},
+      {3720, "1 hour, 2 mins"},
+      {7200, "2 hours"},
+      {7201, "2 hours, 1 min"},
+      {7320, "2 hours, 2 mins"},
+      {86400, "1 day"},
+      {86401, "1 day, 1 hour"},
+      {90000, "1 day, 1 hour"},
+      {97200, "1 day, 3 hours"},
+      {172800, "2 days"},
+      {172801, "2 days, 1 hour"},
+      {180000, "2 days, 2 hours"},
   };
   for (auto [s, text] : cases) EXPECT_EQ(Misc::SecondsToRemainingTimeString(s), text) << s;
 }
@@ -92,10 +110,11 @@ TEST(GameEngineMiscTest, VersionsCompareNumberByNumber) {
     const char* b;
     std::optional<int> expected;
   };
-  const Case cases[] = {{"1.2", "1.10", -1},       {"1.10", "1.9", 1},   {"1.0", "1.0.0", 0},
-                        {"2.0.1", "2.0.0.9", 1},    {"1.0.0.1", "1.0.0.1", 0}, {"1", "1.0", std::nullopt},
-                        {"1.a", "1.0", std::nullopt}, {"1.0.0.0.0", "1.0", std::nullopt}, {"", "1.0", std::nullopt},
-                        {"-1.0", "1.0", std::nullopt}};
+  const Case cases[] = {{"1.2", "1.10", -1},          {"1.10", "1.9", 1},
+                        {"1.0", "1.0.0", 0},          {"2.0.1", "2.0.0.9", 1},
+                        {"1.0.0.1", "1.0.0.1", 0},    {"1", "1.0", std::nullopt},
+                        {"1.a", "1.0", std::nullopt}, {"1.0.0.0.0", "1.0", std::nullopt},
+                        {"", "1.0", std::nullopt},    {"-1.0", "1.0", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(Misc::CompareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
 
@@ -173,7 +192,8 @@ TEST_F(GameEngineMiscEngineTest, TextureToStringScalesACopyDownUntilItFits) {
 TEST_F(GameEngineMiscEngineTest, TextureToStringNeverScalesASideToZeroPixels) {
   // A flat 5 x 1 strip: every scaled copy compresses alike, and the one-pixel copy fits.
   const Texture strip(5, 1, Color(0.04f, 0.8f, 0.12f, 1));
-  std::vector<std::uint8_t> onePixel = PictureCodec::EncodePng(PictureTexture::ToPicture(Texture(1, 1, Color(0.04f, 0.8f, 0.12f, 1))));
+  std::vector<std::uint8_t> onePixel =
+      PictureCodec::EncodePng(PictureTexture::ToPicture(Texture(1, 1, Color(0.04f, 0.8f, 0.12f, 1))));
   const int limit = static_cast<int>(4 * ((onePixel.size() + 2) / 3));
   LogCapture log;
   auto text = Misc::TextureToString(strip, PictureFormat::RGBA32, false, limit);
@@ -220,8 +240,8 @@ TEST_F(GameEngineMiscEngineTest, DestroyChildWidgetsDetachesOnlyTheDestroyedChil
   for (Widget* w : {keep, b, c}) w->transform().SetParent(&parent->transform());
   std::vector<std::string> unselected;
   Misc::removeFromInitialMenuSelectionHandler = [&](Widget* w) { unselected.push_back(w->name); };
-  int n = Misc::DestroyChildWidgets(&parent->transform(), true, false, true,
-                                    [](Widget* w) { return w->name != "keep"; });
+  int n =
+      Misc::DestroyChildWidgets(&parent->transform(), true, false, true, [](Widget* w) { return w->name != "keep"; });
   Misc::removeFromInitialMenuSelectionHandler = nullptr;
   EXPECT_EQ(n, 2);
   EXPECT_EQ(unselected, (std::vector<std::string>{"b", "c"}));

@@ -1,12 +1,11 @@
-#include "framework/services/GameEngineSpriteResource.h"
+#include <gtest/gtest.h>
 
+#include "framework/services/GameEngineSpriteResource.h"
 #include "platform/core/Widget.h"
-#include "platform/ui/Image.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/image/PictureTexture.h"
+#include "platform/ui/Image.h"
 #include "tests/support/TestEngine.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

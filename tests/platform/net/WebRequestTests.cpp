@@ -1,17 +1,16 @@
-#include "platform/net/WebRequest.h"
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
 #include "platform/image/PictureCodec.h"
+#include "platform/net/WebRequest.h"
 #include "platform/net/WebRequestSystem.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace fs = std::filesystem;
 
