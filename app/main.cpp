@@ -49,6 +49,7 @@ struct Options {
   bool fullscreen = false;
   std::string audioOut;
   std::string screenshot;
+  std::string netConnectTimeout, netTimeout, netMaxResponseBytes;
 };
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -84,6 +85,13 @@ int main(int argc, char** argv) {
   app.add_option("--screen", o.screen, "Size of the virtual screen of a headless run, or of the window (WxH)");
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   app.add_option("--audio-out", o.audioOut, "Write the sound of a headless run to this WAV file");
+  app.add_option("--net-connect-timeout", o.netConnectTimeout, "Seconds a web request waits for a connection (default 10)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--net-timeout", o.netTimeout, "Seconds a web request may take in all (default 30)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--net-max-response-bytes", o.netMaxResponseBytes,
+                 "Largest response a web request accepts, bytes (default 16777216)")
+      ->check(CLI::NonNegativeNumber);
   app.add_flag("--version", o.version, "Print the version and quit");
   app.add_option("--screenshot", o.screenshot,
                  "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG");
@@ -118,6 +126,9 @@ int main(int argc, char** argv) {
   eo.screenWidth = screenW;
   eo.screenHeight = screenH;
   if (!o.audioOut.empty()) eo.extra["audio-out"] = o.audioOut;
+  if (!o.netConnectTimeout.empty()) eo.extra["net-connect-timeout"] = o.netConnectTimeout;
+  if (!o.netTimeout.empty()) eo.extra["net-timeout"] = o.netTimeout;
+  if (!o.netMaxResponseBytes.empty()) eo.extra["net-max-response-bytes"] = o.netMaxResponseBytes;
   Paths::SetDataDir(o.dataDir);
   Screen::SetSize(screenW, screenH);
 
