@@ -2,10 +2,10 @@
 // and written to text, a storage SaveNow (encryption and the atomic write), and
 // critters-store convert side by side with plistutil turning the same file into binary
 // (which parses and writes it; XML to XML plistutil only copies the text), each as a whole
-// process.
+// process, in turns.
 //
 // Targets: load and write at most 2 ms each, SaveNow at most 5 ms, convert no slower than
-// plistutil.
+// plistutil (ratio at most 1).
 
 #include "framework/data/GameEnginePropertyList.h"
 #include "framework/data/GameEngineStorage.h"
@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -113,20 +114,28 @@ void BM_StorageSaveNow2000(benchmark::State& state) {
 }
 BENCHMARK(BM_StorageSaveNow2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ProcessCrittersStoreConvert(benchmark::State& state) {
-  fs::path in = ProgressFile(), out = Folder() / "converted.plist";
-  for (auto _ : state)
-    if (!Run({CRITTERS_STORE_TOOL, "convert", in.string(), out.string()})) state.SkipWithError("convert failed");
-}
-BENCHMARK(BM_ProcessCrittersStoreConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ProcessPlistutilToBinary(benchmark::State& state) {
-  fs::path in = ProgressFile(), out = Folder() / "converted.bin";
-  for (auto _ : state)
-    if (!Run({"plistutil", "-i", in.string(), "-o", out.string(), "-f", "bin"}))
+/// Both programs in turns, so that both meet the same state of the machine; the counters
+/// give the mean time of each and their ratio.
+void BM_ConvertSideBySide(benchmark::State& state) {
+  fs::path in = ProgressFile(), ours = Folder() / "converted.plist", theirs = Folder() / "converted.bin";
+  using Clock = std::chrono::steady_clock;
+  double oursSeconds = 0, theirsSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (!Run({CRITTERS_STORE_TOOL, "convert", in.string(), ours.string()})) state.SkipWithError("convert failed");
+    auto t1 = Clock::now();
+    if (!Run({"plistutil", "-i", in.string(), "-o", theirs.string(), "-f", "bin"}))
       state.SkipWithError("plistutil failed (is libplist-utils installed?)");
+    auto t2 = Clock::now();
+    oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+    theirsSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["critters_store_ms"] = oursSeconds / n * 1000;
+  state.counters["plistutil_ms"] = theirsSeconds / n * 1000;
+  state.counters["ratio"] = theirsSeconds > 0 ? oursSeconds / theirsSeconds : 0;
 }
-BENCHMARK(BM_ProcessPlistutilToBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 }  // namespace
 

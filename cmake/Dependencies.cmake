@@ -14,6 +14,8 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(Freetype REQUIRED)
 find_package(OpenAL REQUIRED)
+# Bullet's float build (never mix with the bullet-float64 headers).
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
 if(NOT TARGET CLI11::CLI11)
   add_library(CLI11::CLI11 INTERFACE IMPORTED)

@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,7 +85,7 @@ std::string DecryptOrFail(const std::string& file, const std::string& key) {
 }
 
 GameEnginePropertyList LoadPlainOrFail(const std::string& file) {
-  ReadOrFail(file);
+  if (!Files::Exists(file)) throw Failure{file + ": no such file"};
   GameEnginePropertyList doc;
   FirstProblem problem;
   if (!doc.LoadFromFile(file)) throw Failure{file + ": not a readable XML property list" + Because(problem)};
@@ -143,6 +144,14 @@ std::string ValueText(const PlistValue& v) {
   }
 }
 
+/// Ends the process at once: the system takes back the memory, so the documents are not
+/// freed one entry at a time (a measurable part of a short command's run).
+[[noreturn]] void Finish(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
 void Print(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (text.empty() || text.back() != '\n') std::fputc('\n', stdout);
@@ -180,12 +189,15 @@ int main(int argc, char** argv) {
   try {
     if (*decrypt) {
       Print(DecryptOrFail(file, StorageKeyOrFail(o)));
+      Finish(0);
     } else if (*encrypt) {
       GameEnginePropertyList doc = LoadPlainOrFail(in);
       WriteOrFail(doc, out, StorageKeyOrFail(o));
+      Finish(0);
     } else if (*convert) {
       GameEnginePropertyList doc = LoadPlainOrFail(in);
       WriteOrFail(doc, out, std::nullopt);
+      Finish(0);
     } else if (*get) {
       // A plain property list, or else a store.
       std::vector<std::uint8_t> bytes = ReadOrFail(file);
@@ -209,6 +221,7 @@ int main(int argc, char** argv) {
       auto value = doc.GetValue(key);
       if (!value) throw Failure{file + ": no value at '" + key + "'"};
       Print(ValueText(*value));
+      Finish(0);
     }
   } catch (const Failure& f) {
     std::fprintf(stderr, "critters-store: %s\n", f.message.c_str());
@@ -217,5 +230,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "critters-store: %s\n", e.what());
     return 1;
   }
-  return 0;
+  Finish(0);
 }

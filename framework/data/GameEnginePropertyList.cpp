@@ -18,8 +18,14 @@ constexpr const char* kDocType =
 
 // Comments and processing instructions are kept as nodes: inside a dict they count as
 // children (and break the pairing), as the format's reference reader does. The document
-// type is skipped and never resolved.
-constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+// type is skipped and never resolved. An element's leading text is kept in the element
+// itself rather than in a node of its own (half the nodes for a property list); the readers
+// below treat such text exactly like a first text child.
+constexpr unsigned kParseFlags =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
+
+/// Text kept in the element itself (see kParseFlags); empty for documents parsed without it.
+bool HasLeadingText(pugi::xml_node node) { return node.type() == pugi::node_element && *node.value() != '\0'; }
 
 /// A value text that does not convert (a number or date that does not parse, nesting too
 /// deep): ends a strict load silently; a salvaging load skips the entry instead.
@@ -62,7 +68,12 @@ bool StripPlus(std::string_view& s) {
 /// All text below an element, as one string (text and CDATA sections, in order).
 std::string InnerText(pugi::xml_node node) {
   pugi::xml_node first = node.first_child();
-  if (!first) return {};
+  if (!first) return node.value();
+  if (HasLeadingText(node)) {
+    std::string out = node.value();
+    for (pugi::xml_node n = first; n; n = n.next_sibling()) out += InnerText(n);
+    return out;
+  }
   if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
     return first.value();
   std::string out;
@@ -115,12 +126,6 @@ std::string FormatReal(T v, int digits) {
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
   return std::string(buf, r.ptr);
 }
-
-class StringWriter final : public pugi::xml_writer {
- public:
-  std::string text;
-  void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-};
 
 std::shared_ptr<GameEnginePropertyList> DeepCopy(const GameEnginePropertyList& d) {
   return std::make_shared<GameEnginePropertyList>(d);
@@ -310,16 +315,21 @@ bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file, std
     return false;
   }
   LoadContext ctx;
-  return LoadText(text, file.string(), ctx);
+  return LoadText(text, file.string(), ctx, /*textIsOurs=*/true);
 }
 
-bool GameEnginePropertyList::LoadText(std::string_view text, const std::string& source, LoadContext& ctx) {
+bool GameEnginePropertyList::LoadText(std::string_view text, const std::string& source, LoadContext& ctx,
+                                      bool textIsOurs) {
   if (text.size() > kMaxTextBytes) {
     ctx.Error("GameEnginePropertyList: text too large to load");
     return false;
   }
   pugi::xml_document doc;
-  if (!doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_auto)) return false;
+  // Text read from a file belongs to the load and is parsed where it lies; other text is copied.
+  bool parsed = textIsOurs ? doc.load_buffer_inplace(const_cast<char*>(text.data()), text.size(), kParseFlags,
+                                                     pugi::encoding_auto)
+                           : doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_auto);
+  if (!parsed) return false;
   pugi::xml_node root = doc.last_child();
   if (!IsElement(root, "plist")) {
     ctx.Error(source.empty() ? "GameEnginePropertyList: plist file missing <plist> nodes. (text)"
@@ -327,7 +337,7 @@ bool GameEnginePropertyList::LoadText(std::string_view text, const std::string& 
     return false;
   }
   pugi::xml_node dict = root.first_child();
-  if (!IsElement(dict, "dict")) {
+  if (HasLeadingText(root) || !IsElement(dict, "dict")) {
     ctx.Error(source.empty() ? "GameEnginePropertyList: missing root dict from plist from text"
                              : "GameEnginePropertyList: missing root dict from plist file: " + source);
     return false;
@@ -377,7 +387,12 @@ bool GameEnginePropertyList::LoadDict(pugi::xml_node node, LoadContext& ctx) {
   index_.reserve(entries_.size() + children / 2);
 
   if (!ctx.salvage) {
-    // Children in pairs: key, value; an unpaired last child is ignored.
+    // Children in pairs: key, value; an unpaired last child is ignored. Leading text is a
+    // first child that is no key.
+    if (HasLeadingText(node) && node.first_child()) {
+      ctx.Error("GameEnginePropertyList: the plist being loaded may be corrupt.");
+      return false;
+    }
     pugi::xml_node keyNode = node.first_child();
     while (keyNode) {
       pugi::xml_node valueNode = keyNode.next_sibling();
@@ -404,6 +419,7 @@ bool GameEnginePropertyList::LoadDict(pugi::xml_node node, LoadContext& ctx) {
 
   // Salvaging: take each key with the node after it; anything out of place is skipped and
   // the reading picks up again at the next key.
+  if (HasLeadingText(node)) ctx.Skip("<#text>", "not a key where a key belongs");
   pugi::xml_node n = node.first_child();
   while (n) {
     if (!IsElement(n, "key")) {
@@ -496,6 +512,14 @@ bool GameEnginePropertyList::LoadArray(pugi::xml_node node, std::shared_ptr<Plis
   DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
   if (!array) array = std::make_shared<PlistArray>();
   int index = 0;
+  // Leading text is a first item that is no value.
+  if (HasLeadingText(node)) {
+    if (!ctx.salvage) {
+      ctx.Error("GameEnginePropertyList: attempted to load a value from a non value type node: Text, #text");
+      return false;
+    }
+    ctx.SkipItem(index++, "unknown element <#text>");
+  }
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling(), ++index) {
     ValueObject value;
     if (!ctx.salvage) {
@@ -580,22 +604,109 @@ bool GameEnginePropertyList::AddKeyValue(std::string key, ValueObject* value, Lo
 // ---------------------------------------------------------------------------------------
 // Saving
 
+namespace {
+
+/// Text of an element the way the XML writer escapes it, except that a carriage return is
+/// written as a character reference: written as it is, every reader would turn it into a
+/// line feed.
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        if (u < 32 && c != '\t' && c != '\n') {
+          out += "&#";
+          out.push_back(static_cast<char>('0' + u / 10));
+          out.push_back(static_cast<char>('0' + u % 10));
+          out.push_back(';');
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+}
+
+void AppendElement(std::string& out, const char* name, std::string_view text) {
+  out += '<';
+  out += name;
+  if (text.empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  AppendEscaped(out, text);
+  out += "</";
+  out += name;
+  out += '>';
+}
+
+}  // namespace
+
+// The text is written directly, element by element, as the node writer below
+// (SaveDictToPlistNode and its helpers) would make an XML writer print it (but for carriage
+// returns, see AppendEscaped): the same document without building a node tree first.
 std::string GameEnginePropertyList::SaveToString() const {
-  pugi::xml_document doc;
-  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-  decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "UTF-8";
-  doc.append_child(pugi::node_doctype).set_value(kDocType);
-  pugi::xml_node root = doc.append_child("plist");
-  root.append_attribute("version") = "1.0";
-  if (!SaveDictToPlistNode(root)) {
+  std::string out;
+  out.reserve(256 + entries_.size() * 48);
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE ";
+  out += kDocType;
+  out += "><plist version=\"1.0\">";
+  if (!AppendDict(out)) {
     Log::Error("GameEnginePropertyList: failed to save plist data to root dict node: GameEnginePropertyList");
     return {};
   }
-  StringWriter w;
-  w.text.reserve(64 + entries_.size() * 48);
-  doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-  return std::move(w.text);
+  out += "</plist>";
+  return out;
+}
+
+bool GameEnginePropertyList::AppendDict(std::string& out) const {
+  if (entries_.empty()) {
+    out += "<dict/>";
+    return true;
+  }
+  out += "<dict>";
+  for (const auto& e : entries_) {
+    AppendElement(out, "key", e.key);
+    if (!AppendValue(out, e.value)) {
+      Log::Error("GameEnginePropertyList: failed to save value to plist node: " + e.key);
+      return false;
+    }
+  }
+  out += "</dict>";
+  return true;
+}
+
+bool GameEnginePropertyList::AppendValue(std::string& out, const PlistValue& value) const {
+  switch (KindOf(value)) {
+    case PlistKind::String: AppendElement(out, "string", std::get<std::string>(value)); return true;
+    case PlistKind::Int: AppendElement(out, "integer", std::to_string(std::get<std::int32_t>(value))); return true;
+    case PlistKind::Float: AppendElement(out, "real", FormatFloat(std::get<float>(value))); return true;
+    case PlistKind::Double: AppendElement(out, "real", FormatDouble(std::get<double>(value))); return true;
+    case PlistKind::Bool: out += std::get<bool>(value) ? "<true/>" : "<false/>"; return true;
+    case PlistKind::Date: AppendElement(out, "date", std::get<DateTime>(value).ToIsoUtc()); return true;
+    case PlistKind::Dict: {
+      const auto& d = std::get<std::shared_ptr<GameEnginePropertyList>>(value);
+      return d && d->AppendDict(out);
+    }
+    case PlistKind::Array: {
+      const auto& a = std::get<std::shared_ptr<PlistArray>>(value);
+      if (!a) return false;
+      if (a->items.empty()) {
+        out += "<array/>";
+        return true;
+      }
+      out += "<array>";
+      for (const auto& item : a->items)
+        if (!AppendValue(out, item)) return false;
+      out += "</array>";
+      return true;
+    }
+  }
+  return false;
 }
 
 bool GameEnginePropertyList::SaveToFile(const std::filesystem::path& file, std::optional<std::string_view> encryptKey) const {

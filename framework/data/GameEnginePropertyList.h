@@ -157,12 +157,14 @@ class GameEnginePropertyList {
     bool operator()(std::string_view a, std::string_view b) const noexcept;
   };
 
-  bool LoadText(std::string_view text, const std::string& source, LoadContext& ctx);
+  bool LoadText(std::string_view text, const std::string& source, LoadContext& ctx, bool textIsOurs = false);
   bool LoadDict(pugi::xml_node node, LoadContext& ctx);
   bool LoadValue(pugi::xml_node node, ValueObject& value, LoadContext& ctx);
   bool LoadArray(pugi::xml_node node, std::shared_ptr<PlistArray>& array, LoadContext& ctx);
   bool AddKeyValue(std::string key, ValueObject* value, LoadContext& ctx);
   const PlistValue* FindPath(std::string_view keyOrPath) const;
+  bool AppendDict(std::string& out) const;
+  bool AppendValue(std::string& out, const PlistValue& value) const;
   void Reindex();
   /// Adds an entry whose key is known to be absent.
   void Append(std::string key, PlistValue value);

@@ -23,7 +23,7 @@ class CaptureContext : public SaveContext {
 class TextContext : public LoadContext {
  public:
   [[noreturn]] void Fail(const std::string& message) override { throw std::runtime_error(message); }
-  void DeferReference(std::string, std::string, std::function<bool(Object*)>) override { Fail("no references"); }
+  void DeferReference(std::string, std::string, int, std::function<bool(Object*)>) override { Fail("no references"); }
   std::shared_ptr<Asset> LoadAsset(const std::type_info&, const std::string&) override {
     throw std::runtime_error("no assets");
   }

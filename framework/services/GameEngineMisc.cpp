@@ -92,7 +92,7 @@ class CloneContext : public SaveContext, public LoadContext {
     return "#" + std::to_string(objects_.size() - 1);
   }
   [[noreturn]] void Fail(const std::string& message) override { throw std::runtime_error(message); }
-  void DeferReference(std::string path, std::string, std::function<bool(Object*)> assign) override {
+  void DeferReference(std::string path, std::string, int, std::function<bool(Object*)> assign) override {
     std::size_t i = path.size() > 1 ? std::stoul(path.substr(1)) : objects_.size();
     if (i >= objects_.size() || !assign(objects_[i])) Fail("reference " + path + " does not read back");
   }

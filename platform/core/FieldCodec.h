@@ -9,7 +9,8 @@
 //   Quaternion                  [x, y, z] Euler degrees, or [x, y, z, w]
 //   Color                       [r, g, b] or [r, g, b, a] (0..1), or "#rrggbb" / "#rrggbbaa"
 //   std::vector<T>              an array
-//   Ref<T> (object/component)   {"ref": "Path/To/Object"} or null
+//   Ref<T> (object/component)   {"ref": "Path/To/Object"} or null; "component": "Type" and
+//                               "index": n pick the n-th component of a type on the object
 //   std::shared_ptr<T> (asset)  the asset's name, or null
 //   TemplateRef                 the template's name, or null
 
@@ -45,8 +46,9 @@ class LoadContext {
   /// Throws a LoadError for the current position.
   [[noreturn]] virtual void Fail(const std::string& message) = 0;
   /// Resolves "A/B/C" once the whole file is built, then calls `assign` (which returns
-  /// false when the object found is of the wrong kind).
-  virtual void DeferReference(std::string path, std::string componentType,
+  /// false when the object found is of the wrong kind). For a component, `index` picks the
+  /// n-th one of that kind on the object (0: the first).
+  virtual void DeferReference(std::string path, std::string componentType, int index,
                               std::function<bool(Object*)> assign) = 0;
   /// Loads an asset of the given kind by name; null with Fail() when missing.
   virtual std::shared_ptr<Asset> LoadAsset(const std::type_info& kind, const std::string& name) = 0;
@@ -302,7 +304,13 @@ struct FieldCodec<Ref<T>> {
       if (!j["component"].is_string()) codec::Expected(ctx, "a component type name", j["component"]);
       component = j["component"].get<std::string>();
     }
-    ctx.DeferReference(j["ref"].get<std::string>(), component, [&v](Object* o) {
+    int index = 0;
+    if (j.contains("index")) {
+      if (!j["index"].is_number_integer() || j["index"].get<int>() < 0)
+        codec::Expected(ctx, "a component index of 0 or more", j["index"]);
+      index = j["index"].get<int>();
+    }
+    ctx.DeferReference(j["ref"].get<std::string>(), component, index, [&v](Object* o) {
       T* t = dynamic_cast<T*>(o);
       if (!t) return false;
       v.Reset(t);

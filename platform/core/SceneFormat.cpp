@@ -40,8 +40,9 @@ class Builder final : public LoadContext {
 
   [[noreturn]] void Fail(const std::string& message) override { throw LoadError(file_, CurrentPath(), message); }
 
-  void DeferReference(std::string path, std::string componentType, std::function<bool(Object*)> assign) override {
-    refs_.push_back({std::move(path), std::move(componentType), std::move(assign), CurrentPath(), scope_});
+  void DeferReference(std::string path, std::string componentType, int index,
+                      std::function<bool(Object*)> assign) override {
+    refs_.push_back({std::move(path), std::move(componentType), index, std::move(assign), CurrentPath(), scope_});
   }
 
   std::shared_ptr<Asset> LoadAsset(const std::type_info& kind, const std::string& name) override {
@@ -115,6 +116,7 @@ class Builder final : public LoadContext {
   struct PendingRef {
     std::string path;
     std::string componentType;
+    int index = 0;
     std::function<bool(Object*)> assign;
     std::string jsonPath;
     Scope scope;
@@ -294,8 +296,11 @@ class Builder final : public LoadContext {
       }
       const ComponentType* want = TypeRegistry::Get().Find(r.componentType);
       bool done = false;
+      int skip = r.index;
       for (auto& c : target->components()) {
         if (want && !c->type()->IsA(want)) continue;
+        if (!want && !r.assign(c.get())) continue;
+        if (skip-- > 0) continue;
         if (r.assign(c.get())) {
           done = true;
           break;
@@ -303,7 +308,9 @@ class Builder final : public LoadContext {
       }
       if (!done)
         throw LoadError(file_, r.jsonPath,
-                        "reference \"" + r.path + "\": the object has no " + r.componentType + " component");
+                        "reference \"" + r.path + "\": the object has no " +
+                            (r.index > 0 ? "component " + std::to_string(r.index) + " of type " : "") +
+                            r.componentType + " component");
     }
     refs_.clear();
   }

@@ -10,6 +10,7 @@ void Transform::MarkDirty() {
   dirty_ = true;
   hasChanged = true;
   ++version_;
+  ++sChangeCount_;
   for (Transform* c : children_) c->MarkDirty();
 }
 

@@ -82,6 +82,9 @@ class Transform {
   bool hasChanged = true;
   /// Increases on every change of the world placement (this one's or a parent's).
   std::uint64_t version() const { return version_; }
+  /// Increases whenever any transform anywhere changes, so a system that mirrors transforms
+  /// (physics) can tell cheaply that nothing moved since it last looked.
+  static std::uint64_t changeCount() { return sChangeCount_; }
 
  private:
   friend class Widget;
@@ -99,4 +102,5 @@ class Transform {
   mutable Matrix4 world_{1.0f};
   mutable bool dirty_ = true;
   std::uint64_t version_ = 0;
+  static inline std::uint64_t sChangeCount_ = 0;
 };

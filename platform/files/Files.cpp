@@ -1,12 +1,12 @@
 #include "platform/files/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -46,22 +46,50 @@ void SyncFolder(const fs::path& folder) {
 
 }  // namespace
 
-bool Files::ReadText(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
+namespace {
+
+/// Reads a whole file into `out` (a string or byte vector): one read of the size the file
+/// has, then on until the end in case it grew.
+template <typename Bytes>
+bool ReadAll(const fs::path& file, Bytes& out) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto readSome = [fd](char* into, size_t size) {
+    ssize_t n;
+    while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {
+    }
+    return n;
+  };
+  Bytes data;
+  struct stat st {};
+  size_t filled = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    data.resize(static_cast<size_t>(st.st_size));
+    while (filled < data.size()) {
+      ssize_t n = readSome(reinterpret_cast<char*>(data.data()) + filled, data.size() - filled);
+      if (n < 0) return ::close(fd), false;
+      if (n == 0) break;
+      filled += static_cast<size_t>(n);
+    }
+    data.resize(filled);
+  }
+  char buf[16384];
+  for (;;) {
+    ssize_t n = readSome(buf, sizeof buf);
+    if (n < 0) return ::close(fd), false;
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+  }
+  ::close(fd);
+  out = std::move(data);
   return true;
 }
 
-bool Files::ReadBytes(const fs::path& file, std::vector<std::uint8_t>& out) {
-  std::string s;
-  if (!ReadText(file, s)) return false;
-  out.assign(s.begin(), s.end());
-  return true;
-}
+}  // namespace
+
+bool Files::ReadText(const fs::path& file, std::string& out) { return ReadAll(file, out); }
+
+bool Files::ReadBytes(const fs::path& file, std::vector<std::uint8_t>& out) { return ReadAll(file, out); }
 
 bool Files::WriteText(const fs::path& file, std::string_view text) {
   std::ofstream o(file, std::ios::binary | std::ios::trunc);

@@ -10,7 +10,7 @@ std::vector<Light*>& Lights() {
 }  // namespace
 
 REGISTER_COMPONENT(Light) {
-  t.Field("type", &Light::type);
+  t.Field("lightType", &Light::type);
   t.Field("color", &Light::color);
   t.Field("intensity", &Light::intensity);
   t.Field("shadows", &Light::shadows);

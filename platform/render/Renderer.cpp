@@ -11,16 +11,6 @@ std::vector<Renderer*>& List() {
 }
 }  // namespace
 
-bool Bounds::Contains(const Vector3& p) const {
-  Vector3 d = glm::abs(p - center);
-  return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
-}
-
-void Bounds::Encapsulate(const Vector3& p) {
-  Vector3 lo = glm::min(min(), p), hi = glm::max(max(), p);
-  *this = FromMinMax(lo, hi);
-}
-
 REGISTER_COMPONENT(Renderer) {
   t.Field("materials", &Renderer::sharedMaterials);
   t.Field("castShadows", &Renderer::castShadows);
@@ -103,5 +93,5 @@ Bounds Renderer::bounds() {
   Vector3 c = Vector3(m * Vector4(local.center, 1));
   Vector3 e(0);
   for (int i = 0; i < 3; ++i) e += glm::abs(Vector3(m[i])) * local.extents[i];
-  return {c, e};
+  return Bounds::FromCenterExtents(c, e);
 }

@@ -12,23 +12,14 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
+#include "platform/core/Bounds.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class Camera;
 
-/// An axis-aligned box.
-struct Bounds {
-  Vector3 center{0};
-  Vector3 extents{0};
-  Vector3 min() const { return center - extents; }
-  Vector3 max() const { return center + extents; }
-  Vector3 size() const { return extents * 2.0f; }
-  bool Contains(const Vector3& p) const;
-  void Encapsulate(const Vector3& p);
-  static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
-};
 
 /// What a renderer draws this frame.
 struct RenderGeometry {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,11 @@ TEST_F(PropertyListTest, SettersStoreFlatKeysWhileGettersFollowPaths) {
   EXPECT_EQ(d.getInt("A/B", 7), 7);  // looks for a key A
   ASSERT_NE(d.Find("A/B"), nullptr);
   EXPECT_EQ(std::get<std::int32_t>(*d.Find("A/B")), 1);
+  // An empty key would write a document that no longer loads: it is refused.
+  LogCapture log;
+  d.setInt("", 3);
+  EXPECT_EQ(d.Count(), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEnginePropertyList: attempted to store a value under an empty key"), 1);
 }
 
 TEST_F(PropertyListTest, PathLookupsAnswerWithTheDefaultWhereTheyFindNothing) {
@@ -455,4 +461,70 @@ TEST_F(PropertyListTest, DumpAndRemoveKeys) {
   });
   EXPECT_EQ(d.Count(), 1u);
   EXPECT_TRUE(d.ContainsKey("n"));
+}
+
+TEST_F(PropertyListTest, TheTextIsExactlyWhatTheNodeWriterPrints) {
+  std::string awkward;
+  for (int c = 1; c < 32; ++c)
+    if (c != '\r') awkward.push_back(static_cast<char>(c));
+  awkward += "&<>\"']]>\x7f\xC3\xBC";
+  GameEnginePropertyList d = Loaded(Doc("<key>N</key><dict><key>L</key><array><integer>1</integer><array/><dict/></array>"
+                                        "<key>E</key><dict/></dict><key>Empty</key><string></string>"));
+  d.setString("Awkward", awkward);
+  d.setString("Key with <&> and blanks", "x");
+  d.setDouble("Big", 1e30);
+  d.setDate("When", DateTime::MinValue());
+  // The node writer's document, printed by the XML library.
+  pugi::xml_document doc;
+  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "UTF-8";
+  doc.append_child(pugi::node_doctype)
+      .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+  pugi::xml_node root = doc.append_child("plist");
+  root.append_attribute("version") = "1.0";
+  ASSERT_TRUE(d.SaveDictToPlistNode(root));
+  std::ostringstream printed;
+  doc.save(printed, "", pugi::format_raw, pugi::encoding_utf8);
+  EXPECT_EQ(d.SaveToString(), printed.str());
+  GameEnginePropertyList back = Loaded(d.SaveToString());
+  EXPECT_EQ(back.getString("Awkward", ""), awkward);
+}
+
+TEST_F(PropertyListTest, ACarriageReturnSurvivesARoundTrip) {
+  GameEnginePropertyList d;
+  d.setString("Lines", "one\r\ntwo\rthree");
+  EXPECT_NE(d.SaveToString().find("one&#13;\ntwo&#13;three"), std::string::npos);
+  EXPECT_EQ(Loaded(d.SaveToString()).getString("Lines", ""), "one\r\ntwo\rthree");
+}
+
+TEST_F(PropertyListTest, TextOutOfPlaceCountsAsAChild) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"text before the first key", Doc("stray<key>a</key><integer>1</integer>"), false,
+       "GameEnginePropertyList: the plist being loaded may be corrupt."},
+      {"text alone is an unpaired child", Doc("stray"), true, ""},
+      {"text between pairs", Doc("<key>a</key><integer>1</integer>stray<key>b</key><integer>2</integer>"), false,
+       "GameEnginePropertyList: the plist being loaded may be corrupt."},
+      {"text in an array", Doc("<key>a</key><array>stray<integer>1</integer></array>"), false,
+       "GameEnginePropertyList: attempted to load a value from a non value type node: Text, #text"},
+      {"text before the root dict", kHead + "stray<dict/></plist>", false,
+       "GameEnginePropertyList: missing root dict from plist from text"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    GameEnginePropertyList d;
+    EXPECT_EQ(d.LoadFromString(c.text), c.loads) << c.name;
+    if (!c.error.empty()) {
+      EXPECT_EQ(log.Count(LogLevel::Error, c.error), 1) << c.name;
+    }
+  }
+  // Mixed text inside a value element is all of its text.
+  GameEnginePropertyList d = Loaded(Doc("<key>s</key><string>a<![CDATA[<b>]]>c</string>"));
+  EXPECT_EQ(d.getString("s", ""), "a<b>c");
 }

@@ -272,3 +272,14 @@ TEST_F(SceneLoadTest, AnInstanceUnderAParentIsPlacedBeforeItWakes) {
   EXPECT_EQ(b->GetComponent<PositionAtAwake>()->seen, Vector3(10, 1, 0));
   Engine::DestroyDetached(proto);
 }
+
+TEST_F(SceneLoadTest, AReferenceCanPickTheNthComponentOfAKind) {
+  env.LoadSceneText("Two", R"({"objects": [
+    {"name": "A", "components": [{"type": "Holder", "count": 1}, {"type": "Holder", "count": 2},
+                                 {"type": "Holder", "partner": {"ref": "A", "index": 1}}]}]})");
+  auto hs = Widget::Find("A")->GetComponents<Holder>();
+  ASSERT_EQ(hs.size(), 3u);
+  EXPECT_EQ(hs[2]->partner.Get(), hs[1]);
+  std::string error = LoadError(R"({"objects": [{"name": "A", "components": [{"type": "Holder", "partner": {"ref": "A", "index": 3}}]}]})");
+  EXPECT_NE(error.find("/objects/0/components/0/partner"), std::string::npos) << error;
+}

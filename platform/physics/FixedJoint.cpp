@@ -1,0 +1,3 @@
+#include "platform/physics/FixedJoint.h"
+
+REGISTER_COMPONENT(FixedJoint) { t.Base<Joint>(); }
