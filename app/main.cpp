@@ -54,6 +54,7 @@ struct Options {
   std::string trace;
   std::string replay;
   bool untilEnd = false;
+  std::string netConnectTimeout, netTimeout, netMaxResponseBytes;
 };
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -89,6 +90,13 @@ int main(int argc, char** argv) {
   app.add_option("--screen", o.screen, "Size of the virtual screen of a headless run, or of the window (WxH)");
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   app.add_option("--audio-out", o.audioOut, "Write the sound of a headless run to this WAV file");
+  app.add_option("--net-connect-timeout", o.netConnectTimeout, "Seconds a web request waits for a connection (default 10)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--net-timeout", o.netTimeout, "Seconds a web request may take in all (default 30)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--net-max-response-bytes", o.netMaxResponseBytes,
+                 "Largest response a web request accepts, bytes (default 16777216)")
+      ->check(CLI::NonNegativeNumber);
   app.add_flag("--version", o.version, "Print the version and quit");
   app.add_option("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter");
   app.add_option("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)")
@@ -127,6 +135,9 @@ int main(int argc, char** argv) {
   eo.screenWidth = screenW;
   eo.screenHeight = screenH;
   if (!o.audioOut.empty()) eo.extra["audio-out"] = o.audioOut;
+  if (!o.netConnectTimeout.empty()) eo.extra["net-connect-timeout"] = o.netConnectTimeout;
+  if (!o.netTimeout.empty()) eo.extra["net-timeout"] = o.netTimeout;
+  if (!o.netMaxResponseBytes.empty()) eo.extra["net-max-response-bytes"] = o.netMaxResponseBytes;
   Paths::SetDataDir(o.dataDir);
   Screen::SetSize(screenW, screenH);
 

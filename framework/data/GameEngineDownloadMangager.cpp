@@ -1,0 +1,21 @@
+#include "framework/data/GameEngineDownloadMangager.h"
+
+REGISTER_COMPONENT(GameEngineDownloadMangager) {}
+
+std::shared_ptr<GameEngineDownloadMangagerTask> GameEngineDownloadMangager::NewDownloadTask() {
+  return std::make_shared<GameEngineDownloadMangagerTask>();
+}
+
+void GameEngineDownloadMangager::ProcessTask(const std::shared_ptr<GameEngineDownloadMangagerTask>& task) {
+  if (!task || task->IsAborted) return;
+  while (!task->downloads.empty() && task->downloadsActive < task->maxSimultanousDownloads && !task->IsAborted) {
+    std::shared_ptr<IGameEngineDownloadTask> next = std::move(task->downloads.front());
+    task->downloads.pop_front();
+    ++task->downloadsActive;
+    if (next) next->Download(task);
+  }
+}
+
+void GameEngineDownloadMangager::StopDownloads(const std::shared_ptr<GameEngineDownloadMangagerTask>& task) {
+  if (task) task->IsAborted = true;
+}

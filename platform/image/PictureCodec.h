@@ -1,0 +1,31 @@
+#pragma once
+// PNG and JPEG in and out of memory (stb_image, stb_image_write). Decoding takes any PNG or
+// JPEG (grey, RGB or RGBA) and gives an RGBA picture; pictures whose header announces more
+// than kMaxSide pixels on a side or kMaxPixels in all are refused before anything is
+// allocated, so a small hostile file cannot claim gigabytes.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/image/Picture.h"
+
+class PictureCodec {
+ public:
+  /// Longest side that decodes, pixels.
+  static constexpr int kMaxSide = 16384;
+  /// Most pixels that decode.
+  static constexpr std::int64_t kMaxPixels = 64ll << 20;
+  /// Quality of EncodeJpeg when none is given (1..100).
+  static constexpr int kDefaultJpegQuality = 75;
+
+  /// The picture in PNG or JPEG bytes; none (with `error` set when given) for anything else.
+  static std::optional<Picture> Decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+  /// PNG bytes; empty for an empty picture or when encoding fails. RGB24 pictures are
+  /// written without alpha.
+  static std::vector<std::uint8_t> EncodePng(const Picture& picture);
+  /// JPEG bytes (no alpha); empty for an empty picture or when encoding fails.
+  static std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality = kDefaultJpegQuality);
+};

@@ -1,0 +1,196 @@
+#include "platform/net/WebRequestSystem.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+CURLM* Multi(void* p) { return static_cast<CURLM*>(p); }
+
+void ReadSetting(const EngineOptions& o, const char* name, double& value) {
+  auto it = o.extra.find(name);
+  if (it == o.extra.end()) return;
+  const std::string& s = it->second;
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
+    Log::Warning("WebRequestSystem: {} is not a number: '{}'; keeping {}", name, s, value);
+    return;
+  }
+  value = v;
+}
+
+long Milliseconds(double seconds) {
+  if (!(seconds > 0)) return 0;  // 0: no limit for curl
+  double ms = std::ceil(seconds * 1000.0);
+  return ms > 2.0e9 ? 2000000000L : static_cast<long>(ms);
+}
+
+}  // namespace
+
+// The callbacks need the request's private state.
+struct WebRequestAccess {
+  static size_t Body(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<WebRequest*>(user);
+    const size_t n = size * count;
+    if (r->body_.size() + n > r->limit_) {
+      r->overLimit_ = true;
+      return 0;  // makes curl stop with a write error
+    }
+    r->body_.insert(r->body_.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + n);
+    return n;
+  }
+  static size_t Header(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<WebRequest*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.substr(0, 5) == "HTTP/") {  // a status line (one per response, redirects included)
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+      r->statusLine_ = std::string(line);
+      r->body_.clear();  // the body of a redirect is not the answer
+    }
+    return n;
+  }
+};
+
+WebRequestSystem::WebRequestSystem(Engine& engine) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  multi_ = curl_multi_init();
+  if (!multi_) Log::Error("WebRequestSystem: libcurl could not be set up; web requests will fail");
+  const EngineOptions& o = engine.options();
+  ReadSetting(o, "net-connect-timeout", settings.connectTimeoutSeconds);
+  ReadSetting(o, "net-timeout", settings.timeoutSeconds);
+  double maxBytes = static_cast<double>(settings.maxResponseBytes);
+  ReadSetting(o, "net-max-response-bytes", maxBytes);
+  if (maxBytes >= 0 && maxBytes < 1e15) settings.maxResponseBytes = static_cast<std::size_t>(maxBytes);
+}
+
+WebRequestSystem::~WebRequestSystem() {
+  for (auto& r : requests_) {
+    Remove(*r);
+    r->Finish("Request aborted");
+    r->delivered_ = true;  // the engine is gone: no callbacks any more
+  }
+  requests_.clear();
+  if (multi_) curl_multi_cleanup(Multi(multi_));
+}
+
+WebRequestSystem* WebRequestSystem::Current() {
+  return Engine::HasCurrent() ? Engine::Current().GetSystem<WebRequestSystem>() : nullptr;
+}
+
+void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& request) {
+  requests_.push_back(request);  // delivered by Poll, also when it fails right here
+  WebRequest& r = *request;
+  std::string error;
+  r.resolvedUrl_ = WebRequest::ResolveAddress(r.url_, error);
+  if (r.url_.empty()) error = "WebRequest: empty address";
+  if (!error.empty()) {
+    r.Finish(error);
+    return;
+  }
+  CURL* easy = multi_ ? curl_easy_init() : nullptr;
+  if (!easy) {
+    r.Finish("WebRequest: libcurl is not available");
+    return;
+  }
+  r.limit_ = settings.maxResponseBytes;
+  curl_easy_setopt(easy, CURLOPT_URL, r.resolvedUrl_.c_str());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, &r);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.curlError_);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "FigurineCritters");
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(settings.connectTimeoutSeconds));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(settings.timeoutSeconds));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxResponseBytes));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequestAccess::Body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequestAccess::Header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
+  if (curl_multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
+    curl_easy_cleanup(easy);
+    r.Finish("WebRequest: the request could not be started");
+    return;
+  }
+  r.handle_ = easy;
+}
+
+void WebRequestSystem::Remove(WebRequest& r) {
+  if (!r.handle_) return;
+  CURL* easy = static_cast<CURL*>(r.handle_);
+  curl_multi_remove_handle(Multi(multi_), easy);
+  curl_easy_cleanup(easy);
+  r.handle_ = nullptr;
+}
+
+void WebRequestSystem::Complete(WebRequest& r, int curlResult) {
+  CURL* easy = static_cast<CURL*>(r.handle_);
+  long code = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+  r.responseCode_ = code;
+  const auto result = static_cast<CURLcode>(curlResult);
+  std::string error;
+  if (r.overLimit_ || result == CURLE_FILESIZE_EXCEEDED) {
+    error = "response larger than " + std::to_string(r.limit_) + " bytes";
+    r.body_.clear();
+  } else if (result != CURLE_OK) {
+    error = r.curlError_[0] ? std::string(r.curlError_) : std::string(curl_easy_strerror(result));
+  } else if (code >= 400) {
+    error = r.statusLine_.empty() ? "HTTP error " + std::to_string(code) : r.statusLine_;
+  }
+  Remove(r);
+  r.Finish(std::move(error));
+}
+
+void WebRequestSystem::Poll() {
+  if (requests_.empty()) return;
+  if (multi_) {
+    int running = 0;
+    curl_multi_perform(Multi(multi_), &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      WebRequest* r = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+      if (r && r->handle_ == msg->easy_handle) Complete(*r, msg->data.result);
+    }
+  }
+  // Deliver finished requests; callbacks may start new ones, which wait for the next poll.
+  std::vector<std::shared_ptr<WebRequest>> finished;
+  std::erase_if(requests_, [&](const std::shared_ptr<WebRequest>& r) {
+    if (!r->done_) return false;
+    finished.push_back(r);
+    return true;
+  });
+  for (auto& r : finished) {
+    if (r->delivered_) continue;
+    r->delivered_ = true;
+    if (!r->onCompleted) continue;
+    auto callback = std::move(r->onCompleted);
+    r->onCompleted = nullptr;
+    try {
+      callback(*r);
+    } catch (const std::exception& ex) {
+      Log::Error("WebRequest: completion callback for {} failed: {}", r->url_, ex.what());
+    }
+  }
+}
+
+[[maybe_unused]] static const int kWebRequestSystem = RegisterEngineSystem(
+    "web requests", 50,
+    [](Engine& e) -> std::unique_ptr<EngineSystem> { return std::make_unique<WebRequestSystem>(e); });

@@ -1,0 +1,43 @@
+#pragma once
+// Drives the engine's web requests: one libcurl multi handle per engine, polled at the start
+// of every frame (no waiting), so transfers progress between frames and every completion
+// callback runs on the main thread. Ending the engine aborts what is still running (without
+// callbacks).
+//
+// Settings come from the engine options' extras "net-connect-timeout" and "net-timeout"
+// (seconds) and "net-max-response-bytes"; code may change `settings` at any time.
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/net/WebRequest.h"
+
+class WebRequestSystem : public EngineSystem {
+ public:
+  explicit WebRequestSystem(Engine& engine);
+  ~WebRequestSystem() override;
+
+  /// The running engine's system; null when there is none.
+  static WebRequestSystem* Current();
+
+  WebRequestSettings settings;
+
+  /// Hands a request to curl (or finishes it with an error when it cannot start).
+  void Start(const std::shared_ptr<WebRequest>& request);
+  /// Moves transfers on and delivers finished requests. Called every frame; tests may call it.
+  void Poll();
+  /// Requests not yet delivered.
+  std::size_t activeCount() const { return requests_.size(); }
+
+  /// Takes a running request away from curl (it stays undelivered until it is finished).
+  void Remove(WebRequest& request);
+
+  void BeginFrame() override { Poll(); }
+
+ private:
+  void Complete(WebRequest& request, int curlResult);
+
+  void* multi_ = nullptr;  // CURLM*
+  std::vector<std::shared_ptr<WebRequest>> requests_;
+};

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "platform/image/Picture.h"
+#include "platform/image/PictureCodec.h"
+#include "platform/image/PictureScaler.h"
+
+namespace {
+
+Picture Noise(int w, int h, unsigned seed) {
+  std::mt19937 rng(seed);
+  Picture p(w, h);
+  for (auto& b : p.mutablePixels()) b = static_cast<std::uint8_t>(rng());
+  return p;
+}
+
+TEST(PictureTest, PngKeepsEveryPixelAndAlpha) {
+  Picture p = Noise(37, 23, 1);
+  auto png = PictureCodec::EncodePng(p);
+  ASSERT_FALSE(png.empty());
+  auto back = PictureCodec::Decode(png);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, p);
+}
+
+TEST(PictureTest, Rgb24PicturesEncodeOpaque) {
+  Picture p = Noise(8, 8, 2).ConvertedTo(PictureFormat::RGB24);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(p.pixels()[i * 4 + 3], 255);
+  auto back = PictureCodec::Decode(PictureCodec::EncodePng(p));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixels(), p.pixels());
+}
+
+TEST(PictureTest, JpegComesBackCloseToTheColours) {
+  Picture p(16, 16, {200, 40, 90, 255});
+  auto jpg = PictureCodec::EncodeJpeg(p);
+  ASSERT_GT(jpg.size(), 2u);
+  EXPECT_EQ(jpg[0], 0xFF);
+  EXPECT_EQ(jpg[1], 0xD8);
+  auto back = PictureCodec::Decode(jpg);
+  ASSERT_TRUE(back);
+  Rgba32 c = back->GetPixel(8, 8);
+  EXPECT_NEAR(c.r, 200, 6);
+  EXPECT_NEAR(c.g, 40, 6);
+  EXPECT_NEAR(c.b, 90, 6);
+  EXPECT_EQ(c.a, 255);
+}
+
+TEST(PictureTest, BytesThatAreNoPictureGiveNoneWithAReason) {
+  std::string error;
+  std::vector<std::uint8_t> html{'<', 'h', 't', 'm', 'l', '>'};
+  EXPECT_FALSE(PictureCodec::Decode(html, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(PictureCodec::Decode(std::vector<std::uint8_t>{}));
+  // A PNG cut in half.
+  auto png = PictureCodec::EncodePng(Noise(64, 64, 3));
+  png.resize(png.size() / 2);
+  EXPECT_FALSE(PictureCodec::Decode(png));
+}
+
+TEST(PictureTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
+  auto png = PictureCodec::EncodePng(Picture(4, 4, {1, 2, 3, 4}));
+  // IHDR width and height are the big-endian words at bytes 16 and 20: 20000 x 100.
+  png[16] = 0, png[17] = 0, png[18] = 0x4E, png[19] = 0x20;
+  png[20] = 0, png[21] = 0, png[22] = 0, png[23] = 100;
+  std::string error;
+  EXPECT_FALSE(PictureCodec::Decode(png, &error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+TEST(PictureTest, EmptyPicturesEncodeToNothing) {
+  EXPECT_TRUE(PictureCodec::EncodePng(Picture()).empty());
+  EXPECT_TRUE(PictureCodec::EncodeJpeg(Picture(0, 5)).empty());
+  EXPECT_TRUE(Picture(-3, 4).empty());
+  EXPECT_TRUE(Picture::FromRgba(2, 2, std::vector<std::uint8_t>(15)).empty());
+}
+
+TEST(PictureScalerTest, HalvingAveragesEachTwoByTwoBlock) {
+  Picture p(4, 2);
+  // Left block: 0, 100, 200, 100 -> 100; right block: all 40.
+  p.SetPixel(0, 0, {0, 0, 0, 255});
+  p.SetPixel(1, 0, {100, 100, 100, 255});
+  p.SetPixel(0, 1, {200, 200, 200, 255});
+  p.SetPixel(1, 1, {100, 100, 100, 255});
+  for (int x = 2; x < 4; ++x)
+    for (int y = 0; y < 2; ++y) p.SetPixel(x, y, {40, 40, 40, 255});
+  Picture half = PictureScaler::Bilinear(p, 2, 1, 1);
+  ASSERT_EQ(half.width(), 2);
+  ASSERT_EQ(half.height(), 1);
+  EXPECT_EQ(half.GetPixel(0, 0), (Rgba32{100, 100, 100, 255}));
+  EXPECT_EQ(half.GetPixel(1, 0), (Rgba32{40, 40, 40, 255}));
+}
+
+TEST(PictureScalerTest, AFlatPictureStaysFlatAtAnySize) {
+  Picture p(13, 7, {10, 20, 30, 40});
+  for (auto [w, h] : {std::pair{1, 1}, {26, 14}, {5, 3}, {100, 2}}) {
+    Picture s = PictureScaler::Bilinear(p, w, h);
+    ASSERT_EQ(s.width(), w);
+    ASSERT_EQ(s.height(), h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(s.GetPixel(x, y), (Rgba32{10, 20, 30, 40})) << w << "x" << h;
+  }
+}
+
+TEST(PictureScalerTest, WorkerThreadsGiveTheSameBytesAsOneThread) {
+  Picture p = Noise(640, 480, 4);
+  Picture one = PictureScaler::Bilinear(p, 333, 251, 1);
+  for (int threads : {2, 3, 8}) EXPECT_EQ(PictureScaler::Bilinear(p, 333, 251, threads), one) << threads;
+  EXPECT_EQ(PictureScaler::Bilinear(p, 333, 251), one);
+}
+
+TEST(PictureScalerTest, SizesBelowOnePixelBecomeOnePixelAndEmptyStaysEmpty) {
+  Picture s = PictureScaler::Bilinear(Noise(10, 10, 5), 0, -4);
+  EXPECT_EQ(s.width(), 1);
+  EXPECT_EQ(s.height(), 1);
+  EXPECT_TRUE(PictureScaler::Bilinear(Picture(), 10, 10).empty());
+}
+
+TEST(PictureScalerTest, AGradientKeepsItsEndsAndRisesSteadily) {
+  Picture p(256, 1);
+  for (int x = 0; x < 256; ++x) p.SetPixel(x, 0, {static_cast<std::uint8_t>(x), 0, 0, 255});
+  Picture s = PictureScaler::Bilinear(p, 64, 1);
+  EXPECT_LE(s.GetPixel(0, 0).r, 2);
+  EXPECT_GE(s.GetPixel(63, 0).r, 253);
+  for (int x = 1; x < 64; ++x) EXPECT_GT(s.GetPixel(x, 0).r, s.GetPixel(x - 1, 0).r);
+}
+
+}  // namespace
