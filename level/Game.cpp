@@ -2,6 +2,7 @@
 
 #include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
+#include "framework/data/GameEngineAppConfig.h"
 #include "framework/monetization/GameEngineGameCenter.h"
 #include "level/AbilityButton.h"
 #include "level/AbilityPanel.h"
@@ -63,7 +64,14 @@ void Game::Awake() {
   // 1. The application core exists; the player is in a level now.
   GameEngine::Initialize();
   if (auto* core = GameEngine::Instance()) core->location("Game");
-  // 2. The level's times from the app configuration join here.
+  // 2. The level's times from the app configuration, the level's own values as defaults.
+  if (auto* config = GameEngineAppConfig::Instance(); config && config->appConfig) {
+    const std::string prefix = "Game/Level/" + SceneManager::Get().activeScene()->name();
+    timeLeft = config->appConfig->getFloat(prefix + "/TimeLeft", timeLeft);
+    timeGold = config->appConfig->getFloat(prefix + "/TimeGold", timeGold);
+    timeSilver = config->appConfig->getFloat(prefix + "/TimeSilver", timeSilver);
+    timeBronze = config->appConfig->getFloat(prefix + "/TimeBronze", timeBronze);
+  }
   // 3. A time bonus earned on the summary screen.
   timeLeft += static_cast<float>(TimeBonus());
   // 4. Lists and the directory.
