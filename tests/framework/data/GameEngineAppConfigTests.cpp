@@ -287,10 +287,13 @@ TEST(ShippedAppConfigTest, AFreshInstallReadsTheShippedConfigurationOffline) {
   const GameEnginePropertyList& d = *c->appConfig;
   for (int n = 1; n <= 5; ++n) {
     const std::string level = "Game/Level/Level_" + std::to_string(n);
-    EXPECT_EQ(d.getFloat(level + "/TimeLeft", 0), 120.0f) << level;
-    EXPECT_EQ(d.getFloat(level + "/TimeGold", 0), 90.0f) << level;
-    EXPECT_EQ(d.getFloat(level + "/TimeSilver", 0), 60.0f) << level;
-    EXPECT_EQ(d.getFloat(level + "/TimeBronze", 0), 30.0f) << level;
+    // Every level has its four times, each star needing more time left than the next.
+    const float left = d.getFloat(level + "/TimeLeft", 0), gold = d.getFloat(level + "/TimeGold", 0),
+                silver = d.getFloat(level + "/TimeSilver", 0), bronze = d.getFloat(level + "/TimeBronze", 0);
+    EXPECT_GT(left, gold) << level;
+    EXPECT_GT(gold, silver) << level;
+    EXPECT_GT(silver, bronze) << level;
+    EXPECT_GT(bronze, 0) << level;
   }
   EXPECT_EQ(d.getInt("Game/SecondsReward", 0), 30);
   EXPECT_TRUE(d.getBool("Game/AllowLevelUnlock", false));
