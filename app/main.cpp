@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   }
   // Level tools: trace, replay, stop at the end.
   LevelRunner* runner = nullptr;
-  if (!o.trace.empty() || !o.replay.empty() || o.untilEnd) {
+  if (!o.trace.empty() || !o.replay.empty() || o.untilEnd || !headless) {
     auto r = std::make_unique<LevelRunner>(engine);
     if (!o.trace.empty() && !r->OpenTrace(o.trace)) return Fail("cannot write the trace to " + o.trace);
     if (!o.replay.empty()) {
@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
       r->SetReplay(std::move(events));
     }
     r->SetStopAtEnd(o.untilEnd);
+    // A window run plays on from level to level (there is no summary screen yet).
+    r->SetAdvanceAtEnd(!headless && !o.untilEnd && !screenshot);
     runner = r.get();
     engine.AddSystem(std::move(r));
   }

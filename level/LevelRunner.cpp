@@ -3,6 +3,7 @@
 #include "level/Critter.h"
 #include "level/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -145,7 +146,10 @@ void LevelRunner::SetReplay(std::vector<ReplayEvent> events) {
 void LevelRunner::EndFrame() {
   if (trace_) *trace_ << TraceLine() << '\n';
   InjectFor(engine_.clock().frameCount + 1);
-  if (ended_) return;
+  if (ended_) {
+    if (advance_ && engine_.clock().unscaledTime - endedAt_ >= advanceDelay_) Advance();
+    return;
+  }
   Game* g = FindGame();
   if (!g || !g->gameEnded) return;
   ended_ = true;
@@ -153,7 +157,27 @@ void LevelRunner::EndFrame() {
   saved_ = g->crittersSaved;
   required_ = g->crittersRequired;
   timeLeft_ = g->timeLeft;
+  endedAt_ = engine_.clock().unscaledTime;
+  Log::Info("LevelRunner: {} {}", engine_.scenes().activeScene()->name(), ResultLine());
   if (stopAtEnd_) engine_.Quit();
+}
+
+void LevelRunner::Advance() {
+  SceneManager& scenes = engine_.scenes();
+  const std::string current = scenes.activeScene()->name();
+  std::string next = current;
+  if (won_) {
+    // The next level of the build list; after the last one, the first level again.
+    std::vector<std::string> levels;
+    for (const auto& n : scenes.buildList())
+      if (n.rfind("Level_", 0) == 0) levels.push_back(n);
+    for (size_t i = 0; i < levels.size(); ++i)
+      if (levels[i] == current) next = levels[(i + 1) % levels.size()];
+  }
+  ended_ = false;
+  won_ = false;
+  Time::SetTimeScale(1);
+  scenes.LoadScene(next);
 }
 
 std::string LevelRunner::ResultLine() const {

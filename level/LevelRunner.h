@@ -39,6 +39,13 @@ class LevelRunner : public EngineSystem {
   void SetReplay(std::vector<ReplayEvent> events);
   /// Stop the run at the end of the level.
   void SetStopAtEnd(bool stop) { stopAtEnd_ = stop; }
+  /// Play on: `seconds` after a level ends, load the next level of the build list when it was
+  /// won (after the last, the first again) or the same one when it was lost. For window runs,
+  /// while the game has no summary screen to go on from.
+  void SetAdvanceAtEnd(bool advance, double seconds = 3) {
+    advance_ = advance;
+    advanceDelay_ = seconds;
+  }
 
   /// True once the level has ended (with SetStopAtEnd the engine is asked to quit then).
   bool ended() const { return ended_; }
@@ -58,6 +65,10 @@ class LevelRunner : public EngineSystem {
   std::vector<ReplayEvent> replay_;
   size_t nextEvent_ = 0;
   bool stopAtEnd_ = false;
+  bool advance_ = false;
+  double advanceDelay_ = 3;
+  double endedAt_ = 0;
+  void Advance();
   bool ended_ = false;
   bool won_ = false;
   int saved_ = 0, required_ = 0;
