@@ -1,5 +1,8 @@
 #include "platform/animation/SkinnedMeshRenderer.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "platform/core/Log.h"
@@ -132,18 +135,62 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
   out.MarkChanged();
 }
 
+const std::vector<Matrix4>& SkinnedMeshRenderer::SkinMatrices() {
+  skinMatrices_.clear();
+  if (!sharedMesh) return skinMatrices_;
+  const Mesh& m = *sharedMesh;
+  const Matrix4& self = transform()->localToWorldMatrix();
+  const size_t count = std::max(bones.size(), m.bindPoses.size());
+  skinMatrices_.assign(count, self);
+  for (size_t i = 0; i < count; ++i)
+    if (i < bones.size() && i < m.bindPoses.size())
+      if (const Widget* b = bones[i].Get()) skinMatrices_[i] = b->transform().localToWorldMatrix() * m.bindPoses[i];
+  return skinMatrices_;
+}
+
 bool SkinnedMeshRenderer::GetGeometry(RenderGeometry& out) {
   if (!sharedMesh || sharedMesh->vertices.empty()) return false;
   out.mesh = sharedMesh.get();
-  out.vertices = &SkinnedVertices();
-  out.normals = SkinnedNormals().empty() ? nullptr : &normals_;
-  out.deformVersion = skinVersion_;
   out.worldSpace = true;
+  if (sharedMesh->boneWeights.size() == sharedMesh->vertices.size()) {
+    out.skin = &SkinMatrices();
+    return true;
+  }
+  // Without weights the mesh follows this object rigidly.
+  out.worldSpace = false;
   return true;
 }
 
 ::Bounds SkinnedMeshRenderer::bounds() {
   if (!sharedMesh || sharedMesh->vertices.empty()) return ::Bounds(transform()->position(), Vector3(0));
-  auto [lo, hi] = SkinnedBounds();
-  return ::Bounds::FromMinMax(lo, hi);
+  const Mesh& m = *sharedMesh;
+  if (m.boneWeights.size() != m.vertices.size() || bones.empty()) return Renderer::bounds();
+  // At rest, every vertex lies within `reach_` of its main bone; the bones' placement now,
+  // grown by that, holds the figure (the renderer's culling needs no exact box).
+  if (reachMesh_ != &m || reachVersion_ != m.version) {
+    reachMesh_ = &m;
+    reachVersion_ = m.version;
+    reach_ = 0;
+    for (size_t v = 0; v < m.vertices.size(); ++v) {
+      const BoneWeight& w = m.boneWeights[v];
+      size_t best = 0;
+      for (size_t k = 1; k < 4; ++k)
+        if (w.weight[k] > w.weight[best]) best = k;
+      const int b = w.bone[best];
+      if (b < 0 || static_cast<size_t>(b) >= m.bindPoses.size()) continue;
+      const Vector3 bonePos(glm::inverse(m.bindPoses[static_cast<size_t>(b)])[3]);
+      reach_ = std::max(reach_, glm::length(m.vertices[v] - bonePos));
+    }
+  }
+  Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (const auto& r : bones)
+    if (const Widget* b = r.Get()) {
+      const Vector3 p = b->transform().position();
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+  if (lo.x > hi.x) return ::Bounds(transform()->position(), Vector3(0));
+  const Vector3 s = transform()->lossyScale();
+  const float grow = reach_ * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  return ::Bounds::FromMinMax(lo - Vector3(grow), hi + Vector3(grow));
 }

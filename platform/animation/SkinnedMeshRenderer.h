@@ -9,7 +9,9 @@
 // mesh without bone weights follows this object rigidly; a bone that is missing or has no
 // bind pose holds its vertices where this object's rest pose puts them.
 //
-// As a renderer it draws the skinned vertices (in world space) with its materials.
+// As a renderer it hands the graphics card the bone matrices, which skins the mesh there; its
+// bounds come from the bones. The skinning on the CPU (SkinnedVertices) is for code and tests
+// that need the deformed shape.
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +45,10 @@ class SkinnedMeshRenderer : public Renderer {
   /// Increases whenever the skinned vertices were recomputed (to know when to upload).
   std::uint64_t skinVersion() const { return skinVersion_; }
 
+  /// One matrix per bone: the bone's local-to-world times its bind pose (what the graphics
+  /// card skins with).
+  const std::vector<Matrix4>& SkinMatrices();
+
   bool GetGeometry(RenderGeometry& out) override;
   ::Bounds bounds() override;
 
@@ -51,6 +57,11 @@ class SkinnedMeshRenderer : public Renderer {
   void Skin();
 
   std::vector<Vector3> vertices_, normals_;
+  std::vector<Matrix4> skinMatrices_;
+  // How far a vertex lies from its main bone at rest (for bounds from the bones).
+  const Mesh* reachMesh_ = nullptr;
+  std::uint64_t reachVersion_ = ~0ull;
+  float reach_ = 0;
   std::uint64_t skinVersion_ = 0;
   // What the last skinning was made from.
   const Mesh* skinnedMesh_ = nullptr;

@@ -18,8 +18,12 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUV;
 layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aBoneIndex;
+layout(location = 9) in vec4 aBoneWeight;
 uniform mat4 uViewProj;
 uniform mat4 uView;
+uniform int uSkinned;
+uniform mat4 uBones[32];
 uniform mat4 uShadowVP;
 uniform vec4 uST;
 out vec3 vNormal;
@@ -27,9 +31,15 @@ out vec4 vColor;
 out vec2 vUV;
 out float vDepth;
 out vec4 vShadow;
+mat4 Model() {
+  if (uSkinned == 0) return aModel;
+  return aBoneWeight.x * uBones[int(aBoneIndex.x)] + aBoneWeight.y * uBones[int(aBoneIndex.y)] +
+         aBoneWeight.z * uBones[int(aBoneIndex.z)] + aBoneWeight.w * uBones[int(aBoneIndex.w)];
+}
 void main() {
-  vec4 wp = aModel * vec4(aPos, 1.0);
-  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  mat4 model = Model();
+  vec4 wp = model * vec4(aPos, 1.0);
+  vNormal = transpose(inverse(mat3(model))) * aNormal;
   vColor = aColor;
   vUV = aUV * uST.xy + uST.zw;
   vDepth = (uView * wp).z;
@@ -100,8 +110,18 @@ void main() {
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aBoneIndex;
+layout(location = 9) in vec4 aBoneWeight;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * aModel * vec4(aPos, 1.0); }
+uniform int uSkinned;
+uniform mat4 uBones[32];
+void main() {
+  mat4 model = aModel;
+  if (uSkinned != 0)
+    model = aBoneWeight.x * uBones[int(aBoneIndex.x)] + aBoneWeight.y * uBones[int(aBoneIndex.y)] +
+            aBoneWeight.z * uBones[int(aBoneIndex.z)] + aBoneWeight.w * uBones[int(aBoneIndex.w)];
+  gl_Position = uViewProj * model * vec4(aPos, 1.0);
+}
 )";
 
 const char* kDepthFS = R"(#version 330 core
@@ -243,7 +263,10 @@ bool GLRenderer::Init(std::string& error) {
   auto L = [this](const char* n) { return glGetUniformLocation(litProgram_, n); };
   u_ = {L("uViewProj"), L("uView"), L("uShadowVP"), L("uST"), L("uTex"), L("uShadowTex"), L("uColor"), L("uLit"),
         L("uVColor"), L("uFog"), L("uReceive"), L("uShadowOn"), L("uSoft"), L("uLightDir"), L("uLightColor"), L("uAmbient"),
-        L("uFogColor"), L("uFogParams"), L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel")};
+        L("uFogColor"), L("uFogParams"), L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned"),
+        L("uBones")};
+  depthSkinned_ = glGetUniformLocation(depthProgram_, "uSkinned");
+  depthBones_ = glGetUniformLocation(depthProgram_, "uBones");
   glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &skyVao_);
   glGenVertexArrays(1, &uiVao_);
@@ -272,8 +295,8 @@ bool GLRenderer::Init(std::string& error) {
 GLRenderer::~GLRenderer() {
   for (auto& [k, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
-    unsigned b[3] = {m.vboA, m.vboB, m.ibo};
-    glDeleteBuffers(3, b);
+    unsigned b[4] = {m.vboA, m.vboB, m.ibo, m.vboSkin};
+    glDeleteBuffers(m.vboSkin ? 4 : 3, b);
   }
   for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
   FreeTarget(scene_);
@@ -348,6 +371,28 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const DrawItem& d) {
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.vboB);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchB_.size()), scratchB_.data(), GL_STATIC_DRAW);
+    // Bone indices and weights, for skinning on the graphics card.
+    if (m.boneWeights.size() == n) {
+      if (!g.vboSkin) {
+        glGenBuffers(1, &g.vboSkin);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vboSkin);
+        glEnableVertexAttribArray(8);
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, 32, nullptr);
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(16));
+      }
+      std::vector<float> skin(n * 8);
+      for (size_t i = 0; i < n; ++i) {
+        const BoneWeight& w = m.boneWeights[i];
+        for (int k = 0; k < 4; ++k) {
+          // Bones beyond what the shader holds fall back to the first.
+          skin[i * 8 + static_cast<size_t>(k)] = static_cast<float>(w.bone[static_cast<size_t>(k)] < 32 ? w.bone[static_cast<size_t>(k)] : 0);
+          skin[i * 8 + 4 + static_cast<size_t>(k)] = w.weight[static_cast<size_t>(k)];
+        }
+      }
+      glBindBuffer(GL_ARRAY_BUFFER, g.vboSkin);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(float)), skin.data(), GL_STATIC_DRAW);
+    }
     scratchI_.clear();
     g.subOffset.clear();
     g.subCount.clear();
@@ -503,6 +548,16 @@ void GLRenderer::SetMaterial(const RenderFrame& f, const Material& m, bool recei
   if (m.transparent) glBlendFunc(GL_SRC_ALPHA, m.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
+void GLRenderer::SetSkin(int skinnedLocation, int bonesLocation, const std::vector<Matrix4>* skin) {
+  if (!skin || skin->empty()) {
+    glUniform1i(skinnedLocation, 0);
+    return;
+  }
+  glUniform1i(skinnedLocation, 1);
+  const GLsizei count = static_cast<GLsizei>(std::min<size_t>(skin->size(), 32));
+  glUniformMatrix4fv(bonesLocation, count, GL_FALSE, glm::value_ptr((*skin)[0]));
+}
+
 void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std::vector<DrawItem>& items, bool transparent) {
   (void)v;
   if (items.empty()) return;
@@ -525,8 +580,8 @@ void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std:
     const DrawItem& d = items[i];
     // A run: same mesh (not deformed), sub-mesh, material and shadow receiving.
     size_t j = i + 1;
-    if (!transparent && !d.vertices)
-      while (j < items.size() && items[j].mesh == d.mesh && !items[j].vertices && items[j].subMesh == d.subMesh &&
+    if (!transparent && !d.vertices && !d.skin)
+      while (j < items.size() && items[j].mesh == d.mesh && !items[j].vertices && !items[j].skin && items[j].subMesh == d.subMesh &&
              items[j].material == d.material && items[j].receiveShadows == d.receiveShadows)
         ++j;
     if (d.material != current || d.receiveShadows != currentReceive) {
@@ -537,12 +592,15 @@ void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std:
     GpuMesh* g = Upload(d);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     SetInstanceAttributes(i);
+    const bool skinned = d.skin && g->vboSkin;
+    if (skinned) SetSkin(u_.skinned, u_.bones, d.skin);
     const size_t s = static_cast<size_t>(d.subMesh);
     if (s < g->subCount.size() && g->subCount[s] > 0) {
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
                               reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4), static_cast<GLsizei>(j - i));
       ++drawCalls_;
     }
+    if (skinned) SetSkin(u_.skinned, u_.bones, nullptr);
     i = j;
   }
   glBindVertexArray(0);
@@ -559,6 +617,7 @@ void GLRenderer::DrawShadows(const RenderFrame& f) {
   glDisable(GL_CULL_FACE);
   glUseProgram(depthProgram_);
   glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.light.shadowViewProjection));
+  glUniform1i(depthSkinned_, 0);
   const auto& items = f.shadowCasters;
   instances_.resize(items.size());
   for (size_t i = 0; i < items.size(); ++i) instances_[i] = items[i].model;
@@ -571,12 +630,15 @@ void GLRenderer::DrawShadows(const RenderFrame& f) {
     GpuMesh* g = Upload(items[i]);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     SetInstanceAttributes(i);
+    const bool skinned = items[i].skin && g->vboSkin;
+    if (skinned) SetSkin(depthSkinned_, depthBones_, items[i].skin);
     const size_t s = static_cast<size_t>(items[i].subMesh);
     if (s < g->subCount.size() && g->subCount[s] > 0) {
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
                               reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4), 1);
       ++drawCalls_;
     }
+    if (skinned) SetSkin(depthSkinned_, depthBones_, nullptr);
   }
   glBindVertexArray(0);
 }
@@ -630,6 +692,7 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glUniformMatrix4fv(u_.shadowVP, 1, GL_FALSE, glm::value_ptr(f.light.shadowViewProjection));
   glUniform1i(u_.tex, 0);
   glUniform1i(u_.shadowTex, 1);
+  glUniform1i(u_.skinned, 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);

@@ -27,7 +27,7 @@ class GLRenderer {
 
  private:
   struct GpuMesh {
-    unsigned vao = 0, vboA = 0, vboB = 0, ibo = 0;
+    unsigned vao = 0, vboA = 0, vboB = 0, ibo = 0, vboSkin = 0;
     std::uint64_t version = ~0ull, deformVersion = ~0ull;
     std::vector<std::uint32_t> subOffset, subCount;
     size_t vertexCount = 0;
@@ -83,6 +83,9 @@ class GLRenderer {
   // Uniform locations of the lit program.
   struct {
     int viewProj, view, shadowVP, st, tex, shadowTex, color, lit, vcolor, fog, receive, shadowOn, soft, lightDir, lightColor,
-        ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel;
+        ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned, bones;
   } u_{};
+  int depthSkinned_ = -1, depthBones_ = -1;
+  /// Sets the bone matrices of a skinned draw (none: back to instance matrices).
+  void SetSkin(int skinnedLocation, int bonesLocation, const std::vector<Matrix4>* skin);
 };

@@ -46,6 +46,8 @@ struct DrawItem {
   const std::vector<Vector3>* vertices = nullptr;  // replaces the mesh's positions when set
   const std::vector<Vector3>* normals = nullptr;
   std::uint64_t deformVersion = 0;
+  /// Bone matrices for skinning by the graphics card (the mesh's bone weights say which).
+  const std::vector<Matrix4>* skin = nullptr;
   int subMesh = 0;
   const Material* material = nullptr;
   Matrix4 model{1.0f};

@@ -49,7 +49,7 @@ struct Frustum {
 std::uint64_t SortKey(const DrawItem& d) {
   // Material, then mesh: runs of the same pair draw as one instanced call.
   const std::uint64_t mat = d.material ? d.material->uid() & 0xFFFFFF : 0;
-  const std::uint64_t mesh = d.vertices ? (1ull << 23) : (d.mesh->uid() & 0x7FFFFF);
+  const std::uint64_t mesh = (d.vertices || d.skin) ? (1ull << 23) : (d.mesh->uid() & 0x7FFFFF);
   return (mat << 40) | (mesh << 16) | static_cast<std::uint64_t>(d.subMesh & 0xFFFF);
 }
 
@@ -157,6 +157,7 @@ void RenderSystem::BuildView(Camera* cam, CameraView& view, bool collectCasters)
     d.vertices = g.vertices;
     d.normals = g.normals;
     d.deformVersion = g.deformVersion;
+    d.skin = g.skin;
     d.model = g.worldSpace ? Matrix4(1.0f) : r->transform()->localToWorldMatrix();
     d.distance = glm::length(b.center - view.position);
     d.receiveShadows = r->receiveShadows;

@@ -31,6 +31,9 @@ struct RenderGeometry {
   std::uint64_t deformVersion = 0;
   /// The vertices are in world space already (the object's transform is not applied).
   bool worldSpace = false;
+  /// Skinning on the graphics card: one matrix per bone (bone local-to-world times its bind
+  /// pose), applied to the mesh by its bone weights. Set with worldSpace.
+  const std::vector<Matrix4>* skin = nullptr;
 };
 
 class Renderer : public Component {
