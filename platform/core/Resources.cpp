@@ -116,6 +116,11 @@ std::shared_ptr<TextAsset> Resources::LoadText(const std::string& name) {
   return std::static_pointer_cast<TextAsset>(a);
 }
 
+std::shared_ptr<Asset> Resources::Cached(std::type_index type, const std::string& name) const {
+  auto it = assets_.find(std::make_pair(type, name));
+  return it == assets_.end() ? nullptr : it->second;
+}
+
 void Resources::Add(std::type_index type, std::shared_ptr<Asset> asset) {
   std::string n = asset->name;
   assets_[{type, n}] = std::move(asset);

@@ -79,6 +79,9 @@ class Resources {
     std::string error;
     return std::static_pointer_cast<T>(LoadAsset(typeid(T), name, error));
   }
+  /// An asset of this kind already loaded (or added) under this name; null otherwise. Never
+  /// touches the disk.
+  std::shared_ptr<Asset> Cached(std::type_index type, const std::string& name) const;
   /// Adds an asset made in code (tests, generated content) under its name.
   void Add(std::type_index type, std::shared_ptr<Asset> asset);
   void AddTemplate(const std::string& name, std::shared_ptr<Template> t);

@@ -56,6 +56,8 @@ std::filesystem::path Font::SystemFontFolder() { return "/usr/share/fonts/truety
 std::shared_ptr<Font> Font::Find(const std::string& fontName) {
   if (!Engine::HasCurrent()) return nullptr;
   Resources& r = Resources::Get();
+  // Text asks for its font every frame: once found, a font is served from memory.
+  if (auto cached = std::static_pointer_cast<Font>(r.Cached(typeid(Font), fontName))) return cached;
   std::string error;
   if (r.FindAsset("fonts", fontName, {".ttf", ".otf"}))
     return std::static_pointer_cast<Font>(r.LoadAsset(typeid(Font), fontName, error));
