@@ -1,6 +1,8 @@
 // The level maker's tools: replay lines, the trace, and playing on from level to level.
 
 #include "level/LevelRunner.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
 #include "tests/level/LevelFixture.h"
 
 namespace {
@@ -64,4 +66,58 @@ TEST_F(LevelRunnerTest, AWonLevelLeadsToTheNextOneAndALostOneStartsOver) {
   EXPECT_EQ(engine().scenes().activeScene()->name(), "Level_98");  // tried again,
   EXPECT_FALSE(lost);                                              // from a fresh start
   EXPECT_FALSE(r->ended());
+}
+
+TEST(LevelSoundTest, TheGoalSoundStartsWithinTwoFramesOfTheFirstCritterInTheGoal) {
+  // Level_1 headless with its sound mixed frame by frame: where the trace first shows a critter
+  // in the goal, the mix holds the goal sound's onset.
+  Log::SetConsoleEnabled(false);
+  TestEngine env;
+  env.LoadScene("Level_1");
+  AudioSystem* audio = AudioSystem::Get();
+  ASSERT_NE(audio, nullptr);
+  audio->SetCapture(true);
+  const std::uint64_t startSample = audio->mixedFrames();
+  Game* game = Widget::Find("Game")->GetComponent<Game>();
+  std::vector<std::uint64_t> frameEnd;  // sample frames mixed by the end of each frame
+  int goalFrame = -1;
+  for (int f = 0; f < 60 * 30 && !game->gameEnded; ++f) {
+    env.Step();
+    frameEnd.push_back(audio->mixedFrames() - startSample);
+    if (goalFrame < 0)
+      for (auto& c : game->spawnedCritters)
+        if (c && c->reachedGoal) goalFrame = f;
+  }
+  ASSERT_GE(goalFrame, 0);
+  const std::vector<std::int16_t>& mix = audio->captured();
+  ASSERT_EQ(mix.size() / 2, frameEnd.back());
+  // The whole run is in the mix, and it is not silent.
+  int peak = 0;
+  for (std::int16_t s : mix) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  EXPECT_GT(peak, 1000);
+
+  // Find where the goal clip matches the mix best, near the goal frame.
+  auto clip = Resources::Get().Load<AudioClip>("Goal");
+  ASSERT_TRUE(clip && !clip->data().empty());
+  const auto& g = clip->data();
+  const int ch = clip->channels();
+  const size_t n = std::min<size_t>(static_cast<size_t>(clip->samples()), 2048);
+  const std::int64_t around = static_cast<std::int64_t>(frameEnd[static_cast<size_t>(goalFrame)]);
+  std::int64_t best = -1;
+  double bestScore = -1;
+  for (std::int64_t off = std::max<std::int64_t>(0, around - 5000); off < around + 5000; off += 4) {
+    if (static_cast<size_t>(off + static_cast<std::int64_t>(n)) * 2 > mix.size()) break;
+    double dot = 0;
+    for (size_t i = 0; i < n; i += 2) dot += static_cast<double>(mix[(static_cast<size_t>(off) + i) * 2]) * g[i * static_cast<size_t>(ch)];
+    if (dot > bestScore) {
+      bestScore = dot;
+      best = off;
+    }
+  }
+  ASSERT_GE(best, 0);
+  // The frame whose samples hold the onset.
+  int onsetFrame = 0;
+  while (onsetFrame < static_cast<int>(frameEnd.size()) && frameEnd[static_cast<size_t>(onsetFrame)] <= static_cast<std::uint64_t>(best))
+    ++onsetFrame;
+  EXPECT_LE(std::abs(onsetFrame - goalFrame), 2) << "goal in frame " << goalFrame << ", sound from frame " << onsetFrame;
 }
