@@ -186,20 +186,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& name) {
 }
 
 [[maybe_unused]] static const int kClipLoader = RegisterAssetLoader(
-    typeid(AnimationClip), AssetLoader{"animations",
-                                       {".json"},
-                                       [](const std::filesystem::path& file, const std::string&,
-                                          std::string& error) -> std::shared_ptr<Asset> {
-                                         std::string text;
-                                         if (!Files::ReadText(file, text)) {
-                                           error = file.string() + ": cannot be read";
-                                           return nullptr;
-                                         }
-                                         try {
-                                           AnimationFileReader r(file.string());
-                                           return AnimationClip::FromJson(ParseJsonFile(text, file.string()), r);
-                                         } catch (const LoadError& e) {
-                                           error = e.what();
-                                           return nullptr;
-                                         }
-                                       }});
+    typeid(AnimationClip),
+    JsonAssetLoader("animations", [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
+      AnimationFileReader r(file);
+      return AnimationClip::FromJson(doc, r);
+    }));

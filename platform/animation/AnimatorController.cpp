@@ -326,20 +326,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& 
 
 [[maybe_unused]] static const int kControllerLoader = RegisterAssetLoader(
     typeid(AnimatorController),
-    AssetLoader{
-        "animators",
-        {".json"},
-        [](const std::filesystem::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
-          std::string text;
-          if (!Files::ReadText(file, text)) {
-            error = file.string() + ": cannot be read";
-            return nullptr;
-          }
-          try {
-            AnimationFileReader r(file.string());
-            return AnimatorController::FromJson(ParseJsonFile(text, file.string()), r);
-          } catch (const LoadError& e) {
-            error = e.what();
-            return nullptr;
-          }
-        }});
+    JsonAssetLoader("animators", [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
+      AnimationFileReader r(file);
+      return AnimatorController::FromJson(doc, r);
+    }));

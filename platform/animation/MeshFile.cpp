@@ -1,5 +1,7 @@
 #include "platform/animation/MeshFile.h"
 
+#include <optional>
+
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -69,7 +71,7 @@ Matrix4 ReadBindPose(const json& j, AnimationFileReader& r) {
 }  // namespace
 
 std::shared_ptr<Mesh> MeshFile::FromJson(const json& doc, AnimationFileReader& r) {
-  r.Object(doc, {"vertices", "normals", "uv", "colors", "subMeshes", "boneWeights", "bindPoses"});
+  r.Object(doc, {"vertices", "normals", "uv", "colors", "subMeshes", "triangles", "boneWeights", "bindPoses"});
   auto mesh = std::make_shared<Mesh>();
   {
     Scope s(r, "vertices");
@@ -89,12 +91,18 @@ std::shared_ptr<Mesh> MeshFile::FromJson(const json& doc, AnimationFileReader& r
       mesh->colors.emplace_back(f[0], f[1], f[2], f.size() == 4 ? f[3] : 1.0f);
     }
   }
-  if (doc.contains("subMeshes")) {
-    Scope s(r, "subMeshes");
-    const json& subs = doc["subMeshes"];
+  if (doc.contains("subMeshes") && doc.contains("triangles")) r.Fail("a mesh has either \"subMeshes\" or \"triangles\"");
+  // "triangles" is the one sub-mesh of a mesh written without sub-meshes.
+  const bool single = doc.contains("triangles");
+  if (doc.contains("subMeshes") || single) {
+    const char* key = single ? "triangles" : "subMeshes";
+    Scope s(r, key);
+    const json one = single ? json::array({doc["triangles"]}) : json();
+    const json& subs = single ? one : doc["subMeshes"];
     r.Array(subs);
     for (size_t i = 0; i < subs.size(); ++i) {
-      Scope e(r, i);
+      std::optional<Scope> e;
+      if (!single) e.emplace(r, i);
       r.Array(subs[i]);
       std::vector<std::uint32_t> tris;
       for (size_t k = 0; k < subs[i].size(); ++k) {
@@ -197,21 +205,8 @@ json MeshFile::ToJson(const Mesh& m) {
   return doc;
 }
 
-[[maybe_unused]] static const int kMeshLoader =
-    RegisterAssetLoader(typeid(Mesh), AssetLoader{"meshes",
-                                                  {".json"},
-                                                  [](const std::filesystem::path& file, const std::string&,
-                                                     std::string& error) -> std::shared_ptr<Asset> {
-                                                    std::string text;
-                                                    if (!Files::ReadText(file, text)) {
-                                                      error = file.string() + ": cannot be read";
-                                                      return nullptr;
-                                                    }
-                                                    try {
-                                                      AnimationFileReader r(file.string());
-                                                      return MeshFile::FromJson(ParseJsonFile(text, file.string()), r);
-                                                    } catch (const LoadError& e) {
-                                                      error = e.what();
-                                                      return nullptr;
-                                                    }
-                                                  }});
+[[maybe_unused]] static const int kMeshLoader = RegisterAssetLoader(
+    typeid(Mesh), JsonAssetLoader("meshes", [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
+      AnimationFileReader r(file);
+      return MeshFile::FromJson(doc, r);
+    }));

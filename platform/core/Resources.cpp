@@ -23,8 +23,36 @@ std::map<std::type_index, AssetLoader>& Loaders() {
 }  // namespace
 
 int RegisterAssetLoader(std::type_index type, AssetLoader loader) {
-  Loaders()[type] = std::move(loader);
+  auto [it, added] = Loaders().emplace(type, std::move(loader));
+  if (!added) {
+    // Which of two loaders wins would depend on the link order: refuse the second.
+    Log::Error("Resources: a second loader for the assets of \"{}\" is refused", it->second.folder);
+  }
   return static_cast<int>(Loaders().size());
+}
+
+AssetLoader JsonAssetLoader(std::string folder,
+                            std::function<std::shared_ptr<Asset>(const nlohmann::json& doc, const std::string& file,
+                                                                 std::string& error)> build) {
+  AssetLoader loader;
+  loader.folder = std::move(folder);
+  loader.extensions = {".json"};
+  loader.load = [build = std::move(build)](const fs::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
+    std::string text;
+    if (!Files::ReadText(file, text)) {
+      error = file.string() + ": cannot be read";
+      return nullptr;
+    }
+    try {
+      std::shared_ptr<Asset> a = build(ParseJsonFile(text, file.string()), file.string(), error);
+      if (!a && error.empty()) error = file.string() + ": cannot be loaded";
+      return a;
+    } catch (const LoadError& e) {
+      error = e.what();
+      return nullptr;
+    }
+  };
+  return loader;
 }
 
 Resources::Resources(Engine& engine) : engine_(engine), store_(std::make_unique<Scene>("Resources", -1, false)) {

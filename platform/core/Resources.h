@@ -13,6 +13,8 @@
 
 #include "platform/core/Asset.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -45,8 +47,16 @@ struct AssetLoader {
   std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& name, std::string& error)> load;
 };
 
-/// Registers how assets of type T are found and loaded (once, from a static initialiser).
+/// Registers how assets of type T are found and loaded (once, from a static initialiser; a
+/// second loader for the same type is refused with an error).
 int RegisterAssetLoader(std::type_index type, AssetLoader loader);
+
+/// A loader for assets written as JSON files ("<folder>/<Name>.json"): it reads and parses the
+/// file (errors name it), then `build` makes the asset from the document. `build` reports a
+/// failure by throwing LoadError or by returning null with `error` set.
+AssetLoader JsonAssetLoader(std::string folder,
+                            std::function<std::shared_ptr<Asset>(const nlohmann::json& doc, const std::string& file,
+                                                                 std::string& error)> build);
 
 class Resources {
  public:

@@ -89,21 +89,9 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::FromJson(const nlohmann::json& d
 }
 
 [[maybe_unused]] static const int kPhysicMaterialLoader = RegisterAssetLoader(
-    typeid(PhysicMaterial), AssetLoader{"physicmaterials",
-                                        {".json"},
-                                        [](const std::filesystem::path& file, const std::string&,
-                                           std::string& error) -> std::shared_ptr<Asset> {
-                                          std::string text;
-                                          if (!Files::ReadText(file, text)) {
-                                            error = file.string() + ": cannot be read";
-                                            return nullptr;
-                                          }
-                                          nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-                                          if (doc.is_discarded()) {
-                                            error = file.string() + ": not valid JSON";
-                                            return nullptr;
-                                          }
-                                          auto m = PhysicMaterial::FromJson(doc, error);
-                                          if (!m) error = "PhysicMaterial: " + file.string() + ": " + error;
-                                          return m;
-                                        }});
+    typeid(PhysicMaterial),
+    JsonAssetLoader("physicmaterials", [](const nlohmann::json& doc, const std::string& file, std::string& error) -> std::shared_ptr<Asset> {
+      auto m = PhysicMaterial::FromJson(doc, error);
+      if (!m) error = "PhysicMaterial: " + file + ": " + error;
+      return m;
+    }));

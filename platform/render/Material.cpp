@@ -114,24 +114,13 @@ std::shared_ptr<Material> Material::Default() {
 
 namespace {
 [[maybe_unused]] const int kMaterialLoader = RegisterAssetLoader(
-    typeid(Material), AssetLoader{"materials",
-                                  {".json"},
-                                  [](const std::filesystem::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
-                                    std::string text;
-                                    if (!Files::ReadText(file, text)) {
-                                      error = file.string() + ": cannot be read";
-                                      return nullptr;
-                                    }
-                                    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-                                    if (j.is_discarded()) {
-                                      error = file.string() + ": invalid JSON";
-                                      return nullptr;
-                                    }
-                                    auto m = std::make_shared<Material>();
-                                    if (!m->ReadJson(j, error)) {
-                                      error = file.string() + ": " + error;
-                                      return nullptr;
-                                    }
-                                    return m;
-                                  }});
+    typeid(Material),
+    JsonAssetLoader("materials", [](const nlohmann::json& doc, const std::string& file, std::string& error) -> std::shared_ptr<Asset> {
+      auto m = std::make_shared<Material>();
+      if (!m->ReadJson(doc, error)) {
+        error = file + ": " + error;
+        return nullptr;
+      }
+      return m;
+    }));
 }  // namespace

@@ -4,9 +4,7 @@
 // unit cube, a sphere of diameter 1, a capsule 2 high and 1 wide, a cylinder 2 high, a
 // 10 x 10 plane facing up, a 1 x 1 quad facing the camera (-z).
 //
-// Other meshes load from "meshes/<Name>.json":
-//   {"vertices": [[x,y,z],...], "normals": [...], "colors": [[r,g,b,a],...], "uv": [[u,v],...],
-//    "subMeshes": [[0,1,2, ...], ...]}   (or "triangles": [...] for a single sub-mesh)
+// Other meshes load from "meshes/<Name>.json" (the mesh file format of docs/animation.md).
 
 #include "platform/render/Mesh.h"
 

@@ -217,13 +217,15 @@ TEST_F(EngineTest, TexturesAndSpritesLoadFromContentWithTheirSettings) {
 }
 
 TEST_F(EngineTest, MeshFilesAreCheckedBeforeTheyAreUsed) {
-  Mesh m;
+  env.WriteContent("meshes/Tri.json", R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 2, 1]})");
+  env.WriteContent("meshes/Bad.json", R"({"vertices": [[0,0,0]], "triangles": [0, 1, 2]})");
   std::string error;
-  EXPECT_TRUE(Primitives::ReadJson(R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 2, 1]})", m, error)) << error;
-  EXPECT_EQ(m.normals.size(), 3u);
-  Mesh bad;
-  EXPECT_FALSE(Primitives::ReadJson(R"({"vertices": [[0,0,0]], "triangles": [0, 1, 2]})", bad, error));
-  EXPECT_NE(error.find("out of range"), std::string::npos);
+  auto m = std::static_pointer_cast<Mesh>(engine().resources().LoadAsset(typeid(Mesh), "Tri", error));
+  ASSERT_TRUE(m) << error;
+  EXPECT_EQ(m->subMeshes.size(), 1u);
+  EXPECT_EQ(m->normals.size(), 3u);
+  EXPECT_EQ(engine().resources().LoadAsset(typeid(Mesh), "Bad", error), nullptr);
+  EXPECT_NE(error.find("Bad.json: /triangles/1"), std::string::npos) << error;
 }
 
 TEST_F(EngineTest, TheSystemFontRastersGlyphsIntoItsAtlas) {
