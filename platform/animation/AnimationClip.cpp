@@ -8,7 +8,6 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneFormat.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/files/Files.h"
 
 using nlohmann::json;
 

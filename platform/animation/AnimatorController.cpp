@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneFormat.h"
-#include "platform/files/Files.h"
 
 using nlohmann::json;
 using Scope = AnimationFileReader::Scope;

@@ -9,7 +9,6 @@
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneFormat.h"
-#include "platform/files/Files.h"
 
 using nlohmann::json;
 using Scope = AnimationFileReader::Scope;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/core/Resources.h"
-#include "platform/files/Files.h"
 
 namespace {
 

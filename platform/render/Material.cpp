@@ -1,7 +1,6 @@
 #include "platform/render/Material.h"
 
 #include "platform/core/Resources.h"
-#include "platform/files/Files.h"
 
 namespace {
 

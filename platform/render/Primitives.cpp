@@ -1,7 +1,6 @@
 #include "platform/render/Primitives.h"
 
 #include "platform/core/Resources.h"
-#include "platform/files/Files.h"
 
 #include <nlohmann/json.hpp>
 
