@@ -272,9 +272,17 @@ TEST_F(AbilityTest, ADeadlyContactMakesARagdollAndEnableRagdollCopesWithMissingB
   Critter* c = Walker({0, 0, 0});
   ASSERT_TRUE(StepUntil([&] { return c->IsRagdoll(); }, 200));
   EXPECT_FALSE(c->collisionCollider);
-  // The bodies fall and tumble; the critter does nothing more.
+  // The bodies fall and tumble where it died (not with the critter's own body, which falls
+  // away without its collider); the critter does nothing more.
   auto* ch = c->character.Get();
   EXPECT_FALSE(ch->bodyPelvis->isKinematic);
+  const float diedAt = ch->bodyPelvis->widget()->transform().position().x;
+  const float headStanding = ch->bodyHead->widget()->transform().position().y;
+  Steps(120);
+  const Vector3 pelvis = ch->bodyPelvis->widget()->transform().position();
+  EXPECT_NEAR(pelvis.x, diedAt, 1.0f);
+  EXPECT_GT(pelvis.y, -0.05f);  // on the floor, not through it
+  EXPECT_LT(ch->bodyHead->widget()->transform().position().y, headStanding - 0.2f);  // fallen over
   // Some bodies missing: the others still become physical, nothing fails.
   Critter* d = Walker({-5, 0, 0});
   GameEngineAnimatedCharacter* dc = d->character.Get();
@@ -307,4 +315,39 @@ TEST_F(AbilityTest, ADeadlyOrErasingContactWithoutPointsStillActs) {
   trap->tag = "Untagged";
   e->OnCollisionEnter(none);
   EXPECT_FLOAT_EQ(e->moveSpeed.x, 2);
+}
+
+TEST_F(AbilityTest, ABombSmoothsTheSeamBetweenFloorTilesAndCopesWithAContactWithoutPoints) {
+  Floor();
+  auto t = engine().resources().LoadTemplate("Bomb");
+  Widget* w = Instantiate(t->root, {0, 0.5f, 0}, Math::Identity());
+  Bomb* bomb = w->GetComponent<Bomb>();
+  Steps(1);
+  bomb->prevSpeed = {3, 0, 0};
+  // Two contacts in one step, under the bomb and level with each other, on two objects: the
+  // bomb keeps 90 % of its speed instead of bouncing off the seam.
+  Widget* tileA = Widget::Create("TileA");
+  Widget* tileB = Widget::Create("TileB");
+  auto contactOn = [&](Widget* tile, Vector3 p) {
+    Collision c;
+    c.widget = tile;
+    ContactPoint cp;
+    cp.point = p;
+    c.contacts.push_back(cp);
+    return c;
+  };
+  Vector3 under = w->transform().position() - Vector3(0, 0.22f, 0);
+  bomb->OnCollisionEnter(contactOn(tileA, under));
+  bomb->OnCollisionEnter(contactOn(tileB, under + Vector3(0.1f, 0.01f, 0)));
+  EXPECT_NEAR(bomb->body->velocity().x, 2.7f, 1e-4);
+  EXPECT_FALSE(bomb->collidedWithWall);
+  // A contact beside the bomb is a wall: smoothing stops for good.
+  bomb->OnCollisionEnter(contactOn(tileA, under + Vector3(0.5f, 0.3f, 0)));
+  EXPECT_TRUE(bomb->collidedWithWall);
+  // A contact reported without points is counted and otherwise left alone.
+  Collision none;
+  none.widget = tileA;
+  int before = bomb->collisionCountInFrame;
+  bomb->OnCollisionEnter(none);
+  EXPECT_EQ(bomb->collisionCountInFrame, before + 1);
 }
