@@ -229,7 +229,13 @@ void RenderSystem::BuildShadowView(const CameraView& main) {
   l.shadowViewProjection = proj * lightView;
 }
 
+const RenderFrame& RenderSystem::frame() {
+  if (frameStale_) BuildFrame();
+  return frame_;
+}
+
 void RenderSystem::BuildFrame() {
+  frameStale_ = false;
   frame_.width = Screen::width();
   frame_.height = Screen::height();
   frame_.settings = RenderSettings::Current();
@@ -272,9 +278,15 @@ void RenderSystem::Render() {
     auto path = NextScreenshotPath();
     if (SaveScreenshot(path)) Log::Info("RenderSystem: screenshot {}", path.string());
   }
+  GameWindow* w = engine_.GetSystem<GameWindow>();
+  if (!w && !window_) {
+    // Headless: nothing draws the frame; it is built when somebody reads it.
+    frameStale_ = true;
+    captureRequested_ = false;
+    return;
+  }
   BuildFrame();
 
-  GameWindow* w = engine_.GetSystem<GameWindow>();
   if (w != window_) {
     gl_.reset();
     window_ = w;

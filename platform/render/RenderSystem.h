@@ -41,7 +41,9 @@ class RenderSystem : public EngineSystem {
   void SceneLoaded(Scene& scene) override;
 
   /// The frame built last (also in headless runs).
-  const RenderFrame& frame() const { return frame_; }
+  /// What this frame draws. A headless run builds it only when asked (nothing would draw it),
+  /// from the state of the last frame.
+  const RenderFrame& frame();
   /// True when frames are drawn with OpenGL.
   bool hasGL() const { return gl_ != nullptr; }
   /// The GL version string, empty without GL.
@@ -69,6 +71,7 @@ class RenderSystem : public EngineSystem {
 
   Engine& engine_;
   RenderFrame frame_;
+  bool frameStale_ = true;
   std::unique_ptr<GLRenderer> gl_;
   GameWindow* window_ = nullptr;
   bool glFailed_ = false;

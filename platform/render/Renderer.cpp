@@ -1,5 +1,7 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/render/RenderSystem.h"
+
 #include "platform/core/Widget.h"
 
 #include <algorithm>
@@ -10,6 +12,12 @@ std::vector<Renderer*>& List() {
   return list;
 }
 }  // namespace
+
+bool Renderer::isVisible() const {
+  // A headless run builds its frame only when asked: ask, so the answer is this frame's.
+  if (RenderSystem* r = RenderSystem::Get()) r->frame();
+  return visible_;
+}
 
 REGISTER_COMPONENT(Renderer) {
   t.Field("materials", &Renderer::sharedMaterials);

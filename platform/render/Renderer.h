@@ -60,7 +60,7 @@ class Renderer : public Component {
   /// World-space bounds of what it draws.
   virtual Bounds bounds();
   /// True when it was drawn by a camera in the last frame.
-  bool isVisible() const { return visible_; }
+  bool isVisible() const;
 
   void OnEnable() override;
   void OnDisable() override;
