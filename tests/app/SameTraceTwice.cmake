@@ -1,0 +1,21 @@
+# Runs Level_4 with a replay twice and expects identical traces.
+set(ENV{SDL_VIDEODRIVER} dummy)
+set(ENV{ALSOFT_DRIVERS} null)
+foreach(run a b)
+  execute_process(COMMAND ${CRITTERS} --headless --scene Level_4 --frames 900 --data-dir ${DATA}-${run}
+                          --replay ${REPLAY} --trace ${DATA}-${run}.jsonl
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "run ${run} failed with ${rc}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}-a.jsonl ${DATA}-b.jsonl RESULT_VARIABLE diff)
+if(NOT diff EQUAL 0)
+  message(FATAL_ERROR "the two traces differ")
+endif()
+file(STRINGS ${DATA}-a.jsonl lines)
+list(LENGTH lines n)
+if(NOT n EQUAL 900)
+  message(FATAL_ERROR "expected 900 trace lines, found ${n}")
+endif()
+message(STATUS "900 frames, identical")
