@@ -7,6 +7,7 @@
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
+#include "platform/os/DeviceOptions.h"
 #include "platform/os/Window.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
@@ -55,6 +56,8 @@ struct Options {
   std::string replay;
   bool untilEnd = false;
   std::string netConnectTimeout, netTimeout, netMaxResponseBytes;
+  bool tv = false;
+  std::string safeArea;
 };
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -97,6 +100,9 @@ int main(int argc, char** argv) {
   app.add_option("--net-max-response-bytes", o.netMaxResponseBytes,
                  "Largest response a web request accepts, bytes (default 16777216)")
       ->check(CLI::NonNegativeNumber);
+  app.add_flag("--tv", o.tv, "Couch mode: run as on a TV box (also CRITTERS_TV=1)");
+  app.add_option("--safe-area", o.safeArea,
+                 "Simulate a notched screen: insets in pixels from the left, top, right and bottom (L,T,R,B)");
   app.add_flag("--version", o.version, "Print the version and quit");
   app.add_option("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter");
   app.add_option("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)")
@@ -118,6 +124,11 @@ int main(int argc, char** argv) {
   }
   int screenW = 1280, screenH = 720;
   if (!ParseScreen(o.screen, screenW, screenH)) return Fail("--screen wants WIDTHxHEIGHT, for example 1280x720");
+  SafeAreaInsets safeArea;
+  if (!o.safeArea.empty()) {
+    std::string error;
+    if (!DeviceOptions::ParseSafeArea(o.safeArea, safeArea, error)) return Fail(error);
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -138,6 +149,8 @@ int main(int argc, char** argv) {
   if (!o.netConnectTimeout.empty()) eo.extra["net-connect-timeout"] = o.netConnectTimeout;
   if (!o.netTimeout.empty()) eo.extra["net-timeout"] = o.netTimeout;
   if (!o.netMaxResponseBytes.empty()) eo.extra["net-max-response-bytes"] = o.netMaxResponseBytes;
+  if (o.tv) eo.extra["tv"] = "1";
+  if (!o.safeArea.empty()) eo.extra["safe-area"] = o.safeArea;
   Paths::SetDataDir(o.dataDir);
   Screen::SetSize(screenW, screenH);
 
@@ -165,6 +178,11 @@ int main(int argc, char** argv) {
       engine.AddSystem(std::move(w));
     }
   }
+
+  // The simulated safe area must leave some of the screen (the window's, once it is open).
+  if (!o.safeArea.empty() && !DeviceOptions::Fits(safeArea, Screen::width(), Screen::height()))
+    return Fail("--safe-area " + o.safeArea + " is larger than the " + std::to_string(Screen::width()) + "x" +
+                std::to_string(Screen::height()) + " screen");
 
   std::string scene = o.scene;
   if (scene.empty()) {

@@ -1,7 +1,10 @@
 #include "framework/core/GameEngineDestroy.h"
 
 #include "framework/core/GameEngineGameProfile.h"
+#include "framework/services/GameEngineQuality.h"
+#include "platform/core/Log.h"
 #include "platform/core/Widget.h"
+#include "platform/render/Light.h"
 
 REGISTER_COMPONENT(GameEngineDestroy) {
   t.Field("ifEditor", &GameEngineDestroy::ifEditor);
@@ -19,6 +22,29 @@ REGISTER_COMPONENT(GameEngineDestroyTimed) {
   t.Operation("DestroyNow", &GameEngineDestroyTimed::DestroyNow);
   t.Operation("Reset", &GameEngineDestroyTimed::Reset);
 }
+
+REGISTER_COMPONENT(GameEngineDestroyObjectOnQuality) {
+  t.Field("minimumQualityLevel", &GameEngineDestroyObjectOnQuality::minimumQualityLevel);
+  t.Field("maximumQualityLevel", &GameEngineDestroyObjectOnQuality::maximumQualityLevel);
+  t.Field("justDisable", &GameEngineDestroyObjectOnQuality::justDisable);
+}
+
+REGISTER_COMPONENT(GameEngineDestroyComponentsOnQuality) {
+  t.Field("minimumQualityLevel", &GameEngineDestroyComponentsOnQuality::minimumQualityLevel);
+  t.Field("maximumQualityLevel", &GameEngineDestroyComponentsOnQuality::maximumQualityLevel);
+  t.Field("justDisable", &GameEngineDestroyComponentsOnQuality::justDisable);
+  t.Field("components", &GameEngineDestroyComponentsOnQuality::components);
+}
+
+namespace {
+/// Whether the level in force lies outside minimum..maximum. The quality service is made first,
+/// so a stored choice is in force whichever object wakes first.
+bool OutsideQuality(QualityLevel minimum, QualityLevel maximum) {
+  GameEngineQuality::Initialize();
+  const int level = GameEngineQuality::GetQualityLevel();
+  return level < static_cast<int>(minimum) || level > static_cast<int>(maximum);
+}
+}  // namespace
 
 void GameEngineDestroy::Awake() {
   if (!ifNonDebug) return;
@@ -42,4 +68,27 @@ void GameEngineDestroyTimed::DestroyNow() {
 void GameEngineDestroyTimed::Reset() {
   CancelInvoke("DestroyNow");
   Invoke("DestroyNow", timeOut);
+}
+
+void GameEngineDestroyObjectOnQuality::Awake() {
+  if (!OutsideQuality(minimumQualityLevel, maximumQualityLevel)) return;
+  if (justDisable)
+    widget()->SetActive(false);
+  else
+    Destroy(widget());
+}
+
+void GameEngineDestroyComponentsOnQuality::Awake() {
+  if (!OutsideQuality(minimumQualityLevel, maximumQualityLevel)) return;
+  for (const Ref<Component>& ref : components) {
+    Component* c = ref.Get();
+    if (!c) continue;
+    if (!justDisable) {
+      Destroy(c);
+    } else if (auto* light = dynamic_cast<Light*>(c)) {
+      light->SetEnabled(false);
+    } else {
+      Log::Error("Cannot disable component " + c->widget()->name + " (" + c->TypeName() + ")");
+    }
+  }
 }

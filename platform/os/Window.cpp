@@ -40,14 +40,20 @@ std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions
   w->SetVSync(options.vsync);
   Screen::SetSize(w->drawableWidth(), w->drawableHeight());
   Screen::SetFullScreen(options.fullscreen);
+  const int display = SDL_GetWindowDisplayIndex(win);
   float ddpi = 0;
-  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(win), &ddpi, nullptr, nullptr) == 0) Screen::SetDpi(ddpi);
+  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) Screen::SetDpi(ddpi);
+  // The display's own mode: the native resolution the quality and device services start from.
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(display, &mode) == 0)
+    Screen::SetCurrentResolution(Resolution{mode.w, mode.h, mode.refresh_rate > 0 ? mode.refresh_rate : 60});
   Log::Info("GameWindow: {}x{}, OpenGL {}", w->drawableWidth(), w->drawableHeight(),
             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   return w;
 }
 
 GameWindow::~GameWindow() {
+  Screen::SetCurrentResolution({});
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -65,7 +71,13 @@ int GameWindow::drawableHeight() const {
   return h;
 }
 
-void GameWindow::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+void GameWindow::SetVSync(bool on) { SetSwapInterval(on ? 1 : 0); }
+
+void GameWindow::SetSwapInterval(int refreshes) {
+  refreshes = refreshes < 0 ? 0 : refreshes;
+  // Not every driver can wait for more than one refresh: then every refresh it is.
+  if (SDL_GL_SetSwapInterval(refreshes) != 0 && refreshes > 1) SDL_GL_SetSwapInterval(1);
+}
 
 void GameWindow::SetFullscreen(bool on) {
   SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

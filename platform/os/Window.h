@@ -36,6 +36,8 @@ class GameWindow : public EngineSystem {
   int drawableWidth() const;
   int drawableHeight() const;
   void SetVSync(bool on);
+  /// Waits for this many display refreshes per shown frame (0: none; 2 halves the rate).
+  void SetSwapInterval(int refreshes);
   void SetFullscreen(bool on);
   /// Other systems (input) see every event first; return true to swallow it.
   void SetEventListener(std::function<bool(const SDL_Event&)> listener) { listener_ = std::move(listener); }

@@ -118,7 +118,7 @@ std::filesystem::path RenderSystem::NextScreenshotPath() {
 void RenderSystem::ApplyQuality() {
   const QualitySettings& q = QualitySettings::Current();
   if (window_ && q.vSyncCount != appliedVSync_) {
-    window_->SetVSync(q.vSyncCount > 0);
+    window_->SetSwapInterval(q.vSyncCount);
     appliedVSync_ = q.vSyncCount;
   }
 }

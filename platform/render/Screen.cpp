@@ -6,6 +6,7 @@ int gHeight = 720;
 float gDpi = 96;
 Rect gSafe{};
 bool gFull = false;
+Resolution gDisplay{};
 }  // namespace
 
 int Screen::width() { return gWidth; }
@@ -26,3 +27,8 @@ void Screen::SetSize(int w, int h) {
 void Screen::SetDpi(float dpi) { gDpi = dpi; }
 void Screen::SetSafeArea(const Rect& r) { gSafe = r; }
 void Screen::SetFullScreen(bool f) { gFull = f; }
+Resolution Screen::currentResolution() {
+  if (gDisplay.width <= 0 || gDisplay.height <= 0) return Resolution{gWidth, gHeight, 60};
+  return gDisplay;
+}
+void Screen::SetCurrentResolution(const Resolution& r) { gDisplay = r; }

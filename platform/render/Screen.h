@@ -14,6 +14,12 @@ struct Rect {
   bool Contains(const Vector2& p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
 };
 
+/// A display mode: size in pixels and refresh rate in hertz.
+struct Resolution {
+  int width = 0, height = 0, refreshRate = 0;
+  bool operator==(const Resolution&) const = default;
+};
+
 class Screen {
  public:
   static int width();
@@ -25,6 +31,9 @@ class Screen {
   /// The part of the screen not covered by notches or bars (pixels, bottom-left origin).
   static Rect safeArea();
   static bool fullScreen();
+  /// The display's own mode (its native size, not the window's); headless, or before a
+  /// window has told it, the virtual screen at 60 Hz.
+  static Resolution currentResolution();
 
   /// Set by the window or the headless run.
   static void SetSize(int w, int h);
@@ -32,4 +41,6 @@ class Screen {
   /// A zero-size rectangle means the whole screen.
   static void SetSafeArea(const Rect& r);
   static void SetFullScreen(bool f);
+  /// Set by the window from the display it opened on; a zero size means "not known".
+  static void SetCurrentResolution(const Resolution& r);
 };

@@ -4,6 +4,7 @@
 #include "platform/input/Input.h"
 #include "platform/os/Window.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEngine.h"
 
@@ -118,3 +119,11 @@ TEST_F(GLRenderTest, F12WritesAScreenshotIntoThePersistentDataFolder) {
 }
 
 }  // namespace
+
+TEST_F(GLRenderTest, TheWindowTellsTheDisplaysOwnMode) {
+  const Resolution display = Screen::currentResolution();
+  EXPECT_GT(display.width, 0);
+  EXPECT_GT(display.height, 0);
+  EXPECT_GT(display.refreshRate, 0);
+  EXPECT_EQ(Screen::width(), 320);  // the window's size is its own
+}

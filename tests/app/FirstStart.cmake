@@ -1,0 +1,21 @@
+# Runs critters on a fresh data folder (a first start) and expects a line in its output.
+#   -DCRITTERS=exe -DDATA=dir -DARGS=list -DEXPECT=text [-DTV=1]
+file(REMOVE_RECURSE ${DATA})
+set(ENV{SDL_VIDEODRIVER} dummy)
+set(ENV{SDL_AUDIODRIVER} dummy)
+set(ENV{ALSOFT_DRIVERS} null)
+if(DEFINED TV)
+  set(ENV{CRITTERS_TV} ${TV})
+else()
+  unset(ENV{CRITTERS_TV})
+endif()
+execute_process(COMMAND ${CRITTERS} --headless --data-dir ${DATA} ${ARGS}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "critters exited ${rc}\nstdout: ${out}\nstderr: ${err}")
+endif()
+string(FIND "${out}${err}" "${EXPECT}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the output lacks '${EXPECT}':\n${out}${err}")
+endif()
+message(STATUS "found: ${EXPECT}")
