@@ -4,53 +4,12 @@
 
 using nlohmann::json;
 
-namespace {
-
-const char* KindOf(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return "a number";
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::object:
-      return "an object";
-    default:
-      return "something else";
-  }
-}
-
-std::string Escape(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
-
-}  // namespace
+using codec::KindOf;
 
 void AnimationFileReader::Fail(const std::string& message) const { throw LoadError(file_, Pointer(), message); }
 
 std::string AnimationFileReader::Pointer() const {
-  std::string p;
-  for (const auto& k : path_) {
-    p += '/';
-    p += Escape(k);
-  }
-  return p;
+  return codec::JsonPointer(path_);
 }
 
 void AnimationFileReader::Object(const json& j, std::initializer_list<std::string_view> allowed) {

@@ -15,7 +15,6 @@ LoadError::LoadError(std::string f, std::string p, std::string m)
 
 namespace codec {
 
-namespace {
 const char* KindOf(const nlohmann::json& j) {
   switch (j.type()) {
     case nlohmann::json::value_t::null: return "null";
@@ -29,7 +28,22 @@ const char* KindOf(const nlohmann::json& j) {
     default: return "something else";
   }
 }
-}  // namespace
+
+std::string JsonPointer(const std::vector<std::string>& keys) {
+  std::string out;
+  for (const auto& k : keys) {
+    out += '/';
+    for (char c : k) {
+      if (c == '~')
+        out += "~0";
+      else if (c == '/')
+        out += "~1";
+      else
+        out += c;
+    }
+  }
+  return out;
+}
 
 void Expected(LoadContext& ctx, const char* what, const nlohmann::json& got) {
   ctx.Fail(std::string("expected ") + what + ", found " + KindOf(got));

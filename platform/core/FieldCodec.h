@@ -132,6 +132,10 @@ struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
 };
 
 [[noreturn]] void Expected(LoadContext& ctx, const char* what, const nlohmann::json& got);
+/// "a number", "an object" and so on, for error messages.
+const char* KindOf(const nlohmann::json& j);
+/// The JSON pointer ("/objects/0/name") of a path of keys, '~' and '/' escaped.
+std::string JsonPointer(const std::vector<std::string>& keys);
 float ReadFloat(const nlohmann::json& j, LoadContext& ctx);
 std::string ComponentTypeName(const std::type_info& t);
 bool IsWidgetType(const std::type_info& t);

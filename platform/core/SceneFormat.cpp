@@ -21,19 +21,6 @@ nlohmann::json ParseJsonFile(const std::string& text, const std::string& file) {
 
 namespace {
 
-std::string EscapePointer(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
-
 class Builder final : public LoadContext {
  public:
   Builder(std::string file, Scene& scene) : file_(std::move(file)), scene_(scene) {}
@@ -58,9 +45,7 @@ class Builder final : public LoadContext {
   void Pop() override { path_.pop_back(); }
 
   std::string CurrentPath() const {
-    std::string p;
-    for (const auto& k : path_) p += "/" + EscapePointer(k);
-    return p;
+    return codec::JsonPointer(path_);
   }
 
   /// Roots against which paths of the current file resolve. A template file resolves

@@ -129,14 +129,18 @@ void Rigidbody::SetPosition(const Vector3& p) {
   if (!Check(*this, "the position", p) || !widget()) return;
   Transform& t = widget()->transform();
   t.SetPosition(p);
-  if (slot_ && slot_->inWorld) {
-    // A teleport, not a move: no velocity for a kinematic body.
-    btTransform pose = ToBt(t.position(), t.rotation()) * slot_->principal;
-    slot_->bt->setWorldTransform(pose);
-    slot_->bt->setInterpolationWorldTransform(pose);
-    slot_->syncedVersion = t.version();
-    slot_->bt->activate(true);
-  }
+  Teleport();
+}
+
+void Rigidbody::Teleport() {
+  // A teleport, not a move: no velocity for a kinematic body.
+  if (!slot_ || !slot_->inWorld) return;
+  const Transform& t = widget()->transform();
+  btTransform pose = ToBt(t.position(), t.rotation()) * slot_->principal;
+  slot_->bt->setWorldTransform(pose);
+  slot_->bt->setInterpolationWorldTransform(pose);
+  slot_->syncedVersion = t.version();
+  slot_->bt->activate(true);
 }
 
 void Rigidbody::SetRotation(const Quaternion& q) {
@@ -146,13 +150,7 @@ void Rigidbody::SetRotation(const Quaternion& q) {
   }
   Transform& t = widget()->transform();
   t.SetRotation(q);
-  if (slot_ && slot_->inWorld) {
-    btTransform pose = ToBt(t.position(), t.rotation()) * slot_->principal;
-    slot_->bt->setWorldTransform(pose);
-    slot_->bt->setInterpolationWorldTransform(pose);
-    slot_->syncedVersion = t.version();
-    slot_->bt->activate(true);
-  }
+  Teleport();
 }
 
 void Rigidbody::MovePosition(const Vector3& p) {

@@ -161,6 +161,8 @@ class Rigidbody : public Component {
   void OnDisable() override;
 
  private:
+  // Puts the body where the transform is, without a velocity.
+  void Teleport();
   friend class PhysicsWorld;
   physics_detail::ObjectSlot* slot_ = nullptr;
   // Values kept while the body is not in the world, and forces waiting for the next step.

@@ -2,9 +2,7 @@
 
 #include "platform/core/Resources.h"
 
-namespace {
-
-bool ReadColor(const nlohmann::json& v, Color& c) {
+bool ReadColorValue(const nlohmann::json& v, Color& c) {
   if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
     float f[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < v.size(); ++i) {
@@ -26,6 +24,8 @@ bool ReadColor(const nlohmann::json& v, Color& c) {
   }
   return false;
 }
+
+namespace {
 
 bool ReadVec2(const nlohmann::json& v, Vector2& out) {
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
@@ -60,7 +60,7 @@ bool Material::ReadJson(const nlohmann::json& j, std::string& error) {
     if (k == "shader")
       ok = ReadEnum(v, shader);
     else if (k == "color")
-      ok = ReadColor(v, color);
+      ok = ReadColorValue(v, color);
     else if (k == "mainTexture") {
       if (v.is_null()) {
         mainTexture.reset();

@@ -29,6 +29,9 @@ struct EnumNames<BlendMode> {
   static std::vector<std::pair<const char*, BlendMode>> List() { return {{"Alpha", BlendMode::Alpha}, {"Additive", BlendMode::Additive}}; }
 };
 
+/// A colour from JSON: [r, g, b], [r, g, b, a] (0..1) or "#rrggbb" / "#rrggbbaa".
+bool ReadColorValue(const nlohmann::json& v, Color& c);
+
 class Material : public Asset {
  public:
   ShaderKind shader = ShaderKind::Lit;

@@ -2,30 +2,18 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
+#include "platform/render/Material.h"
 
 RenderSettings& RenderSettings::Current() {
   static RenderSettings s;
   return s;
 }
 
-namespace {
-bool ColorFrom(const nlohmann::json& v, Color& c) {
-  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
-  float f[4] = {1, 1, 1, 1};
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) return false;
-    f[i] = v[i].get<float>();
-  }
-  c = Color(f[0], f[1], f[2], f[3]);
-  return true;
-}
-}  // namespace
-
 void RenderSettings::Read(const nlohmann::json& s) {
   *this = RenderSettings{};
   if (!s.is_object()) return;
   auto color = [&](const char* key, Color& c) {
-    if (s.contains(key) && !ColorFrom(s[key], c)) Log::Warning("RenderSettings: \"{}\" is a colour [r, g, b]", key);
+    if (s.contains(key) && !ReadColorValue(s[key], c)) Log::Warning("RenderSettings: \"{}\" is a colour [r, g, b] or \"#rrggbb\"", key);
   };
   auto number = [&](const char* key, float& f) {
     if (!s.contains(key)) return;

@@ -18,7 +18,7 @@
 namespace {
 
 const char* kScene = R"({
-  "settings": {"ambient": [0.1, 0.2, 0.3], "fog": true, "fogEnd": 40, "skyTop": "#000000"},
+  "settings": {"ambient": [0.1, 0.2, 0.3], "fog": true, "fogEnd": 40, "skyTop": "blue"},
   "objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera", "cullingMask": -257}]},
     {"name": "Sun", "rotation": [60, 0, 0], "components": [{"type": "Light"}]},
