@@ -8,9 +8,7 @@ using codec::KindOf;
 
 void AnimationFileReader::Fail(const std::string& message) const { throw LoadError(file_, Pointer(), message); }
 
-std::string AnimationFileReader::Pointer() const {
-  return codec::JsonPointer(path_);
-}
+std::string AnimationFileReader::Pointer() const { return codec::JsonPointer(path_); }
 
 void AnimationFileReader::Object(const json& j, std::initializer_list<std::string_view> allowed) {
   if (!j.is_object()) Fail(std::string("expected an object, found ") + KindOf(j));

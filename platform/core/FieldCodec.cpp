@@ -1,11 +1,11 @@
 #include "platform/core/FieldCodec.h"
 
+#include <cstdio>
+
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/Widget.h"
-
-#include <cstdio>
 
 LoadError::LoadError(std::string f, std::string p, std::string m)
     : std::runtime_error(f.empty() ? m : f + ": " + (p.empty() ? std::string("/") : p) + ": " + m),
@@ -17,15 +17,22 @@ namespace codec {
 
 const char* KindOf(const nlohmann::json& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a boolean";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "a boolean";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "a number";
-    case nlohmann::json::value_t::string: return "a string";
-    case nlohmann::json::value_t::array: return "an array";
-    case nlohmann::json::value_t::object: return "an object";
-    default: return "something else";
+    case nlohmann::json::value_t::number_float:
+      return "a number";
+    case nlohmann::json::value_t::string:
+      return "a string";
+    case nlohmann::json::value_t::array:
+      return "an array";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 

@@ -66,7 +66,8 @@ bool Material::ReadJson(const nlohmann::json& j, std::string& error) {
         mainTexture.reset();
       } else if (v.is_string()) {
         std::string e;
-        mainTexture = std::static_pointer_cast<Texture>(Resources::Get().LoadAsset(typeid(Texture), v.get<std::string>(), e));
+        mainTexture =
+            std::static_pointer_cast<Texture>(Resources::Get().LoadAsset(typeid(Texture), v.get<std::string>(), e));
         if (!mainTexture) {
           error = "mainTexture: " + e;
           return false;
@@ -112,14 +113,15 @@ std::shared_ptr<Material> Material::Default() {
 }
 
 namespace {
-[[maybe_unused]] const int kMaterialLoader = RegisterAssetLoader(
-    typeid(Material),
-    JsonAssetLoader("materials", [](const nlohmann::json& doc, const std::string& file, std::string& error) -> std::shared_ptr<Asset> {
-      auto m = std::make_shared<Material>();
-      if (!m->ReadJson(doc, error)) {
-        error = file + ": " + error;
-        return nullptr;
-      }
-      return m;
-    }));
+[[maybe_unused]] const int kMaterialLoader =
+    RegisterAssetLoader(typeid(Material), JsonAssetLoader("materials",
+                                                          [](const nlohmann::json& doc, const std::string& file,
+                                                             std::string& error) -> std::shared_ptr<Asset> {
+                                                            auto m = std::make_shared<Material>();
+                                                            if (!m->ReadJson(doc, error)) {
+                                                              error = file + ": " + error;
+                                                              return nullptr;
+                                                            }
+                                                            return m;
+                                                          }));
 }  // namespace

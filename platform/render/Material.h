@@ -4,13 +4,13 @@
 // "materials/<Name>.json" (see docs/rendering.md); a renderer's material() makes a copy of its
 // own before anything is changed on it.
 
+#include <memory>
+#include <string>
+
 #include "platform/core/Asset.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 #include "platform/render/Texture.h"
-
-#include <memory>
-#include <string>
 
 /// Lit: the directional light, ambient, shadows and fog. Unlit: colour and texture only (fog
 /// still applies unless switched off).
@@ -21,12 +21,16 @@ enum class BlendMode { Alpha = 0, Additive = 1 };
 template <>
 struct EnumNames<ShaderKind> {
   static constexpr bool kDefined = true;
-  static std::vector<std::pair<const char*, ShaderKind>> List() { return {{"Lit", ShaderKind::Lit}, {"Unlit", ShaderKind::Unlit}}; }
+  static std::vector<std::pair<const char*, ShaderKind>> List() {
+    return {{"Lit", ShaderKind::Lit}, {"Unlit", ShaderKind::Unlit}};
+  }
 };
 template <>
 struct EnumNames<BlendMode> {
   static constexpr bool kDefined = true;
-  static std::vector<std::pair<const char*, BlendMode>> List() { return {{"Alpha", BlendMode::Alpha}, {"Additive", BlendMode::Additive}}; }
+  static std::vector<std::pair<const char*, BlendMode>> List() {
+    return {{"Alpha", BlendMode::Alpha}, {"Additive", BlendMode::Additive}};
+  }
 };
 
 /// A colour from JSON: [r, g, b], [r, g, b, a] (0..1) or "#rrggbb" / "#rrggbbaa".

@@ -13,7 +13,8 @@ void RenderSettings::Read(const nlohmann::json& s) {
   *this = RenderSettings{};
   if (!s.is_object()) return;
   auto color = [&](const char* key, Color& c) {
-    if (s.contains(key) && !ReadColorValue(s[key], c)) Log::Warning("RenderSettings: \"{}\" is a colour [r, g, b] or \"#rrggbb\"", key);
+    if (s.contains(key) && !ReadColorValue(s[key], c))
+      Log::Warning("RenderSettings: \"{}\" is a colour [r, g, b] or \"#rrggbb\"", key);
   };
   auto number = [&](const char* key, float& f) {
     if (!s.contains(key)) return;
@@ -32,10 +33,14 @@ void RenderSettings::Read(const nlohmann::json& s) {
   color("fogColor", fogColor);
   if (s.contains("fogMode")) {
     const auto& m = s["fogMode"];
-    if (m == "Linear") fogMode = FogMode::Linear;
-    else if (m == "Exponential") fogMode = FogMode::Exponential;
-    else if (m == "ExponentialSquared") fogMode = FogMode::ExponentialSquared;
-    else Log::Warning("RenderSettings: unknown fogMode");
+    if (m == "Linear")
+      fogMode = FogMode::Linear;
+    else if (m == "Exponential")
+      fogMode = FogMode::Exponential;
+    else if (m == "ExponentialSquared")
+      fogMode = FogMode::ExponentialSquared;
+    else
+      Log::Warning("RenderSettings: unknown fogMode");
   }
   number("fogStart", fogStartDistance);
   number("fogEnd", fogEndDistance);
@@ -45,7 +50,8 @@ void RenderSettings::Read(const nlohmann::json& s) {
   color("skyBottom", skyBottom);
   if (s.contains("skyMaterial") && s["skyMaterial"].is_string()) {
     std::string error;
-    skyMaterial = std::static_pointer_cast<Material>(Resources::Get().LoadAsset(typeid(Material), s["skyMaterial"].get<std::string>(), error));
+    skyMaterial = std::static_pointer_cast<Material>(
+        Resources::Get().LoadAsset(typeid(Material), s["skyMaterial"].get<std::string>(), error));
     if (!skyMaterial) Log::Warning("RenderSettings: sky material: {}", error);
   }
 }
