@@ -7,6 +7,7 @@
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
+#include "platform/os/QuitSignals.h"
 #include "platform/os/Window.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
@@ -14,9 +15,7 @@
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -26,10 +25,6 @@
 #endif
 
 namespace {
-
-std::atomic<bool> gStopRequested{false};
-
-void OnSignal(int) { gStopRequested = true; }
 
 bool HasDisplay() {
   const char* d = std::getenv("DISPLAY");
@@ -119,9 +114,6 @@ int main(int argc, char** argv) {
   int screenW = 1280, screenH = 720;
   if (!ParseScreen(o.screen, screenW, screenH)) return Fail("--screen wants WIDTHxHEIGHT, for example 1280x720");
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-
   const bool screenshot = !o.screenshot.empty();
   if (screenshot && o.headless) return Fail("--screenshot draws in a window: leave out --headless");
   if (screenshot && o.frames < 0) o.frames = 1;
@@ -142,6 +134,8 @@ int main(int argc, char** argv) {
   Screen::SetSize(screenW, screenH);
 
   Engine engine(eo);
+  // Ctrl+C and SIGTERM quit like the close button: OnApplicationQuit saves the game.
+  engine.AddSystem(QuitSignals::Install(engine));
   if (o.listScenes) {
     const auto& list = engine.scenes().buildList();
     for (size_t i = 0; i < list.size(); ++i) std::printf("%zu %s\n", i, list[i].c_str());
@@ -199,8 +193,8 @@ int main(int argc, char** argv) {
   auto last = start;
   int ran = 0;
   while (!engine.quitRequested() && (frames < 0 || ran < frames)) {
-    if (gStopRequested) {
-      engine.Quit();
+    if (QuitSignals::Received()) {
+      if (!engine.quitting()) engine.Quit();
       break;
     }
     double dt = o.fixedDt;

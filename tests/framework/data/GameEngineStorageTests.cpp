@@ -3,6 +3,7 @@
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineCrypt.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/os/RatingPrompt.h"
@@ -186,24 +187,62 @@ TEST_F(StorageTest, AnImmediateSaveReplacesAPendingDelayedOne) {
   EXPECT_EQ(*writes, 1);
 }
 
-TEST_F(StorageTest, AFailedSaveLeavesThePreviousFileUntouched) {
+TEST_F(StorageTest, AFailedSaveKeepsTheOldFileLogsOnceReportsFailureAndTheNextSaveWritesTheValues) {
   GameEngineStorage* s = GameEngineStorage::Instance();
   s->plist.setInt("Value", 1);
-  s->Save(true, false);
+  ASSERT_TRUE(s->Save(true, false));
+  LogCapture log;
+  int value = 1;
+  // Every step of the file layer's atomic write fails once, in a row (a disk that is full,
+  // a folder that went away): tests run as root, so a read-only folder would prove nothing.
   for (const char* step : {"write", "flush", "rename"}) {
+    SCOPED_TRACE(step);
     std::string failing = step;
     Files::SetFaultInjector([failing](std::string_view st, const fs::path&) { return st == failing; });
-    s->plist.setInt("Value", 2);
-    LogCapture log;
-    s->SaveNow();
+    s->plist.setInt("Value", ++value);
+    EXPECT_FALSE(s->Save(true, false));
     Files::SetFaultInjector(nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: failed to save " + StoreFile().string()), 1) << step;
-    EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: Failed to save storage"), 1) << step;
-    EXPECT_EQ(ReadStore().getInt("Value", 0), 1) << step;
-    EXPECT_FALSE(Files::Exists(StoreFile().string() + ".tmp")) << step;
+    EXPECT_EQ(ReadStore().getInt("Value", 0), 1);  // the old file, complete
+    EXPECT_FALSE(Files::Exists(StoreFile().string() + ".tmp"));
+    EXPECT_EQ(s->plist.getInt("Value", 0), value);  // the values stay in memory
   }
-  s->SaveNow();  // the values in memory go out with the next save that works
-  EXPECT_EQ(ReadStore().getInt("Value", 0), 2);
+  EXPECT_EQ(s->failedSaves(), 3);
+  EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: failed to save " + StoreFile().string()), 3);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: Failed to save storage"), 1);  // once for the run
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+  // A delayed save fails the same way, then the next save that works writes everything.
+  Files::SetFaultInjector([](std::string_view st, const fs::path&) { return st == "rename"; });
+  s->plist.setInt("Other", 9);
+  s->Save(false, false);
+  env.engine().RunSeconds(1.2);
+  Files::SetFaultInjector(nullptr);
+  EXPECT_EQ(s->failedSaves(), 4);
+  EXPECT_TRUE(s->Save(true, false));
+  EXPECT_EQ(s->failedSaves(), 0);
+  EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: saved again after 4 failed saves"), 1);
+  GameEnginePropertyList stored = ReadStore();
+  EXPECT_EQ(stored.getInt("Value", 0), value);
+  EXPECT_EQ(stored.getInt("Other", 0), 9);
+  // A later failure is a new run of failures: it warns again.
+  Files::SetFaultInjector([](std::string_view st, const fs::path&) { return st == "write"; });
+  EXPECT_FALSE(s->SaveNow());
+  EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: Failed to save storage"), 2);
+}
+
+TEST_F(StorageTest, ADocumentTooLargeToLoadAgainIsNotSaved) {
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  s->plist.setInt("Value", 1);
+  ASSERT_TRUE(s->Save(true, false));
+  const std::size_t limit = ParseLimits::maxDocumentBytes;
+  ParseLimits::maxDocumentBytes = 4096;
+  s->plist.setString("Huge", std::string(5000, 'x'));
+  LogCapture log;
+  EXPECT_FALSE(s->SaveNow());
+  ParseLimits::maxDocumentBytes = limit;
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEnginePropertyList: the document is larger than 4096 bytes"), 1);
+  EXPECT_EQ(ReadStore().getInt("Value", 0), 1);
+  EXPECT_FALSE(ReadStore().ContainsKey("Huge"));
 }
 
 TEST_F(StorageTest, ASaveKilledAtAnyMomentLeavesACompleteFile) {
