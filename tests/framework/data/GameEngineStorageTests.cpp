@@ -245,30 +245,56 @@ TEST_F(StorageTest, ADocumentTooLargeToLoadAgainIsNotSaved) {
   EXPECT_FALSE(ReadStore().ContainsKey("Huge"));
 }
 
-TEST_F(StorageTest, ASaveKilledAtAnyMomentLeavesACompleteFile) {
+TEST_F(StorageTest, ASaveKilledAtAnyPointLeavesThePreviousOrTheNewCompleteDocument) {
   GameEngineStorage* s = GameEngineStorage::Instance();
-  for (int i = 0; i < 600; ++i) s->plist.setInt("StarsLevel_" + std::to_string(i), i % 4);
-  s->Save(true, false);
-  std::mt19937 rng(7);
-  for (int round = 0; round < 6; ++round) {
+  for (int i = 0; i < 200; ++i) s->plist.setInt("StarsLevel_" + std::to_string(i), i % 4);
+  ASSERT_TRUE(s->Save(true, false));
+  std::mt19937 rng(12);
+  const char* const steps[] = {"write", "flush", "rename"};
+  int leftPrevious = 0, leftNew = 0;
+  for (int save = 1; save <= 200; ++save) {
+    SCOPED_TRACE("save " + std::to_string(save));
+    // The document grows with every save, by an entry whose text grows too.
+    const std::string key = "Save_" + std::to_string(save);
+    const std::string value(static_cast<std::size_t>(save) * 13, static_cast<char>('a' + save % 26));
+    const std::string previous = s->plist.SaveToString();
+    // Where the save dies: just before a step of the atomic write (from inside), or at a
+    // random moment of the save (from outside).
+    const unsigned point = rng() % 4;
+    const unsigned delayMicroseconds = rng() % 4000;
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      // Save as fast as possible until killed (or give up after a while).
-      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
-        s->plist.setInt("Counter", i);
-        s->SaveNow();
+      if (point < 3) {
+        std::string at = steps[point];
+        Files::SetFaultInjector([at](std::string_view step, const fs::path&) {
+          if (step == at) ::raise(SIGKILL);
+          return false;
+        });
       }
-      ::_exit(0);
+      s->plist.setString(key, value);
+      s->SaveNow();
+      for (;;) ::pause();  // until killed
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 40));
+    if (point == 3) ::usleep(delayMicroseconds);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    GameEnginePropertyList stored = ReadStore();
-    EXPECT_EQ(stored.getInt("StarsLevel_599", -1), 3) << "round " << round;
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    s->plist.setString(key, value);
+    const std::string next = s->plist.SaveToString();
+    GameEnginePropertyList stored;
+    ASSERT_TRUE(stored.LoadFromFile(StoreFile(), kKey)) << "the store does not open after the kill";
+    const std::string found = stored.SaveToString();
+    ASSERT_TRUE(found == previous || found == next) << "neither the previous nor the new document";
+    ++(found == next ? leftNew : leftPrevious);
+    // This process saves the same document, which the next round grows from.
+    ASSERT_TRUE(s->SaveNow());
   }
+  // Kills landed both before and after the rename.
+  EXPECT_GT(leftPrevious, 0);
+  EXPECT_GT(leftNew, 0);
 }
 
 // ---------------------------------------------------------------------------------------
