@@ -4,6 +4,7 @@
 #include "level/LevelRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -50,6 +51,9 @@ struct Options {
   std::string replay;
   bool untilEnd = false;
   std::string netConnectTimeout, netTimeout, netMaxResponseBytes;
+  int maxDepth = ParseLimits::kDefaultMaxDepth;
+  std::size_t maxDocumentBytes = ParseLimits::kDefaultMaxDocumentBytes;
+  std::size_t maxLineBytes = ParseLimits::kDefaultMaxLineBytes;
 };
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -92,6 +96,15 @@ int main(int argc, char** argv) {
   app.add_option("--net-max-response-bytes", o.netMaxResponseBytes,
                  "Largest response a web request accepts, bytes (default 16777216)")
       ->check(CLI::NonNegativeNumber);
+  app.add_option("--max-nesting-depth", o.maxDepth,
+                 "Deepest nesting a scene, save game, configuration or replay may have (default 256)")
+      ->check(CLI::Range(1, 100000));
+  app.add_option("--max-document-bytes", o.maxDocumentBytes,
+                 "Largest scene, save game, configuration, table or replay read, bytes (default 16777216)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--max-line-bytes", o.maxLineBytes,
+                 "Longest line of a translation table or replay, bytes (default 16384)")
+      ->check(CLI::PositiveNumber);
   app.add_flag("--version", o.version, "Print the version and quit");
   app.add_option("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter");
   app.add_option("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)")
@@ -132,6 +145,9 @@ int main(int argc, char** argv) {
   if (!o.netMaxResponseBytes.empty()) eo.extra["net-max-response-bytes"] = o.netMaxResponseBytes;
   Paths::SetDataDir(o.dataDir);
   Screen::SetSize(screenW, screenH);
+  ParseLimits::maxDepth = o.maxDepth;
+  ParseLimits::maxDocumentBytes = o.maxDocumentBytes;
+  ParseLimits::maxLineBytes = o.maxLineBytes;
 
   Engine engine(eo);
   // Ctrl+C and SIGTERM quit like the close button: OnApplicationQuit saves the game.
