@@ -3,7 +3,7 @@
 // redirect loop, and a picture that is not a picture. The game's configuration download, a
 // byte download and a picture download all go to the faulty address; frames run as fast as
 // they can until all three have ended (the silent server's at the 2 s timeout), each frame
-// timed on the wall clock.
+// timed on the wall clock. The first frame also starts the game's services.
 //
 // Target: the longest frame under 50 ms for every fault.
 //
@@ -12,12 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
@@ -39,12 +38,23 @@ const char* const kNames[] = {"garbage", "status_500", "never_answers", "1_GiB",
 /// Serves the fault at "/fault" and returns the address to ask.
 std::string Serve(Fault fault, TestHttpServer& server, SilentServer& silent) {
   switch (fault) {
-    case kGarbage: server.Serve("/fault", std::string(4096, '\x9c')); break;
-    case kStatus500: server.ServeStatus("/fault", 500); break;
-    case kSilent: return silent.Url("/fault");
-    case kHuge: server.ServeChunked("/fault", std::size_t{1} << 30); break;
-    case kRedirectLoop: server.ServeRedirect("/fault", server.Url("/fault")); break;
-    case kNotAPicture: server.Serve("/fault", "<html><body>no picture</body></html>", "image/png"); break;
+    case kGarbage:
+      server.Serve("/fault", std::string(4096, '\x9c'));
+      break;
+    case kStatus500:
+      server.ServeStatus("/fault", 500);
+      break;
+    case kSilent:
+      return silent.Url("/fault");
+    case kHuge:
+      server.ServeChunked("/fault", std::size_t{1} << 30);
+      break;
+    case kRedirectLoop:
+      server.ServeRedirect("/fault", server.Url("/fault"));
+      break;
+    case kNotAPicture:
+      server.Serve("/fault", "<html><body>no picture</body></html>", "image/png");
+      break;
   }
   return server.Url("/fault");
 }
@@ -52,7 +62,7 @@ std::string Serve(Fault fault, TestHttpServer& server, SilentServer& silent) {
 void BM_LongestFrameAgainstAFault(benchmark::State& state) {
   const auto fault = static_cast<Fault>(state.range(0));
   Log::SetConsoleLevel(LogLevel::Error);
-  double longest = 0, total = 0;
+  double longest = 0, longestAfterStart = 0, total = 0;
   int frames = 0;
   for (auto _ : state) {
     const fs::path dir = fs::temp_directory_path() / ("critters-bench-faults-" + std::to_string(::getpid()));
@@ -74,6 +84,7 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
     o.contentDirs = {(dir / "content").string()};
     o.extra["net-timeout"] = "2";
     longest = 0;
+    longestAfterStart = 0;
     total = 0;
     frames = 0;
     {
@@ -84,17 +95,17 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
         engine.RunFrame(engine.options().frameTime);
         double ms = std::chrono::duration<double, std::milli>(WallClock::now() - start).count();
         longest = std::max(longest, ms);
+        if (frames > 0) longestAfterStart = std::max(longestAfterStart, ms);
         total += ms;
         ++frames;
       };
       bool bytesDone = false, imageDone = false;
       frame([&] {
         GameEngine::Initialize();  // the configuration download starts here
-        GameEngineDownload::Instance()->Download(url, [&](const std::vector<std::uint8_t>*, const std::string*) {
-          bytesDone = true;
-        });
-        GameEngineDownload::Instance()->DownloadImage(url, [&](std::shared_ptr<Texture>) { imageDone = true; }, false,
-                                                      "fault.png");
+        GameEngineDownload::Instance()->Download(
+            url, [&](const std::vector<std::uint8_t>*, const std::string*) { bytesDone = true; });
+        GameEngineDownload::Instance()->DownloadImage(
+            url, [&](std::shared_ptr<Texture>) { imageDone = true; }, false, "fault.png");
       });
       auto end = WallClock::now() + std::chrono::seconds(10);
       GameEngineAppConfig* config = GameEngineAppConfig::Instance();
@@ -108,6 +119,8 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
     state.SetIterationTime(total / 1000.0);
   }
   state.counters["longest_frame_ms"] = longest;
+  // Without the first frame, which also starts every service of the game.
+  state.counters["longest_after_start_ms"] = longestAfterStart;
   state.counters["mean_frame_ms"] = frames > 0 ? total / frames : 0;
   state.counters["frames"] = frames;
   state.SetLabel(kNames[state.range(0)]);
@@ -116,7 +129,10 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
 }  // namespace
 
 // One game per fault: garbage, 500, never answers, 1 GiB, redirect loop, not a picture.
-BENCHMARK(BM_LongestFrameAgainstAFault)->DenseRange(kGarbage, kNotAPicture)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_LongestFrameAgainstAFault)
+    ->DenseRange(kGarbage, kNotAPicture)
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,17 +3,8 @@
 // held. Checked in this process (the window through SDL's offscreen driver, the signals
 // through the game's handlers) and on the game binary itself.
 
-#include "framework/data/GameEngineStorage.h"
-#include "platform/core/Log.h"
-#include "platform/files/Files.h"
-#include "platform/files/Paths.h"
-#include "platform/os/QuitSignals.h"
-#include "platform/os/Window.h"
-#include "tests/support/TestEngine.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +13,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+
+#include "framework/data/GameEngineStorage.h"
+#include "platform/core/Log.h"
+#include "platform/files/Files.h"
+#include "platform/files/Paths.h"
+#include "platform/os/QuitSignals.h"
+#include "platform/os/Window.h"
+#include "tests/support/TestEngine.h"
 
 namespace fs = std::filesystem;
 

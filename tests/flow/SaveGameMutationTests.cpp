@@ -5,6 +5,15 @@
 // must cope, the new store must be complete, and the latest broken file must be kept beside
 // it as gameData.plist.corrupt.
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
@@ -17,22 +26,13 @@
 #include "platform/files/Paths.h"
 #include "tests/support/TestEngine.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <random>
-#include <string>
-#include <vector>
-
 namespace fs = std::filesystem;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const char* const kKinds[] = {"truncated", "flipped bits", "overwritten bytes", "random bytes",
+const char* const kKinds[] = {"truncated",   "flipped bits",         "overwritten bytes",       "random bytes",
                               "another key", "broken property list", "values of the wrong kind"};
 
 class SaveGameMutationTest : public EngineTest {
@@ -100,12 +100,24 @@ PlistValue OtherKind(const PlistValue& v, std::mt19937& rng) {
   for (;;) {
     PlistValue out;
     switch (rng() % 8) {
-      case 0: out = std::string(rng() % 2 ? "not a number" : ""); break;
-      case 1: out = static_cast<std::int32_t>(rng()); break;
-      case 2: out = 1e30f; break;
-      case 3: out = -1e300; break;
-      case 4: out = (rng() % 2) == 0; break;
-      case 5: out = DateTime::Now(); break;
+      case 0:
+        out = std::string(rng() % 2 ? "not a number" : "");
+        break;
+      case 1:
+        out = static_cast<std::int32_t>(rng());
+        break;
+      case 2:
+        out = 1e30f;
+        break;
+      case 3:
+        out = -1e300;
+        break;
+      case 4:
+        out = (rng() % 2) == 0;
+        break;
+      case 5:
+        out = DateTime::Now();
+        break;
       case 6: {
         auto d = std::make_shared<GameEnginePropertyList>();
         d->setInt("Inner", 1);
@@ -131,7 +143,9 @@ Bytes Encrypt(const std::string& text, const std::string& key) {
 Bytes Mutate(int kind, const Bytes& original, const std::string& plain, const std::string& key, std::mt19937& rng) {
   Bytes b = original;
   switch (kind) {
-    case 0: b.resize(rng() % b.size()); break;
+    case 0:
+      b.resize(rng() % b.size());
+      break;
     case 1:
       for (unsigned n = 1 + rng() % 8; n > 0; --n) b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
       break;
@@ -144,12 +158,18 @@ Bytes Mutate(int kind, const Bytes& original, const std::string& plain, const st
       b.resize(rng() % (2 * original.size()));
       for (auto& c : b) c = static_cast<std::uint8_t>(rng());
       break;
-    case 4: b = Encrypt(plain, "fedcba9876543210FEDCBA9876543210"); break;
+    case 4:
+      b = Encrypt(plain, "fedcba9876543210FEDCBA9876543210");
+      break;
     case 5: {
       std::string text = plain;
       switch (rng() % 3) {
-        case 0: text.resize(rng() % text.size()); break;
-        case 1: text.erase(rng() % text.size(), 1 + rng() % 40); break;
+        case 0:
+          text.resize(rng() % text.size());
+          break;
+        case 1:
+          text.erase(rng() % text.size(), 1 + rng() % 40);
+          break;
         default:
           for (unsigned n = 1 + rng() % 6; n > 0; --n) text[rng() % text.size()] = "<>&/\"x9"[rng() % 7];
       }
@@ -197,7 +217,8 @@ TEST_F(SaveGameMutationTest, AThousandDamagedStoresEachStartTheGameAndAreKeptAsC
     const auto partly = ReadsPartly(mutant, key_);
     const bool broken = mutant.empty() ? false : (!partly || *partly);
     SCOPED_TRACE("mutant " + std::to_string(i) + ": " + kKinds[kind]);
-    ASSERT_TRUE(Files::WriteText(StoreFile(), std::string_view(reinterpret_cast<const char*>(mutant.data()), mutant.size())));
+    ASSERT_TRUE(
+        Files::WriteText(StoreFile(), std::string_view(reinterpret_cast<const char*>(mutant.data()), mutant.size())));
     try {
       StartGameAndReadEverything();
     } catch (const std::exception& e) {
@@ -236,10 +257,11 @@ TEST_F(SaveGameMutationTest, EveryReaderOfAStoredValueCopesWithAValueOfTheWrongK
   // Each stored key the game reads, holding a document, an array, a text or a date instead.
   GameEngine::Initialize();
   auto* storage = GameEngineStorage::Instance();
-  const std::vector<std::string> keys = {
-      "LastPlayedVersion", "InstallType", "InstallDate", "InstallVersionDate", "PlayTimeSeconds",
-      "AppConfigLastDownloadDate", "ActiveLanguage", "MuteAllAudio", "MuteMusic", "StarsLevel_1",
-      "UnlockedLevel_1", "UnlockedLevelVideo_2", "VideoWatchCount_2", "StarsLevel_2", "UnlockedLevel_2"};
+  const std::vector<std::string> keys = {"LastPlayedVersion",  "InstallType",     "InstallDate",
+                                         "InstallVersionDate", "PlayTimeSeconds", "AppConfigLastDownloadDate",
+                                         "ActiveLanguage",     "MuteAllAudio",    "MuteMusic",
+                                         "StarsLevel_1",       "UnlockedLevel_1", "UnlockedLevelVideo_2",
+                                         "VideoWatchCount_2",  "StarsLevel_2",    "UnlockedLevel_2"};
   auto dict = std::make_shared<GameEnginePropertyList>();
   dict->setInt("Inner", 1);
   auto array = std::make_shared<PlistArray>();

@@ -1,8 +1,6 @@
 // Replays every file of tests/fuzz/corpus/<target>/ through its fuzz target, without
 // libFuzzer: the seed files, the fuzzer's finds that were kept, and every input that once
 // broke a reader. A failed check aborts the test run with the file named on stderr.
-#include "tests/fuzz/FuzzTarget.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "tests/fuzz/FuzzTarget.h"
 
 namespace fs = std::filesystem;
 

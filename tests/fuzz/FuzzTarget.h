@@ -39,14 +39,14 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 
 /// A property that must hold for every input: breaks into the fuzzer (or fails the replay).
 #define FUZZ_CHECK(cond)                                                                 \
-  do {                                                                                    \
-    if (!(cond)) {                                                                        \
+  do {                                                                                   \
+    if (!(cond)) {                                                                       \
       std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                       \
-    }                                                                                     \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (0)
 
-#define FUZZ_TARGET(name)                                                                 \
-  static void FuzzEntry_##name(const std::uint8_t* data, std::size_t size);              \
+#define FUZZ_TARGET(name)                                                                              \
+  static void FuzzEntry_##name(const std::uint8_t* data, std::size_t size);                            \
   [[maybe_unused]] static const int kFuzzTarget_##name = RegisterFuzzTarget(#name, &FuzzEntry_##name); \
   static void FuzzEntry_##name(const std::uint8_t* data, std::size_t size)

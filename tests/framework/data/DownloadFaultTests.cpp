@@ -4,6 +4,14 @@
 // picture requests answer "none", and nothing is written outside the download cache (nor in
 // it, for a download that failed).
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineDownload.h"
@@ -12,14 +20,6 @@
 #include "platform/net/WebRequest.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <chrono>
-#include <functional>
-#include <map>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -38,7 +38,8 @@ struct Fault {
 
 const std::vector<Fault>& Faults() {
   static const std::vector<Fault> faults = {
-      {"garbage", [](TestHttpServer& s, const std::string& p) { s.Serve(p, std::string("\x89\x01garbage\xff<plist", 15)); }},
+      {"garbage",
+       [](TestHttpServer& s, const std::string& p) { s.Serve(p, std::string("\x89\x01garbage\xff<plist", 15)); }},
       {"status 500", [](TestHttpServer& s, const std::string& p) { s.ServeStatus(p, 500); }},
       {"never answers", [](TestHttpServer&, const std::string&) {}},  // served by the SilentServer
       {"1 GiB", [](TestHttpServer& s, const std::string& p) { s.ServeChunked(p, std::size_t{1} << 30); }},
@@ -140,10 +141,13 @@ TEST_F(DownloadFaultTest, TheGameGoesOnWithItsPreviousOrDefaultValuesAndWritesNo
       bytesDone = true;
       gotBytes = b != nullptr;
     });
-    GameEngineDownload::Instance()->DownloadImage(url(f), [&](std::shared_ptr<Texture> t) {
-      imageDone = true;
-      picture = std::move(t);
-    }, false, "fault.png");
+    GameEngineDownload::Instance()->DownloadImage(
+        url(f),
+        [&](std::shared_ptr<Texture> t) {
+          imageDone = true;
+          picture = std::move(t);
+        },
+        false, "fault.png");
     const std::uint64_t framesBefore = engine().clock().frameCount;
     ASSERT_TRUE(StepUntil([&] { return !config->isDownloading && bytesDone && imageDone; })) << "a request never ended";
     env.Step(3);
