@@ -252,16 +252,20 @@ TEST_F(StorageTest, ASaveKilledAtAnyPointLeavesThePreviousOrTheNewCompleteDocume
   std::mt19937 rng(12);
   const char* const steps[] = {"write", "flush", "rename"};
   int leftPrevious = 0, leftNew = 0;
+  std::chrono::duration<double> lastSave = std::chrono::milliseconds(5);
   for (int save = 1; save <= 200; ++save) {
     SCOPED_TRACE("save " + std::to_string(save));
     // The document grows with every save, by an entry whose text grows too.
     const std::string key = "Save_" + std::to_string(save);
     const std::string value(static_cast<std::size_t>(save) * 13, static_cast<char>('a' + save % 26));
     const std::string previous = s->plist.SaveToString();
-    // Where the save dies: just before a step of the atomic write (from inside), or at a
-    // random moment of the save (from outside).
-    const unsigned point = rng() % 4;
-    const unsigned delayMicroseconds = rng() % 4000;
+    // Where the save dies: just before a step of the atomic write or just after the save
+    // (from inside), or at a random moment while it runs (from outside: up to one and a half
+    // times as long as this process's last save took, so on a slow machine too).
+    const unsigned point = rng() % 5;
+    const auto delay = std::chrono::duration<double>(lastSave * (std::uniform_real_distribution<double>(0, 1.5)(rng)));
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -273,10 +277,17 @@ TEST_F(StorageTest, ASaveKilledAtAnyPointLeavesThePreviousOrTheNewCompleteDocume
         });
       }
       s->plist.setString(key, value);
+      char go = 1;
+      (void)!::write(started[1], &go, 1);
       s->SaveNow();
+      if (point == 4) ::raise(SIGKILL);
       for (;;) ::pause();  // until killed
     }
-    if (point == 3) ::usleep(delayMicroseconds);
+    char go = 0;
+    ASSERT_EQ(::read(started[0], &go, 1), 1);
+    ::close(started[0]);
+    ::close(started[1]);
+    if (point == 3) std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -290,9 +301,11 @@ TEST_F(StorageTest, ASaveKilledAtAnyPointLeavesThePreviousOrTheNewCompleteDocume
     ASSERT_TRUE(found == previous || found == next) << "neither the previous nor the new document";
     ++(found == next ? leftNew : leftPrevious);
     // This process saves the same document, which the next round grows from.
+    auto begin = std::chrono::steady_clock::now();
     ASSERT_TRUE(s->SaveNow());
+    lastSave = std::chrono::steady_clock::now() - begin;
   }
-  // Kills landed both before and after the rename.
+  // Kills landed both before and after the rename (a kill after the save always leaves the new).
   EXPECT_GT(leftPrevious, 0);
   EXPECT_GT(leftNew, 0);
 }
