@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace fs = std::filesystem;
+
+/// Names a target in the test list (gtest would print its bytes).
+void PrintTo(const FuzzTargetInfo& target, std::ostream* os) { *os << target.name; }
 
 namespace {
 
