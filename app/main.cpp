@@ -4,10 +4,12 @@
 #include "level/LevelRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/os/DeviceOptions.h"
+#include "platform/os/QuitSignals.h"
 #include "platform/os/Window.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
@@ -15,9 +17,7 @@
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -27,10 +27,6 @@
 #endif
 
 namespace {
-
-std::atomic<bool> gStopRequested{false};
-
-void OnSignal(int) { gStopRequested = true; }
 
 bool HasDisplay() {
   const char* d = std::getenv("DISPLAY");
@@ -58,6 +54,9 @@ struct Options {
   std::string netConnectTimeout, netTimeout, netMaxResponseBytes;
   bool tv = false;
   std::string safeArea;
+  int maxDepth = ParseLimits::kDefaultMaxDepth;
+  std::size_t maxDocumentBytes = ParseLimits::kDefaultMaxDocumentBytes;
+  std::size_t maxLineBytes = ParseLimits::kDefaultMaxLineBytes;
 };
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -103,6 +102,15 @@ int main(int argc, char** argv) {
   app.add_flag("--tv", o.tv, "Couch mode: run as on a TV box (also CRITTERS_TV=1)");
   app.add_option("--safe-area", o.safeArea,
                  "Simulate a notched screen: insets in pixels from the left, top, right and bottom (L,T,R,B)");
+  app.add_option("--max-nesting-depth", o.maxDepth,
+                 "Deepest nesting a scene, save game, configuration or replay may have (default 256)")
+      ->check(CLI::Range(1, 100000));
+  app.add_option("--max-document-bytes", o.maxDocumentBytes,
+                 "Largest scene, save game, configuration, table or replay read, bytes (default 16777216)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--max-line-bytes", o.maxLineBytes,
+                 "Longest line of a translation table or replay, bytes (default 16384)")
+      ->check(CLI::PositiveNumber);
   app.add_flag("--version", o.version, "Print the version and quit");
   app.add_option("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter");
   app.add_option("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)")
@@ -130,9 +138,6 @@ int main(int argc, char** argv) {
     if (!DeviceOptions::ParseSafeArea(o.safeArea, safeArea, error)) return Fail(error);
   }
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-
   const bool screenshot = !o.screenshot.empty();
   if (screenshot && o.headless) return Fail("--screenshot draws in a window: leave out --headless");
   if (screenshot && o.frames < 0) o.frames = 1;
@@ -153,8 +158,13 @@ int main(int argc, char** argv) {
   if (!o.safeArea.empty()) eo.extra["safe-area"] = o.safeArea;
   Paths::SetDataDir(o.dataDir);
   Screen::SetSize(screenW, screenH);
+  ParseLimits::maxDepth = o.maxDepth;
+  ParseLimits::maxDocumentBytes = o.maxDocumentBytes;
+  ParseLimits::maxLineBytes = o.maxLineBytes;
 
   Engine engine(eo);
+  // Ctrl+C and SIGTERM quit like the close button: OnApplicationQuit saves the game.
+  engine.AddSystem(QuitSignals::Install(engine));
   if (o.listScenes) {
     const auto& list = engine.scenes().buildList();
     for (size_t i = 0; i < list.size(); ++i) std::printf("%zu %s\n", i, list[i].c_str());
@@ -219,8 +229,8 @@ int main(int argc, char** argv) {
   auto last = start;
   int ran = 0;
   while (!engine.quitRequested() && (frames < 0 || ran < frames)) {
-    if (gStopRequested) {
-      engine.Quit();
+    if (QuitSignals::Received()) {
+      if (!engine.quitting()) engine.Quit();
       break;
     }
     double dt = o.fixedDt;

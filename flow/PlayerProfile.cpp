@@ -1,6 +1,7 @@
 #include "flow/PlayerProfile.h"
 
 #include "framework/data/GameEngineStorage.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 
 #include <charconv>
@@ -54,7 +55,7 @@ void PlayerProfile::SetLevelStars(std::string_view levelName, std::int32_t stars
 std::int32_t PlayerProfile::GetLevelStars(std::string_view levelName) const {
   std::string key = Key("StarsLevel_", levelName);
   auto* doc = Document();
-  return doc ? doc->getInt(key, 0) : 0;
+  return doc ? doc->getIntOr("PlayerProfile", key, 0) : 0;
 }
 
 bool PlayerProfile::HasLevel(std::string_view) const { return true; }
@@ -66,27 +67,36 @@ bool PlayerProfile::IsLevelUnlocked(std::string_view levelName) const {
   auto* doc = Document();
   if (!doc) return false;
   // 2. Unlocked ahead of progress.
-  if (doc->getBool("UnlockedLevelVideo_" + std::to_string(n), false)) return true;
+  if (doc->getBoolOr("PlayerProfile", "UnlockedLevelVideo_" + std::to_string(n), false)) return true;
   // 3. The level before it completed.
-  return doc->getBool("UnlockedLevel_" + std::to_string(n - 1), false);
+  return doc->getBoolOr("PlayerProfile", "UnlockedLevel_" + std::to_string(n - 1), false);
 }
 
 bool PlayerProfile::IsLevelCompleted(std::string_view levelName) const {
   std::string key = Key("UnlockedLevel_", levelName);
   auto* doc = Document();
-  return doc && doc->getBool(key, false);
+  return doc && doc->getBoolOr("PlayerProfile", key, false);
 }
 
 std::int32_t PlayerProfile::VideoWatchCountForLevel(std::string_view levelName) const {
   std::string key = Key("VideoWatchCount_", levelName);
   auto* doc = Document();
-  return doc ? doc->getInt(key, 0) : 0;
+  return doc ? doc->getIntOr("PlayerProfile", key, 0) : 0;
 }
 
 std::int32_t PlayerProfile::IncVideoWatchCountForLevel(std::string_view levelName) {
   std::string key = Key("VideoWatchCount_", levelName);
   auto* doc = Document();
-  std::int32_t count = doc ? doc->addInt(key, 1) : 0;
+  std::int32_t count = 0;
+  if (doc) {
+    try {
+      count = doc->addInt(key, 1);
+    } catch (const PropertyListConversionError&) {
+      // A count that is no whole number (a damaged store) starts again from this video.
+      Log::Warning("PlayerProfile: the stored '" + key + "' is not a whole number; counting from 1");
+      count = doc->setInt(key, 1);
+    }
+  }
   SaveNow();
   return count;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/core/ParseLimits.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -14,16 +15,22 @@
 
 bool LevelRunner::ParseReplay(const std::string& text, std::vector<ReplayEvent>& out, std::string& error) {
   out.clear();
+  if (text.size() > ParseLimits::maxDocumentBytes) {
+    error = fmt::format("the replay is larger than {} bytes", ParseLimits::maxDocumentBytes);
+    return false;
+  }
   std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto fail = [&](const std::string& why) {
       error = fmt::format("replay line {}: {}", number, why);
       return false;
     };
+    if (line.size() > ParseLimits::maxLineBytes)
+      return fail(fmt::format("longer than {} bytes", ParseLimits::maxLineBytes));
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)

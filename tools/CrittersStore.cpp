@@ -99,9 +99,9 @@ bool LooksLikeXml(const std::vector<std::uint8_t>& bytes) {
   return i < bytes.size() && bytes[i] == '<';
 }
 
-/// Writes through "<file>.tmp" and a rename, so an interrupted tool never leaves a torn file.
-/// Unlike the game's own saves it does not wait for the disk (as other command-line tools
-/// do not): the output of a command is not the running game's only copy of its progress.
+/// Writes with the game's own atomic write (through "<file>.tmp", flushed to disk, renamed
+/// over the old file, the folder flushed), so an interrupted or crashed tool leaves the old or
+/// the new file, never a torn one: a store it writes may be the player's only copy.
 void WriteOrFail(const GameEnginePropertyList& doc, const std::string& file, std::optional<std::string> key) {
   FirstProblem problem;
   std::string text = doc.SaveToString();
@@ -114,15 +114,7 @@ void WriteOrFail(const GameEnginePropertyList& doc, const std::string& file, std
   } else {
     bytes = std::move(text);
   }
-  std::string tmp = file + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(tmp.c_str(), file.c_str()) == 0;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    throw Failure{file + ": cannot be written"};
-  }
+  if (!Files::WriteAtomically(file, bytes)) throw Failure{file + ": cannot be written"};
 }
 
 std::string ValueText(const PlistValue& v) {

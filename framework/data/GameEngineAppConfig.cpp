@@ -92,12 +92,7 @@ void GameEngineAppConfig::CheckForDownload(const std::string& reason) {
   // 2. Once a document has arrived: not again within the hour after the last request. A
   // last request "in the future" (the clock was set back) does not hold requests back.
   if (hasDownloaded && storage) {
-    DateTime last = DateTime::MinValue();
-    try {
-      last = storage->plist.getDate(kLastDownloadDate, DateTime::MinValue());
-    } catch (const PropertyListConversionError&) {
-      Log::Warning("GameEngineAppConfig: AppConfigLastDownloadDate is not a date; a download is due");
-    }
+    DateTime last = storage->plist.getDateOr("GameEngineAppConfig", kLastDownloadDate, DateTime::MinValue());
     const double elapsed = now.SecondsSince(last);
     if (elapsed >= 0 && elapsed < kDownloadIntervalSeconds) return;
   }

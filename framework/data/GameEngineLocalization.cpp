@@ -5,6 +5,7 @@
 #include "framework/core/GameEngineGameProfile.h"
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/core/Resources.h"
 #include "platform/os/DeviceLocale.h"
 
@@ -107,8 +108,18 @@ void GameEngineLocalization::ParseTable(std::string_view text, std::vector<std::
                                         std::vector<std::vector<std::string>>& _localizationMap) const {
   _localizedLanguages.clear();
   _localizationMap.clear();
+  if (text.size() > ParseLimits::maxDocumentBytes) {
+    Log::Error(fmt::format("GameEngineLocalization: the table is larger than {} bytes; texts stay as written",
+                           ParseLimits::maxDocumentBytes));
+    return;
+  }
   std::vector<std::string_view> lines = SplitLines(text);
   if (lines.size() < 2) return;
+  if (lines[0].size() > ParseLimits::maxLineBytes) {
+    Log::Error(fmt::format("GameEngineLocalization: the header line is longer than {} bytes; texts stay as written",
+                           ParseLimits::maxLineBytes));
+    return;
+  }
   const bool debug = IsDebugBuild();
 
   // The header: language names as cut, trailing empty cells dropped.
@@ -117,13 +128,29 @@ void GameEngineLocalization::ParseTable(std::string_view text, std::vector<std::
   for (std::string_view cell : SplitCells(header)) _localizedLanguages.emplace_back(cell);
   while (!_localizedLanguages.empty() && _localizedLanguages.back().empty()) _localizedLanguages.pop_back();
   const std::size_t columns = _localizedLanguages.size();
+  const std::size_t maxCells = ParseLimits::maxDocumentBytes / 16;
   _localizationMap.assign(columns, {});
   if (columns == 0) return;
 
   // The rows.
   for (std::size_t l = 1; l < lines.size(); ++l) {
+    if (lines[l].size() > ParseLimits::maxLineBytes) {
+      Log::Error(fmt::format("GameEngineLocalization: line {} is longer than {} bytes and is left out", l + 1,
+                             ParseLimits::maxLineBytes));
+      continue;
+    }
     std::vector<std::string_view> cells = SplitCells(lines[l]);
     if (cells.empty() || cells[0].empty()) continue;
+    // Every row takes a cell in every column, written or not: a small text with a wide header
+    // and many short rows would otherwise take far more memory than its size.
+    if ((_localizationMap[0].size() + 1) * columns > maxCells) {
+      Log::Error(fmt::format("GameEngineLocalization: the table has more than {} cells (rows times languages); "
+                             "texts stay as written",
+                             maxCells));
+      _localizedLanguages.clear();
+      _localizationMap.clear();
+      return;
+    }
     for (std::size_t c = 0; c < columns; ++c)
       _localizationMap[c].push_back(c < cells.size() ? CleanCell(cells[c]) : std::string());
     if (debug) _localizationMap[columns - 1].back() = kTestText;

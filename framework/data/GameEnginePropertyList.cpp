@@ -3,6 +3,7 @@
 #include "framework/data/GameEngineCrypt.h"
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
 
 #include <cfloat>
@@ -186,11 +187,11 @@ namespace {
 /// Counts one level of nesting for as long as it lives.
 struct DepthGuard {
   DepthGuard(int& d, bool& reported, bool salvage) : depth(d) {
-    if (++depth > GameEnginePropertyList::kMaxDepth) {
+    if (++depth > ParseLimits::maxDepth) {
       --depth;
       if (!reported && !salvage)
         Log::Error(fmt::format("GameEnginePropertyList: document nested deeper than {} levels",
-                               GameEnginePropertyList::kMaxDepth));
+                               ParseLimits::maxDepth));
       reported = true;
       throw ParseFailure{"nested too deep"};
     }
@@ -297,7 +298,8 @@ bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file, std
   if (!std::filesystem::is_regular_file(file, ec)) return false;
   auto size = std::filesystem::file_size(file, ec);
   if (ec) return false;
-  if (size > kMaxTextBytes) {
+  // An encrypted file carries 1 to 16 bytes of fill on top of its text.
+  if (size > ParseLimits::maxDocumentBytes + (decryptKey ? 16 : 0)) {
     Log::Error("GameEnginePropertyList: file too large to load: " + file.string());
     return false;
   }
@@ -320,7 +322,7 @@ bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file, std
 
 bool GameEnginePropertyList::LoadText(std::string_view text, const std::string& source, LoadContext& ctx,
                                       bool textIsOurs) {
-  if (text.size() > kMaxTextBytes) {
+  if (text.size() > ParseLimits::maxDocumentBytes) {
     ctx.Error("GameEnginePropertyList: text too large to load");
     return false;
   }
@@ -712,6 +714,12 @@ bool GameEnginePropertyList::AppendValue(std::string& out, const PlistValue& val
 bool GameEnginePropertyList::SaveToFile(const std::filesystem::path& file, std::optional<std::string_view> encryptKey) const {
   std::string text = SaveToString();
   if (text.empty()) return false;
+  if (text.size() > ParseLimits::maxDocumentBytes) {
+    // It would not load again: keep the file that does.
+    Log::Error(fmt::format("GameEnginePropertyList: the document is larger than {} bytes and is not saved to {}",
+                           ParseLimits::maxDocumentBytes, file.string()));
+    return false;
+  }
   if (!encryptKey) return GameEngineStorage::WriteToFileAtomically(file, text);
   auto bytes = GameEngineCrypt::encrypt(text, *encryptKey);
   if (!bytes) {
@@ -885,6 +893,37 @@ DateTime GameEnginePropertyList::getDate(std::string_view key, DateTime date) co
   if (auto s = std::get_if<std::string>(v))
     if (auto d = DateTime::Parse(*s)) return *d;
   ConversionFailure(key, *v, "a date");
+}
+
+namespace {
+
+template <typename T, typename Read>
+T ReadOr(std::string_view reader, std::string_view key, T def, const char* kind, Read read) {
+  try {
+    return read();
+  } catch (const PropertyListConversionError&) {
+    Log::Warning(std::string(reader) + ": the stored '" + std::string(key) + "' is not " + kind +
+                 "; the default is used");
+    return def;
+  }
+}
+
+}  // namespace
+
+bool GameEnginePropertyList::getBoolOr(std::string_view reader, std::string_view key, bool def) const {
+  return ReadOr(reader, key, def, "a boolean", [&] { return getBool(key, def); });
+}
+
+std::int32_t GameEnginePropertyList::getIntOr(std::string_view reader, std::string_view key, std::int32_t def) const {
+  return ReadOr(reader, key, def, "a whole number", [&] { return getInt(key, def); });
+}
+
+float GameEnginePropertyList::getFloatOr(std::string_view reader, std::string_view key, float def) const {
+  return ReadOr(reader, key, def, "a number", [&] { return getFloat(key, def); });
+}
+
+DateTime GameEnginePropertyList::getDateOr(std::string_view reader, std::string_view key, DateTime def) const {
+  return ReadOr(reader, key, def, "a date", [&] { return getDate(key, def); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,8 +16,9 @@
 // Loading never raises: it logs and returns false. A failed LoadFromString keeps the entries
 // read before the failure; LoadSalvaging instead keeps every entry that can be read and
 // reports the ones it skipped (the save game uses it so one bad entry loses nothing else).
-// Nesting is limited to kMaxDepth levels and input to kMaxTextBytes, so no document can
-// exhaust the stack or memory.
+// Nesting is limited to ParseLimits::maxDepth levels (256) and input to
+// ParseLimits::maxDocumentBytes (16 MiB), so no document can exhaust the stack or memory; a
+// document too large to load again is not saved either.
 
 #include "framework/data/PlistValue.h"
 #include "framework/data/ValueObject.h"
@@ -36,11 +37,6 @@
 
 class GameEnginePropertyList {
  public:
-  /// Deepest nesting of documents and arrays that loads.
-  static constexpr int kMaxDepth = 256;
-  /// Largest text (or file) that loads, bytes.
-  static constexpr std::size_t kMaxTextBytes = 64u << 20;
-
   struct Entry {
     std::string key;  ///< the key text of the first insertion
     PlistValue value;
@@ -119,6 +115,13 @@ class GameEnginePropertyList {
   double getDouble(std::string_view key, double def) const;
   float getFloat(std::string_view key, float def) const;
   DateTime getDate(std::string_view key, DateTime date) const;
+
+  // Reading values that came from outside (the save game): a stored value of the wrong kind
+  // is answered with `def` and a warning naming `reader` and the key, instead of raising.
+  bool getBoolOr(std::string_view reader, std::string_view key, bool def) const;
+  std::int32_t getIntOr(std::string_view reader, std::string_view key, std::int32_t def) const;
+  float getFloatOr(std::string_view reader, std::string_view key, float def) const;
+  DateTime getDateOr(std::string_view reader, std::string_view key, DateTime def) const;
 
   // Writing values; each returns the value stored.
   std::string setString(std::string_view key, std::string v);

@@ -6,6 +6,7 @@
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 
@@ -82,12 +83,7 @@ void GameEngineStorage::Awake() {
   installVersionDate = plist.getDate("InstallVersionDate", DateTime::MinValue());
   installDate = plist.getDate("InstallDate", DateTime::MinValue());
   startDate = now;
-  try {
-    lastPlayedSeconds = plist.getInt("PlayTimeSeconds", 0);
-  } catch (const PropertyListConversionError&) {
-    Log::Warning("GameEngineStorage: PlayTimeSeconds is not a number; counting play time from 0");
-    lastPlayedSeconds = 0;
-  }
+  lastPlayedSeconds = plist.getIntOr("GameEngineStorage", "PlayTimeSeconds", 0);
   if (lastPlayedSeconds < 0) lastPlayedSeconds = 0;
 
   // 7. Save at once.
@@ -101,7 +97,7 @@ void GameEngineStorage::LoadStore(const std::string& key) {
 
   std::vector<std::uint8_t> bytes;
   auto size = std::filesystem::file_size(path, ec);
-  bool tooLarge = !ec && size > GameEnginePropertyList::kMaxTextBytes;
+  bool tooLarge = !ec && size > ParseLimits::maxDocumentBytes + 16;  // text plus its fill
   if (!tooLarge && !Files::ReadBytes(path, bytes)) {
     Log::Warning("GameEngineStorage: cannot read " + path.string() + "; starting as on a first run");
     return;
@@ -150,23 +146,31 @@ void GameEngineStorage::LoadStore(const std::string& key) {
 // ---------------------------------------------------------------------------------------
 // Saving
 
-void GameEngineStorage::Save(bool immediately, bool setPlayTime) {
+bool GameEngineStorage::Save(bool immediately, bool setPlayTime) {
   if (setPlayTime) plist.setInt("PlayTimeSeconds", playedSeconds());
   CancelInvoke("SaveNow");
-  if (immediately)
-    SaveNow();
-  else
-    Invoke("SaveNow", 1.0f);
+  if (immediately) return SaveNow();
+  Invoke("SaveNow", 1.0f);
+  return true;
 }
 
-void GameEngineStorage::SaveNow() {
+bool GameEngineStorage::SaveNow() {
+  bool saved = false;
   try {
     std::string key = keyUsable_ ? StorageKey() : std::string();
-    if (!KeyUsable(key) || !plist.SaveToFile(GetInternalStoragePath(storageFileName), key))
-      Log::Warning("GameEngineStorage: Failed to save storage");
+    saved = KeyUsable(key) && plist.SaveToFile(GetInternalStoragePath(storageFileName), key);
   } catch (const std::exception&) {
-    Log::Warning("GameEngineStorage: Failed to save storage");
+    saved = false;
   }
+  if (saved) {
+    if (failedSaves_ > 0)
+      Log::Info("GameEngineStorage: saved again after " + std::to_string(failedSaves_) + " failed saves");
+    failedSaves_ = 0;
+    return true;
+  }
+  // One warning for a run of failures (a full disk fails every save until it is freed).
+  if (failedSaves_++ == 0) Log::Warning("GameEngineStorage: Failed to save storage");
+  return false;
 }
 
 bool GameEngineStorage::WriteToFileAtomically(const std::filesystem::path& path, std::string_view data) {

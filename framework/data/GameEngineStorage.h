@@ -50,10 +50,16 @@ class GameEngineStorage : public GameEngineSingleton<GameEngineStorage> {
 
   /// Writes "PlayTimeSeconds" first with `setPlayTime`; cancels a pending delayed save; then
   /// saves at once (`immediately`) or one second of game time later. Delayed saves requested
-  /// within that second collapse into one write after the last request.
-  void Save(bool immediately, bool setPlayTime);
-  /// Writes the document now, encrypted, to the internal path of storageFileName.
-  void SaveNow();
+  /// within that second collapse into one write after the last request. False when an
+  /// immediate save failed.
+  bool Save(bool immediately, bool setPlayTime);
+  /// Writes the document now, encrypted, to the internal path of storageFileName. False when
+  /// it could not be written: the old file stays, the values stay in memory for the next
+  /// save, and the first failure of a run of failures logs a warning (the later ones only
+  /// the write's own information line) until a save works again.
+  bool SaveNow();
+  /// Saves in a row that have failed (0 after a save that worked).
+  int failedSaves() const { return failedSaves_; }
   /// Writes `data` through `path` + ".tmp", flushed and renamed over `path` in one step.
   /// False (with an info message) when it fails; the old file is then untouched.
   static bool WriteToFileAtomically(const std::filesystem::path& path, std::string_view data);
@@ -89,4 +95,5 @@ class GameEngineStorage : public GameEngineSingleton<GameEngineStorage> {
   void LoadStore(const std::string& key);
   double realStart_ = 0;  // engine real time when made, seconds
   bool keyUsable_ = false;
+  int failedSaves_ = 0;
 };

@@ -33,8 +33,8 @@ REGISTER_COMPONENT(GameEngineAudio) {
 void GameEngineAudio::Awake() {
   GameEngineStorage* storage = GameEngineStorage::Instance();
   // 1. The switches from the storage document, through their setters.
-  SetMuteAllAudio(storage ? storage->plist.getBool("MuteAllAudio", false) : false);
-  SetMuteMusic(storage ? storage->plist.getBool("MuteMusic", false) : false);
+  SetMuteAllAudio(storage ? storage->plist.getBoolOr("GameEngineAudio", "MuteAllAudio", false) : false);
+  SetMuteMusic(storage ? storage->plist.getBoolOr("GameEngineAudio", "MuteMusic", false) : false);
   // 2. Nothing plays yet.
   audioSourceBackgroundsIndex = -1;
   audioBackgroundPrimary.isPlaying = false;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/core/Widget.h"
 
 #include <set>
@@ -9,10 +10,15 @@
 using nlohmann::json;
 
 nlohmann::json ParseJsonFile(const std::string& text, const std::string& file) {
+  if (text.size() > ParseLimits::maxDocumentBytes)
+    throw LoadError(file, "", "the file is larger than " + std::to_string(ParseLimits::maxDocumentBytes) + " bytes");
+  if (ParseLimits::JsonDepth(text.data(), text.size(), ParseLimits::maxDepth) > ParseLimits::maxDepth)
+    throw LoadError(file, "", "nested deeper than " + std::to_string(ParseLimits::maxDepth) + " levels");
   try {
     return json::parse(text);
-  } catch (const json::parse_error& e) {
-    // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, ...".
+  } catch (const json::exception& e) {
+    // A syntax error, or a number too large for a double (out_of_range.406). nlohmann's
+    // message reads "[json.exception.parse_error.101] parse error at line 3, ...".
     std::string what = e.what();
     auto pos = what.find("] ");
     throw LoadError(file, "", "invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2)));

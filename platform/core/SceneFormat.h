@@ -17,7 +17,9 @@ class Engine;
 class Scene;
 class Widget;
 
-/// Parses JSON text, turning a syntax error into a LoadError naming the file.
+/// Parses JSON text, turning a syntax error into a LoadError naming the file. Text over
+/// ParseLimits::maxDocumentBytes or nested deeper than ParseLimits::maxDepth is refused the
+/// same way.
 nlohmann::json ParseJsonFile(const std::string& text, const std::string& file);
 
 /// Builds the root objects of a scene document {"settings": {...}, "objects": [...]} into

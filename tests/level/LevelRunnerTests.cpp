@@ -3,6 +3,7 @@
 #include "level/LevelRunner.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/ParseLimits.h"
 #include "tests/level/LevelFixture.h"
 
 namespace {
@@ -21,16 +22,22 @@ TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
   EXPECT_FLOAT_EQ(ev[0].y, 20.5f);
   EXPECT_EQ(ev[1].key, "1");
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
+  const std::string longLine =
+      "{\"frame\": 1, \"type\": \"key\", \"key\": \"" + std::string(ParseLimits::maxLineBytes, 'k') + "\"}";
   for (const Case& c : {Case{"not json", "line 1: not a JSON object"},
+                        Case{"{\"frame\": 1, \"type\": \"down\", \"x\": 1e400, \"y\": 0}", "line 1: not a JSON"},
+                        Case{"\n" + longLine, "line 2: longer than 16384 bytes"},
+                        Case{std::string(ParseLimits::maxDocumentBytes + 1, '\n'), "larger than 16777216 bytes"},
                         Case{"{\"frame\": 0, \"type\": \"key\", \"key\": \"1\"}", "line 1: \"frame\""},
                         Case{"{\"frame\": 2, \"type\": \"tap\"}", "unknown type"},
                         Case{"{\"frame\": 2, \"type\": \"down\", \"x\": 1}", "needs numbers"},
                         Case{"{\"frame\": 5, \"type\": \"key\", \"key\": \"a\"}\n{\"frame\": 4, \"type\": \"key\", \"key\": \"a\"}",
                              "line 2: frames must not go back"}}) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 80));
+    error.clear();
     EXPECT_FALSE(LevelRunner::ParseReplay(c.text, ev, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }

@@ -10,6 +10,7 @@
 #include "framework/data/GameEngineStorage.h"
 #include "framework/data/InputFieldLocalizationExtension.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/core/Widget.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TestEngine.h"
@@ -127,12 +128,58 @@ TEST_F(LocalizationTest, SemicolonsSplitByTheQuotesThatFollowThem) {
   EXPECT_EQ(GameEngineLocalization::SplitCells("a;\"b;c"), (V{"a;\"b", "c"}));
 }
 
-TEST_F(LocalizationTest, AVeryLongLineSplitsWithoutExhaustingTheStack) {
-  std::string longCell(300000, 'x');
-  std::string table = "English;German\nlong;" + longCell + ";\"" + longCell + ";" + "\"\n";
+TEST_F(LocalizationTest, LongLinesSplitWithoutExhaustingTheStackAndTooLongOnesAreLeftOut) {
+  // Up to the line limit (16 KiB) a line splits in one pass, quotes and all; a longer one (a
+  // 100 KB line overflowed the recursive regular-expression matcher) is left out with an
+  // error and every other row still loads.
+  const std::size_t limit = ParseLimits::maxLineBytes;
+  std::string longCell(limit / 2 - 16, 'x');
+  std::string tooLong(limit * 6, 'y');
+  std::string table = "English;German\nlong;" + longCell + ";\"" + longCell + ";" + "\"\n" + "huge;" + tooLong +
+                      "\nPlay;Spielen\n";
+  LogCapture log;
   auto* l = Make(table);
   ASSERT_EQ(l->localizationMap.size(), 2u);
   EXPECT_EQ(l->TranslateToLanguage("long", "German"), longCell);
+  EXPECT_EQ(l->TranslateToLanguage("huge", "German"), "huge");
+  EXPECT_EQ(l->TranslateToLanguage("Play", "German"), "Spielen");
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEngineLocalization: line 3 is longer than 16384 bytes"), 1);
+}
+
+namespace {
+
+/// A header of `languages` names ("English;x;x...") and `rows` one-letter rows: a few
+/// kilobytes of text that would take a cell for every language in every row.
+std::string WideTable(int languages, int rows) {
+  std::string t = "English";
+  for (int i = 1; i < languages; ++i) t += ";x";
+  t += "\n";
+  for (int r = 0; r < rows; ++r) t += "k\n";
+  return t;
+}
+
+}  // namespace
+
+TEST_F(LocalizationTest, ATableOverTheDocumentLimitOrWithAnOverlongHeaderIsRefused) {
+  struct Case {
+    const char* name;
+    std::string table;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"header", "English;" + std::string(ParseLimits::maxLineBytes, 'G') + "\nPlay;Spielen\n", "the header line"},
+      {"document", "English;German\n" + std::string(ParseLimits::maxDocumentBytes, ';'), "the table is larger"},
+      {"cells", WideTable(4100, 300), "the table has more than 1048576 cells"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* l = Make(kTable);
+    LogCapture log;
+    l->ParseTable(c.table, l->localizedLanguages, l->localizationMap);
+    EXPECT_TRUE(l->localizedLanguages.empty());
+    EXPECT_EQ(l->TranslateToLanguage("Play", "German"), "Play");
+    EXPECT_EQ(log.Count(LogLevel::Error, std::string("GameEngineLocalization: ") + c.error), 1);
+  }
 }
 
 TEST_F(LocalizationTest, TheCacheIsATenSlotRingOfSuccessfulRows) {

@@ -1,6 +1,7 @@
 #include "framework/data/GameEnginePropertyList.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
 #include "tests/support/TestEngine.h"
 
@@ -357,7 +358,7 @@ TEST_F(PropertyListTest, DeeplyNestedAndHugeDocumentsFailCleanly) {
   EXPECT_FALSE(e.LoadFromString(Doc("<key>k</key>" + deep)));
   EXPECT_EQ(log.Count(LogLevel::Error, "nested deeper than"), 1);
 
-  std::string huge(GameEnginePropertyList::kMaxTextBytes + 1, ' ');
+  std::string huge(ParseLimits::maxDocumentBytes + 1, ' ');
   EXPECT_FALSE(e.LoadFromString(huge));
 }
 

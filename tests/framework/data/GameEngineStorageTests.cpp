@@ -3,6 +3,7 @@
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineCrypt.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/os/RatingPrompt.h"
@@ -186,50 +187,127 @@ TEST_F(StorageTest, AnImmediateSaveReplacesAPendingDelayedOne) {
   EXPECT_EQ(*writes, 1);
 }
 
-TEST_F(StorageTest, AFailedSaveLeavesThePreviousFileUntouched) {
+TEST_F(StorageTest, AFailedSaveKeepsTheOldFileLogsOnceReportsFailureAndTheNextSaveWritesTheValues) {
   GameEngineStorage* s = GameEngineStorage::Instance();
   s->plist.setInt("Value", 1);
-  s->Save(true, false);
+  ASSERT_TRUE(s->Save(true, false));
+  LogCapture log;
+  int value = 1;
+  // Every step of the file layer's atomic write fails once, in a row (a disk that is full,
+  // a folder that went away): tests run as root, so a read-only folder would prove nothing.
   for (const char* step : {"write", "flush", "rename"}) {
+    SCOPED_TRACE(step);
     std::string failing = step;
     Files::SetFaultInjector([failing](std::string_view st, const fs::path&) { return st == failing; });
-    s->plist.setInt("Value", 2);
-    LogCapture log;
-    s->SaveNow();
+    s->plist.setInt("Value", ++value);
+    EXPECT_FALSE(s->Save(true, false));
     Files::SetFaultInjector(nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: failed to save " + StoreFile().string()), 1) << step;
-    EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: Failed to save storage"), 1) << step;
-    EXPECT_EQ(ReadStore().getInt("Value", 0), 1) << step;
-    EXPECT_FALSE(Files::Exists(StoreFile().string() + ".tmp")) << step;
+    EXPECT_EQ(ReadStore().getInt("Value", 0), 1);  // the old file, complete
+    EXPECT_FALSE(Files::Exists(StoreFile().string() + ".tmp"));
+    EXPECT_EQ(s->plist.getInt("Value", 0), value);  // the values stay in memory
   }
-  s->SaveNow();  // the values in memory go out with the next save that works
-  EXPECT_EQ(ReadStore().getInt("Value", 0), 2);
+  EXPECT_EQ(s->failedSaves(), 3);
+  EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: failed to save " + StoreFile().string()), 3);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: Failed to save storage"), 1);  // once for the run
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+  // A delayed save fails the same way, then the next save that works writes everything.
+  Files::SetFaultInjector([](std::string_view st, const fs::path&) { return st == "rename"; });
+  s->plist.setInt("Other", 9);
+  s->Save(false, false);
+  env.engine().RunSeconds(1.2);
+  Files::SetFaultInjector(nullptr);
+  EXPECT_EQ(s->failedSaves(), 4);
+  EXPECT_TRUE(s->Save(true, false));
+  EXPECT_EQ(s->failedSaves(), 0);
+  EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: saved again after 4 failed saves"), 1);
+  GameEnginePropertyList stored = ReadStore();
+  EXPECT_EQ(stored.getInt("Value", 0), value);
+  EXPECT_EQ(stored.getInt("Other", 0), 9);
+  // A later failure is a new run of failures: it warns again.
+  Files::SetFaultInjector([](std::string_view st, const fs::path&) { return st == "write"; });
+  EXPECT_FALSE(s->SaveNow());
+  EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: Failed to save storage"), 2);
 }
 
-TEST_F(StorageTest, ASaveKilledAtAnyMomentLeavesACompleteFile) {
+TEST_F(StorageTest, ADocumentTooLargeToLoadAgainIsNotSaved) {
   GameEngineStorage* s = GameEngineStorage::Instance();
-  for (int i = 0; i < 600; ++i) s->plist.setInt("StarsLevel_" + std::to_string(i), i % 4);
-  s->Save(true, false);
-  std::mt19937 rng(7);
-  for (int round = 0; round < 6; ++round) {
+  s->plist.setInt("Value", 1);
+  ASSERT_TRUE(s->Save(true, false));
+  const std::size_t limit = ParseLimits::maxDocumentBytes;
+  ParseLimits::maxDocumentBytes = 4096;
+  s->plist.setString("Huge", std::string(5000, 'x'));
+  LogCapture log;
+  EXPECT_FALSE(s->SaveNow());
+  ParseLimits::maxDocumentBytes = limit;
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEnginePropertyList: the document is larger than 4096 bytes"), 1);
+  EXPECT_EQ(ReadStore().getInt("Value", 0), 1);
+  EXPECT_FALSE(ReadStore().ContainsKey("Huge"));
+}
+
+TEST_F(StorageTest, ASaveKilledAtAnyPointLeavesThePreviousOrTheNewCompleteDocument) {
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  for (int i = 0; i < 200; ++i) s->plist.setInt("StarsLevel_" + std::to_string(i), i % 4);
+  ASSERT_TRUE(s->Save(true, false));
+  std::mt19937 rng(12);
+  const char* const steps[] = {"write", "flush", "rename"};
+  int leftPrevious = 0, leftNew = 0;
+  std::chrono::duration<double> lastSave = std::chrono::milliseconds(5);
+  for (int save = 1; save <= 200; ++save) {
+    SCOPED_TRACE("save " + std::to_string(save));
+    // The document grows with every save, by an entry whose text grows too.
+    const std::string key = "Save_" + std::to_string(save);
+    const std::string value(static_cast<std::size_t>(save) * 13, static_cast<char>('a' + save % 26));
+    const std::string previous = s->plist.SaveToString();
+    // Where the save dies: just before a step of the atomic write or just after the save
+    // (from inside), or at a random moment while it runs (from outside: up to one and a half
+    // times as long as this process's last save took, so on a slow machine too).
+    const unsigned point = rng() % 5;
+    const auto delay = std::chrono::duration<double>(lastSave * (std::uniform_real_distribution<double>(0, 1.5)(rng)));
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      // Save as fast as possible until killed (or give up after a while).
-      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
-        s->plist.setInt("Counter", i);
-        s->SaveNow();
+      if (point < 3) {
+        std::string at = steps[point];
+        Files::SetFaultInjector([at](std::string_view step, const fs::path&) {
+          if (step == at) ::raise(SIGKILL);
+          return false;
+        });
       }
-      ::_exit(0);
+      s->plist.setString(key, value);
+      char go = 1;
+      (void)!::write(started[1], &go, 1);
+      s->SaveNow();
+      if (point == 4) ::raise(SIGKILL);
+      for (;;) ::pause();  // until killed
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 40));
+    char go = 0;
+    ASSERT_EQ(::read(started[0], &go, 1), 1);
+    ::close(started[0]);
+    ::close(started[1]);
+    if (point == 3) std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    GameEnginePropertyList stored = ReadStore();
-    EXPECT_EQ(stored.getInt("StarsLevel_599", -1), 3) << "round " << round;
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    s->plist.setString(key, value);
+    const std::string next = s->plist.SaveToString();
+    GameEnginePropertyList stored;
+    ASSERT_TRUE(stored.LoadFromFile(StoreFile(), kKey)) << "the store does not open after the kill";
+    const std::string found = stored.SaveToString();
+    ASSERT_TRUE(found == previous || found == next) << "neither the previous nor the new document";
+    ++(found == next ? leftNew : leftPrevious);
+    // This process saves the same document, which the next round grows from.
+    auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(s->SaveNow());
+    lastSave = std::chrono::steady_clock::now() - begin;
   }
+  // Kills landed both before and after the rename (a kill after the save always leaves the new).
+  EXPECT_GT(leftPrevious, 0);
+  EXPECT_GT(leftNew, 0);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -97,6 +97,8 @@ TEST_F(SceneLoadTest, EveryFieldKindReadsFromSceneData) {
 }
 
 TEST_F(SceneLoadTest, BrokenFilesFailWithTheFileAndTheJsonPath) {
+  static const std::string deep =
+      R"({"settings": {"x": )" + std::string(300, '[') + std::string(300, ']') + R"(}, "objects": []})";
   struct Case {
     const char* name;
     const char* json;
@@ -127,6 +129,9 @@ TEST_F(SceneLoadTest, BrokenFilesFailWithTheFileAndTheJsonPath) {
        "/objects/0/components/0/mood", "unknown value"},
       {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour", "unknown key"},
       {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "/objects/0/layer", "0 to 31"},
+      // Limits of every reader of outside data: a number no double holds, nesting past 256.
+      {"number too large", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", "", "number overflow"},
+      {"nested too deep", deep.c_str(), "", "nested deeper than 256 levels"},
   };
   env.LoadSceneText("Good", R"({"objects": [{"name": "Keep"}]})");
   for (const auto& c : cases) {
