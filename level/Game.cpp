@@ -1,5 +1,10 @@
 #include "level/Game.h"
 
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "flow/LevelResult.h"
 #include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
@@ -13,15 +18,13 @@
 #include "level/Spawner.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
-#include "platform/render/Screen.h"
-
-#include <algorithm>
-#include <cmath>
 
 REGISTER_COMPONENT(Game) {
   t.Field("maxTouchDistance", &Game::maxTouchDistance);
@@ -94,7 +97,8 @@ void Game::Awake() {
       crittersRequired += g->crittersRequired;
     }
   // 7. A level without a timer hides its time label.
-  if (timeDisabled && global && global->hud && global->hud->labelTime) global->hud->labelTime->widget()->SetActive(false);
+  if (timeDisabled && global && global->hud && global->hud->labelTime)
+    global->hud->labelTime->widget()->SetActive(false);
   // 8. A hidden panel starts transparent.
   if (abilityPanelHidden && global && global->abilityPanel) global->abilityPanel->SetAlpha(0);
 }
@@ -158,13 +162,18 @@ bool Game::CanExecuteSelectedAbility(Critter* critter) const {
   AbilityButton* b = ActiveButton();
   if (!b || !critter) return false;
   switch (b->ability) {
-    case Ability::Explode: return critter->ability != Ability::Explode && !critter->IsExploding();
-    case Ability::Jump: return critter->isGrounded && critter->ability == Ability::Walker;
-    case Ability::Blocker: return critter->ability == Ability::Walker && !critter->IsExploding();
+    case Ability::Explode:
+      return critter->ability != Ability::Explode && !critter->IsExploding();
+    case Ability::Jump:
+      return critter->isGrounded && critter->ability == Ability::Walker;
+    case Ability::Blocker:
+      return critter->ability == Ability::Walker && !critter->IsExploding();
     case Ability::Bridge:
     case Ability::Rush:
-    case Ability::Bomb: return critter->ability == Ability::Walker;
-    default: return false;
+    case Ability::Bomb:
+      return critter->ability == Ability::Walker;
+    default:
+      return false;
   }
 }
 
@@ -184,12 +193,23 @@ void Game::HandleTouchedCritter() {
       UnlockAchievement(1);
       critter->Block(true);
       break;
-    case Ability::Bridge: critter->Bridge(); break;
-    case Ability::Rush: critter->Rush(); break;
-    case Ability::Explode: critter->Explode(false); break;
-    case Ability::Jump: critter->Jump(); break;
-    case Ability::Bomb: critter->ThrowBomb(); break;
-    default: break;
+    case Ability::Bridge:
+      critter->Bridge();
+      break;
+    case Ability::Rush:
+      critter->Rush();
+      break;
+    case Ability::Explode:
+      critter->Explode(false);
+      break;
+    case Ability::Jump:
+      critter->Jump();
+      break;
+    case Ability::Bomb:
+      critter->ThrowBomb();
+      break;
+    default:
+      break;
   }
 }
 
@@ -406,7 +426,21 @@ void Game::PlayCheer() {
 
 bool Game::SummaryIsOpen() const { return false; }
 
-void Game::RequestSummary(float /*openDelay*/) {}
+void Game::RequestSummary(float /*openDelay*/) {
+  // The summary menu is what records a win; until it exists the request records it, once,
+  // so the progress is on disk before the level is left.
+  if (resultRecorded_) return;
+  resultRecorded_ = true;
+  if (crittersSaved < crittersRequired) return;
+  auto* profile = PlayerProfile::Instance();
+  Scene* scene = SceneManager::Get().activeScene();
+  if (!profile || !scene || scene->name().rfind("Level_", 0) != 0) return;
+  try {
+    LevelResult::RecordWin(*profile, scene->name(), timeLeft, {timeGold, timeSilver, timeBronze}, profile->timeBonus);
+  } catch (const std::invalid_argument& e) {
+    Log::Warning("Game: the result of \"{}\" is not recorded: {}", scene->name(), e.what());
+  }
+}
 
 void Game::FadeHud(float amount) {
   if (!global || !global->hudCanvasGroup) return;

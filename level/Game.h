@@ -100,4 +100,5 @@ class Game : public Component {
   bool SummaryIsOpen() const;
   void RequestSummary(float openDelay);
   void FadeHud(float amount);
+  bool resultRecorded_ = false;
 };

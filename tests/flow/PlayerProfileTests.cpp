@@ -1,13 +1,13 @@
-#include "flow/PlayerProfile.h"
-
-#include "flow/GameProfile.h"
-#include "framework/core/GameEngine.h"
-#include "framework/data/GameEngineStorage.h"
-#include "tests/support/TestEngine.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "flow/GameProfile.h"
+#include "flow/LevelResult.h"
+#include "flow/PlayerProfile.h"
+#include "framework/core/GameEngine.h"
+#include "framework/data/GameEngineStorage.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ class PlayerProfileTest : public EngineTest {
   /// The store as the next run reads it from disk.
   GameEnginePropertyList OnDisk() {
     GameEnginePropertyList d;
-    EXPECT_TRUE(d.LoadFromFile(GameEngineStorage::GetInternalStoragePath("gameData.plist"),
-                               GameEngineStorage::StorageKey()));
+    EXPECT_TRUE(
+        d.LoadFromFile(GameEngineStorage::GetInternalStoragePath("gameData.plist"), GameEngineStorage::StorageKey()));
     return d;
   }
   PlayerProfile* profile = nullptr;
@@ -114,4 +114,36 @@ TEST_F(PlayerProfileTest, TheDevelopmentProfileComesFromItsTemplateFirstOfAll) {
   EXPECT_TRUE(p->debugAds);
   EXPECT_EQ(p->limitFPSInEditor, 60);
   EXPECT_EQ(GameEngineGameProfileBase::Current(), p);
+}
+
+TEST_F(PlayerProfileTest, AWinStoresAStarNoWorseThanTheStoredOneAndAlwaysCompletesTheLevel) {
+  const LevelResult::StarTimes times{20, 10, 5};
+  struct Case {
+    const char* name;
+    std::int32_t stored;
+    float timeLeft;
+    std::int32_t timeBonus;
+    LevelResult::Star shown;
+    std::int32_t storedAfter;
+  };
+  const Case cases[] = {
+      {"first win, gold", 0, 25, 0, LevelResult::kGold, 1},
+      {"gold over a stored bronze", 3, 20, 0, LevelResult::kGold, 1},
+      {"silver stored again", 2, 10, 0, LevelResult::kSilver, 2},
+      {"silver with gold stored stores nothing", 1, 10, 0, LevelResult::kNone, 1},
+      {"bronze with silver stored stores nothing", 2, 5, 0, LevelResult::kNone, 2},
+      {"bronze over none", 0, 5, 0, LevelResult::kBronze, 3},
+      {"too slow for any star", 0, 4.9f, 0, LevelResult::kNone, 0},
+      {"a video's extra time earns no star", 0, 25, 30, LevelResult::kNone, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store().setInt("StarsLevel_2", c.stored);
+    Store().setBool("UnlockedLevel_2", false);
+    EXPECT_EQ(LevelResult::RecordWin(*profile, "Level_2", c.timeLeft, times, c.timeBonus), c.shown);
+    GameEnginePropertyList disk = OnDisk();
+    EXPECT_EQ(disk.getInt("StarsLevel_2", -1), c.storedAfter);
+    EXPECT_TRUE(disk.getBool("UnlockedLevel_2", false)) << "the win opens the next level, on disk";
+    EXPECT_TRUE(profile->IsLevelUnlocked("Level_3"));
+  }
 }

@@ -2,6 +2,7 @@
 // level; with the spawners and goals that feed it.
 
 #include "flow/PlayerProfile.h"
+#include "framework/data/GameEngineStorage.h"
 #include "level/AbilityButton.h"
 #include "level/AbilityPanel.h"
 #include "level/Game.h"
@@ -25,7 +26,7 @@ class GameTest : public LevelTest {
  public:
   /// A level from the game's level template: a floor from x = -12 to 12, the given Game
   /// values, spawners and goals.
-  void Level(json game, json objects = json::array()) {
+  void Level(json game, json objects = json::array(), const std::string& sceneName = "Level_Test") {
     json gameComponent = {{"type", "Game"}};
     for (auto& [k, v] : game.items()) gameComponent[k] = v;
     json level = {{"template", "LevelBase"},
@@ -33,16 +34,24 @@ class GameTest : public LevelTest {
                   {"children", json::array({json{{"name", "Game"}, {"components", json::array({gameComponent})}}})}};
     objects.insert(objects.begin(), level);
     objects.push_back(Block("Floor", {0, -0.5f, 0}, {24, 1, 3}));
-    env.LoadSceneText("Level_Test", json{{"objects", objects}}.dump());
+    env.LoadSceneText(sceneName, json{{"objects", objects}}.dump());
     game_ = Widget::Find("Game")->GetComponent<Game>();
   }
   static json SpawnerAt(Vector3 at, int count, float delayFirst, float delay, const char* direction = "Right") {
-    return {{"template", "Spawner"}, {"name", "Spawner"}, {"position", {at.x, at.y, at.z}},
-            {"components", {{{"type", "Spawner"}, {"crittersToSpawn", count}, {"delayFirstSpawn", delayFirst},
-                             {"delaySpawn", delay}, {"spawnDirection", direction}}}}};
+    return {{"template", "Spawner"},
+            {"name", "Spawner"},
+            {"position", {at.x, at.y, at.z}},
+            {"components",
+             {{{"type", "Spawner"},
+               {"crittersToSpawn", count},
+               {"delayFirstSpawn", delayFirst},
+               {"delaySpawn", delay},
+               {"spawnDirection", direction}}}}};
   }
   static json GoalAt(Vector3 at, int quota, const char* name = "Goal") {
-    return {{"template", "Goal"}, {"name", name}, {"position", {at.x, at.y, at.z}},
+    return {{"template", "Goal"},
+            {"name", name},
+            {"position", {at.x, at.y, at.z}},
             {"components", {{{"type", "Goal"}, {"crittersRequired", quota}}}}};
   }
   Game* game() { return game_; }
@@ -76,7 +85,8 @@ TEST_F(GameTest, TheTimeLabelShowsMinutesAndSeconds) {
     float seconds;
     const char* text;
   };
-  for (const Case& c : {Case{67, "01:07"}, Case{119.7f, "01:59"}, Case{0, "00:00"}, Case{600, "10:00"}, Case{9.99f, "00:09"}})
+  for (const Case& c :
+       {Case{67, "01:07"}, Case{119.7f, "01:59"}, Case{0, "00:00"}, Case{600, "10:00"}, Case{9.99f, "00:09"}})
     EXPECT_EQ(Game::FormatTime(c.seconds), c.text) << c.seconds;
 }
 
@@ -125,22 +135,47 @@ TEST_F(GameTest, TheLevelEndsAsTheTableSays) {
     bool won;
   };
   const std::vector<Case> cases = {
-      {"enough saved", {{"timeLeft", 60}}, json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}),
-       nullptr, 6, true, true},
-      {"time out", {{"timeLeft", 2}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
-       nullptr, 2.2, true, false},
-      {"nothing required", {{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 3, 5, 1)}), nullptr, 0.05, true, true},
+      {"enough saved",
+       {{"timeLeft", 60}},
+       json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}),
+       nullptr,
+       6,
+       true,
+       true},
+      {"time out",
+       {{"timeLeft", 2}},
+       json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
+       nullptr,
+       2.2,
+       true,
+       false},
+      {"nothing required",
+       {{"timeLeft", 60}},
+       json::array({SpawnerAt({-8, 2, 0}, 3, 5, 1)}),
+       nullptr,
+       0.05,
+       true,
+       true},
       {"no spawners", {{"timeLeft", 60}}, json::array({GoalAt({8, 0, 0}, 1)}), nullptr, 0.05, true, false},
-      {"only blockers", {{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
+      {"only blockers",
+       {{"timeLeft", 60}},
+       json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
        [](GameTest& t) {
          t.engine().RunSeconds(0.7);
          ASSERT_EQ(t.game()->critters.size(), 1u);
          t.engine().RunSeconds(0.3);
          t.game()->critters[0]->Block(true);
        },
-       1.2, true, false},
-      {"still walking", {{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
-       nullptr, 2, false, false},
+       1.2,
+       true,
+       false},
+      {"still walking",
+       {{"timeLeft", 60}},
+       json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}),
+       nullptr,
+       2,
+       false,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +187,28 @@ TEST_F(GameTest, TheLevelEndsAsTheTableSays) {
       EXPECT_EQ(game()->crittersSaved >= game()->crittersRequired, c.won);
     }
   }
+}
+
+TEST_F(GameTest, AWonLevelIsOnDiskWithItsStarBeforeTheLevelIsLeftAndALostOneRecordsNothing) {
+  auto onDisk = [] {
+    GameEnginePropertyList d;
+    d.LoadFromFile(GameEngineStorage::GetInternalStoragePath("gameData.plist"), GameEngineStorage::StorageKey());
+    return d;
+  };
+  Level({{"timeLeft", 2}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}), "Level_8");
+  engine().RunSeconds(2.2);
+  ASSERT_TRUE(game()->gameEnded);
+  EXPECT_FALSE(onDisk().getBool("UnlockedLevel_8", false));
+
+  Level({{"timeLeft", 60}, {"timeGold", 50}, {"timeSilver", 40}, {"timeBronze", 30}},
+        json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}), "Level_9");
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
+  ASSERT_GE(game()->crittersSaved, game()->crittersRequired);
+  Steps(1);
+  GameEnginePropertyList d = onDisk();
+  EXPECT_TRUE(d.getBool("UnlockedLevel_9", false));
+  EXPECT_EQ(d.getInt("StarsLevel_9", 0), 1) << "gold: more than 50 s were left";
+  EXPECT_TRUE(PlayerProfile::Instance()->IsLevelUnlocked("Level_10"));
 }
 
 TEST_F(GameTest, AGoalReachedAfterTheTimeRanOutCountsNoMore) {
@@ -217,8 +274,8 @@ TEST_F(GameTest, SpawnersReleaseOnTimeAndAlternateDirections) {
 }
 
 TEST_F(GameTest, AGoalCountsItsQuotaThenClosesASecondLater) {
-  Level({{"timeLeft", 60}}, json::array({GoalAt({3, 0, 0}, 3), GoalAt({11, 0, 0}, 10, "Far"),
-                                          SpawnerAt({-8, 2, 0}, 1, 200, 1)}));
+  Level({{"timeLeft", 60}},
+        json::array({GoalAt({3, 0, 0}, 3), GoalAt({11, 0, 0}, 10, "Far"), SpawnerAt({-8, 2, 0}, 1, 200, 1)}));
   Goal* goal = Widget::Find("Goal")->GetComponent<Goal>();
   std::vector<Critter*> cs;
   for (int i = 0; i < 5; ++i) {
@@ -295,7 +352,8 @@ TEST_F(GameTest, SpeedAndPauseKeepTheButtonInStepWithTheTimeScale) {
 }
 
 TEST_F(GameTest, TheNukeExplodesEveryCritterAndASecondPressAtOnce) {
-  Level({{"timeLeft", 60}, {"abilityBlocker", 3}}, json::array({SpawnerAt({-8, 2, 0}, 4, 100, 1), GoalAt({11, 0, 0}, 5)}));
+  Level({{"timeLeft", 60}, {"abilityBlocker", 3}},
+        json::array({SpawnerAt({-8, 2, 0}, 4, 100, 1), GoalAt({11, 0, 0}, 5)}));
   std::vector<Critter*> cs;
   for (int i = 0; i < 3; ++i) {
     cs.push_back(SpawnCritter({-2.0f + i, 0, 0}));
