@@ -31,10 +31,17 @@ class Graphic : public UIBehaviour {
 
   /// Rebuild the triangles before the next frame is drawn.
   void SetVerticesDirty() { ++geometryVersion_; }
-  void SetAllDirty() { SetVerticesDirty(); }
+  /// What the graphic needs for layout (its preferred size) changed: mark its layout.
+  void SetLayoutDirty();
+  void SetAllDirty() {
+    SetVerticesDirty();
+    SetLayoutDirty();
+  }
 
   /// Fades the tint to `target` over `duration` seconds (unscaled time when `ignoreTimeScale`).
   void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale = true, bool useAlpha = true);
+  /// Fades only the tint's alpha.
+  void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale = true);
   /// The tint in force (white unless a control tints the graphic).
   const Color& tint() const { return tint_; }
   /// `color` times the tint.
@@ -50,11 +57,14 @@ class Graphic : public UIBehaviour {
   std::uint64_t meshVersion() const { return meshVersion_; }
 
   void OnEnable() override;
+  void OnDisable() override;
   void OnRectTransformDimensionsChange() override { SetVerticesDirty(); }
+  void OnTransformParentChanged() override;
+  void DetectChanges() override;
 
  protected:
   /// Called every frame before Mesh(); derived graphics mark themselves dirty when what they
-  /// show has changed.
+  /// show has changed (SetVerticesDirty, and SetLayoutDirty when their layout sizes change).
   virtual void CheckChanges() {}
 
  private:

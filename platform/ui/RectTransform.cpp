@@ -2,6 +2,7 @@
 
 #include "platform/core/Widget.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UIBehaviour.h"
 
 #include <algorithm>
 
@@ -15,7 +16,13 @@ REGISTER_COMPONENT(RectTransform) {
 
 RectTransform* RectTransform::parentRect() const {
   Transform* p = transform()->parent();
-  return p ? p->widget()->GetComponent<RectTransform>() : nullptr;
+  if (!p) return nullptr;
+  // Looked up once per parent: rect() climbs through the parents many times a pass.
+  if (p != cachedParent_ || !cachedParentRect_) {
+    cachedParent_ = p;
+    cachedParentRect_ = p->widget()->GetComponent<RectTransform>();
+  }
+  return cachedParentRect_.Get();
 }
 
 Canvas* RectTransform::canvas() const { return widget()->GetComponentInParent<Canvas>(); }
@@ -26,11 +33,17 @@ Rect RectTransform::ParentRect() const {
   return Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
-Rect RectTransform::rect() const {
-  Rect pr = ParentRect();
-  Vector2 size = (anchorMax - anchorMin) * Vector2(pr.width, pr.height) + sizeDelta;
-  size = glm::max(size, Vector2(0));
-  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+Rect RectTransform::RectIn(const Rect& pr) const {
+  Vector2 s = (anchorMax - anchorMin) * Vector2(pr.width, pr.height) + sizeDelta;
+  s = glm::max(s, Vector2(0));
+  return Rect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+
+Vector2 RectTransform::size() const {
+  Rect r = rect();
+  return {r.width, r.height};
 }
 
 Vector2 RectTransform::offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
@@ -61,6 +74,21 @@ void RectTransform::SetSizeDelta(const Vector2& v) {
   Apply();
 }
 
+void RectTransform::SetAnchorMin(const Vector2& v) {
+  anchorMin = v;
+  Apply();
+}
+
+void RectTransform::SetAnchorMax(const Vector2& v) {
+  anchorMax = v;
+  Apply();
+}
+
+void RectTransform::SetPivot(const Vector2& v) {
+  pivot = v;
+  Apply();
+}
+
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   const int i = static_cast<int>(axis);
   Rect pr = ParentRect();
@@ -88,9 +116,13 @@ void RectTransform::Stretch() {
 }
 
 bool RectTransform::Apply() {
+  RectTransform* p = parentRect();
+  return ApplyInParent(ParentRect(), p != nullptr);
+}
+
+bool RectTransform::ApplyInParent(const Rect& pr, bool hasParent) {
   // A root canvas is placed by its Canvas; every other element by its parent's rectangle.
-  if (parentRect()) {
-    Rect pr = ParentRect();
+  if (hasParent) {
     Vector2 lo(pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height);
     Vector2 hi(pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height);
     Vector2 ref = lo + (hi - lo) * pivot;
@@ -98,11 +130,40 @@ bool RectTransform::Apply() {
     const Vector3& cur = transform()->localPosition();
     if (cur.x != p.x || cur.y != p.y) transform()->SetLocalPosition({p.x, p.y, cur.z});
   }
-  Rect r = rect();
-  Vector2 size(r.width, r.height);
-  if (size == lastSize_) return false;
-  lastSize_ = size;
+  Transform* parent = transform()->parent();
+  if (placed_ && parent != lastParent_) {
+    lastParent_ = parent;
+    NotifyParentChanged();
+  }
+  lastParent_ = parent;
+  placed_ = true;
+  Rect r = RectIn(pr);
+  placedRect_ = r;
+  Vector2 s(r.width, r.height);
+  if (s == lastSize_) return false;
+  lastSize_ = s;
+  transform()->hasChanged = true;
+  NotifyDimensionsChanged();
   return true;
+}
+
+void RectTransform::NotifyDimensionsChanged() {
+  Widget* w = widget();
+  if (!w || !w->activeInHierarchy()) return;
+  // Handlers may add components: walk by index.
+  for (size_t i = 0; i < w->components().size(); ++i) {
+    auto* ub = dynamic_cast<UIBehaviour*>(w->components()[i].get());
+    if (ub && !ub->IsDestroyed() && ub->isActiveAndEnabled()) ub->OnRectTransformDimensionsChange();
+  }
+}
+
+void RectTransform::NotifyParentChanged() {
+  Widget* w = widget();
+  if (!w) return;
+  for (size_t i = 0; i < w->components().size(); ++i) {
+    auto* ub = dynamic_cast<UIBehaviour*>(w->components()[i].get());
+    if (ub && !ub->IsDestroyed() && ub->isActiveAndEnabled()) ub->OnTransformParentChanged();
+  }
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
@@ -125,8 +186,12 @@ Rect RectTransform::screenRect() const {
   return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
+Vector2 RectTransform::ScreenPointToLocal(const Vector2& p) const {
+  return Vector2(transform()->InverseTransformPoint(Vector3(p, 0)));
+}
+
 bool RectTransform::ContainsScreenPoint(const Vector2& p) const {
-  Vector3 local = transform()->InverseTransformPoint(Vector3(p, 0));
+  Vector2 local = ScreenPointToLocal(p);
   Rect r = rect();
   return local.x >= r.x && local.y >= r.y && local.x <= r.xMax() && local.y <= r.yMax();
 }

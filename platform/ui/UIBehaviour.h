@@ -1,6 +1,11 @@
 #pragma once
 // Base of the UI components: hooks the UI system calls when something around a component
 // changes, so derived components (graphics, selectables, layout groups) can react.
+//
+// Fields of UI components are plain members that scene data, code and animations write
+// directly. Once per frame, before the layout pass, the UI system calls DetectChanges on
+// every enabled UI component of the drawn canvases; a component compares what it depends on
+// with what it last used and marks itself (vertices, layout) out of date.
 
 #include "platform/core/Component.h"
 
@@ -10,10 +15,16 @@ class UIBehaviour : public Component {
  public:
   /// Active object and enabled component.
   bool IsActive() const { return isActiveAndEnabled(); }
-  /// The size of the object's rectangle changed (after the layout pass).
+  /// The size of the object's rectangle changed (called at once when it is found).
   virtual void OnRectTransformDimensionsChange() {}
-  /// An ancestor's canvas group changed what it allows (alpha, interactable, blocks touches).
+  /// The object was moved under another parent.
+  virtual void OnTransformParentChanged() {}
+  /// The object's children were added, removed, reordered, switched on or off.
+  virtual void OnTransformChildrenChanged() {}
+  /// An ancestor's canvas group changed what it allows (interactable, blocks touches).
   virtual void OnCanvasGroupChanged() {}
+  /// Once per frame before the layout pass (see above).
+  virtual void DetectChanges() {}
   /// The object's RectTransform (null when it has none).
   RectTransform* rectTransform() const;
 

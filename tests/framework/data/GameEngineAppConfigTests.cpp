@@ -285,12 +285,14 @@ TEST(ShippedAppConfigTest, AFreshInstallReadsTheShippedConfigurationOffline) {
   while (!c->hasDownloaded && SteadyClock::now() < end) env.Step();
   ASSERT_TRUE(c->hasDownloaded) << c->lastError;
   const GameEnginePropertyList& d = *c->appConfig;
+  // Level 5 is the long one: it has more time and later stars.
   for (int n = 1; n <= 5; ++n) {
     const std::string level = "Game/Level/Level_" + std::to_string(n);
-    EXPECT_EQ(d.getFloat(level + "/TimeLeft", 0), 120.0f) << level;
-    EXPECT_EQ(d.getFloat(level + "/TimeGold", 0), 90.0f) << level;
-    EXPECT_EQ(d.getFloat(level + "/TimeSilver", 0), 60.0f) << level;
-    EXPECT_EQ(d.getFloat(level + "/TimeBronze", 0), 30.0f) << level;
+    const bool five = n == 5;
+    EXPECT_EQ(d.getFloat(level + "/TimeLeft", 0), five ? 150.0f : 120.0f) << level;
+    EXPECT_EQ(d.getFloat(level + "/TimeGold", 0), five ? 100.0f : 90.0f) << level;
+    EXPECT_EQ(d.getFloat(level + "/TimeSilver", 0), five ? 70.0f : 60.0f) << level;
+    EXPECT_EQ(d.getFloat(level + "/TimeBronze", 0), five ? 35.0f : 30.0f) << level;
   }
   EXPECT_EQ(d.getInt("Game/SecondsReward", 0), 30);
   EXPECT_TRUE(d.getBool("Game/AllowLevelUnlock", false));
