@@ -147,6 +147,13 @@ bool RectTransform::ApplyInParent(const Rect& pr, bool hasParent) {
   return true;
 }
 
+void RectTransform::ApplyFromRoot() {
+  RectTransform* chain[64];
+  int n = 0;
+  for (RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = r;
+  while (n > 0) chain[--n]->Apply();
+}
+
 void RectTransform::NotifyDimensionsChanged() {
   Widget* w = widget();
   if (!w || !w->activeInHierarchy()) return;

@@ -76,6 +76,10 @@ class RectTransform : public Component {
   bool Apply();
   /// Apply() with the parent's rectangle already known (the UI system's top-down pass).
   bool ApplyInParent(const Rect& parentRect, bool hasParent);
+  /// Places this element and every element above it from their fields, top down: for code
+  /// that reads world positions of elements whose fields were written since the UI system's
+  /// last pass.
+  void ApplyFromRoot();
 
   /// The rectangle as of the last placement (what was drawn); rect() is always current.
   const Rect& placedRect() const { return placedRect_; }

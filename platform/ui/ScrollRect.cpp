@@ -64,8 +64,8 @@ void ScrollRect::SetDirty() {
   if (RectTransform* rt = rectTransform(); rt && IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rt);
 }
 
-void ScrollRect::OnEnable() {
-  hasRebuiltLayout_ = false;
+void ScrollRect::ListenToScrollbars() {
+  StopListening();
   if (Scrollbar* h = horizontalScrollbar.Get()) {
     listenedH_ = h;
     hListener_ = h->onValueChanged.AddListener([this](const Value& v) {
@@ -80,19 +80,38 @@ void ScrollRect::OnEnable() {
       if (ValueCast::To(v, f)) SetNormalizedPosition(f, 1);
     });
   }
-  SetDirty();
+  // The bars show the position at the next frame.
+  prevValid_ = false;
 }
 
-void ScrollRect::OnDisable() {
+void ScrollRect::StopListening() {
   if (Scrollbar* h = listenedH_.Get()) h->onValueChanged.RemoveListener(hListener_);
   if (Scrollbar* s = listenedV_.Get()) s->onValueChanged.RemoveListener(vListener_);
   listenedH_.Reset();
   listenedV_.Reset();
+}
+
+void ScrollRect::OnEnable() {
+  hasRebuiltLayout_ = false;
+  ListenToScrollbars();
+  SetDirty();
+}
+
+void ScrollRect::OnDisable() {
+  StopListening();
   dragging_ = scrolling_ = false;
   hasRebuiltLayout_ = false;
   m_Tracker.Clear();
   velocity_ = Vector2(0);
   if (RectTransform* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
+
+void ScrollRect::DetectChanges() {
+  // Scrollbars set from code or data after the scroll rect was enabled.
+  if (horizontalScrollbar.Get() != listenedH_.Get() || verticalScrollbar.Get() != listenedV_.Get()) {
+    ListenToScrollbars();
+    SetDirty();
+  }
 }
 
 void ScrollRect::EnsureLayoutHasRebuilt() {
@@ -121,6 +140,9 @@ ScrollRect::Bounds2 ScrollRect::GetBounds() const {
 void ScrollRect::UpdateBounds() {
   RectTransform* v = viewRect();
   if (!v) return;
+  // Fields written since the UI system's pass (a resized view, moved content) count now.
+  if (RectTransform* c = content.Get()) c->ApplyFromRoot();
+  v->ApplyFromRoot();
   const Rect vr = v->rect();
   viewBounds = {Vector2(vr.x + vr.width * 0.5f, vr.y + vr.height * 0.5f), Vector2(vr.width, vr.height)};
   contentBounds = GetBounds();
@@ -348,7 +370,7 @@ void ScrollRect::LateUpdate() {
       velocity_ = velocity_ + (v - velocity_) * std::min(dt * 10, 1.0f);
     }
   }
-  if (!(viewBounds == prevViewBounds_) || !(contentBounds == prevContentBounds_) || c->anchoredPosition != prevPosition_) {
+  if (!prevValid_ || !(viewBounds == prevViewBounds_) || !(contentBounds == prevContentBounds_) || c->anchoredPosition != prevPosition_) {
     UpdateScrollbars(offset);
     onValueChanged.Invoke();
     UpdatePrevData();
@@ -361,6 +383,7 @@ void ScrollRect::UpdatePrevData() {
   prevPosition_ = content ? content->anchoredPosition : Vector2(0);
   prevViewBounds_ = viewBounds;
   prevContentBounds_ = contentBounds;
+  prevValid_ = true;
 }
 
 void ScrollRect::UpdateScrollbars(const Vector2& offset) {

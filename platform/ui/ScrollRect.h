@@ -119,6 +119,7 @@ class ScrollRect : public UIBehaviour,
   void OnDisable() override;
   void LateUpdate() override;
   void OnRectTransformDimensionsChange() override { SetDirty(); }
+  void DetectChanges() override;
   void SetDirty();
 
  protected:
@@ -149,6 +150,8 @@ class ScrollRect : public UIBehaviour,
   void EnsureLayoutHasRebuilt();
   void UpdateCachedData();
   void UpdatePrevData();
+  void ListenToScrollbars();
+  void StopListening();
   void UpdateScrollbars(const Vector2& offset);
   void UpdateScrollbarVisibility();
   void UpdateScrollbarLayout();
@@ -160,6 +163,7 @@ class ScrollRect : public UIBehaviour,
   bool dragging_ = false, scrolling_ = false, hasRebuiltLayout_ = false;
   Vector2 prevPosition_{0};
   Bounds2 prevContentBounds_, prevViewBounds_;
+  bool prevValid_ = false;
   bool hSliderExpand_ = false, vSliderExpand_ = false;
   float hSliderHeight_ = 0, vSliderWidth_ = 0;
   int hListener_ = 0, vListener_ = 0;
