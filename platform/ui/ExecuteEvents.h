@@ -13,6 +13,7 @@
 #include "platform/core/Widget.h"
 #include "platform/ui/EventInterfaces.h"
 
+#include <cstdint>
 #include <vector>
 
 class ExecuteEvents {
@@ -34,11 +35,15 @@ class ExecuteEvents {
     std::vector<Ref<Component>> handlers;
     for (const auto& c : w->components())
       if (!c->IsDestroyed() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
+    if (!handlers.empty()) ++dispatched_;
     for (auto& r : handlers)
       if (Component* c = r.Get())
         if (c->isActiveAndEnabled()) f(*dynamic_cast<H*>(c));
     return !handlers.empty();
   }
+
+  /// Events delivered so far (the UI system tells from it whether handlers ran).
+  static std::uint64_t dispatchCount() { return dispatched_; }
 
   /// The object at or above `w` that handles H (null when none).
   template <typename H>
@@ -68,4 +73,7 @@ class ExecuteEvents {
 
   /// True when `ancestor` is `w` or above it.
   static bool IsAncestorOrSelf(const Widget* ancestor, const Widget* w);
+
+ private:
+  static inline std::uint64_t dispatched_ = 0;
 };

@@ -83,8 +83,8 @@ void Graphic::UpdateTint(float dt, float unscaledDt) {
   if (k >= 1) fadeDuration_ = 0;
 }
 
-const VertexHelper& Graphic::Mesh(bool* built) {
-  DetectChanges();
+const VertexHelper& Graphic::Mesh(bool* built, bool detect) {
+  if (detect) DetectChanges();
   if (built) *built = false;
   if (builtVersion_ != geometryVersion_ && rectTransform()) {
     builtVersion_ = geometryVersion_;

@@ -51,8 +51,9 @@ class Graphic : public UIBehaviour {
   /// Advances a running cross-fade (the UI system calls it every frame).
   void UpdateTint(float dt, float unscaledDt);
 
-  /// The triangles, rebuilt when they are out of date; `built` reports a rebuild.
-  const VertexHelper& Mesh(bool* built = nullptr);
+  /// The triangles, rebuilt when they are out of date; `built` reports a rebuild. Without
+  /// `detect` the fields are not compared first (the UI system did so this frame).
+  const VertexHelper& Mesh(bool* built = nullptr, bool detect = true);
   /// Changes whenever the triangles change.
   std::uint64_t meshVersion() const { return meshVersion_; }
 

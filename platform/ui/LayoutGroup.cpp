@@ -17,13 +17,14 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
   for (Transform* t : self->transform()->children()) {
     Widget* w = t->widget();
     if (!w->activeInHierarchy()) continue;
-    RectTransform* rt = w->GetComponent<RectTransform>();
+    RectTransform* rt = RectTransform::Of(w);
     if (!rt) continue;
     // Left out only when every enabled ignorer on it says so.
     bool anyIgnorer = false, ignore = true;
     for (const auto& c : w->components()) {
-      if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
-      if (auto* i = dynamic_cast<const ILayoutIgnorer*>(c.get())) {
+      const UIBehaviour* ub = UIBehaviour::From(c.get());
+      if (!ub || ub->IsDestroyed() || !ub->isActiveAndEnabled()) continue;
+      if (const ILayoutIgnorer* i = ub->layoutIgnorer()) {
         anyIgnorer = true;
         if (!i->IgnoreLayout()) ignore = false;
       }
@@ -89,7 +90,8 @@ bool LayoutGroup::isRootLayoutGroup() const {
   RectTransform* parent = self ? self->parentRect() : nullptr;
   if (!parent) return true;
   for (const auto& c : parent->widget()->components())
-    if (!c->IsDestroyed() && c->isActiveAndEnabled() && dynamic_cast<const ILayoutGroup*>(c.get())) return false;
+    if (const UIBehaviour* ub = UIBehaviour::From(c.get()); ub && !ub->IsDestroyed() && ub->isActiveAndEnabled() && ub->isLayoutGroup())
+      return false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Widget.h"
 #include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UIBehaviour.h"
 
 #include <algorithm>
 
@@ -19,14 +20,14 @@ State& S() {
   return s;
 }
 
-bool HasEnabled(const Widget* w, bool (*test)(const Component*)) {
+bool HasEnabled(const Widget* w, bool (*test)(const UIBehaviour*)) {
   for (const auto& c : w->components())
-    if (!c->IsDestroyed() && c->isActiveAndEnabled() && test(c.get())) return true;
+    if (const UIBehaviour* ub = UIBehaviour::From(c.get()); ub && !ub->IsDestroyed() && ub->isActiveAndEnabled() && test(ub)) return true;
   return false;
 }
 
-bool IsGroup(const Component* c) { return dynamic_cast<const ILayoutGroup*>(c) != nullptr; }
-bool IsController(const Component* c) { return dynamic_cast<const ILayoutController*>(c) != nullptr; }
+bool IsGroup(const UIBehaviour* c) { return c->isLayoutGroup(); }
+bool IsController(const UIBehaviour* c) { return c->layoutController() != nullptr; }
 
 RectTransform* LayoutRoot(RectTransform* rect) {
   RectTransform* root = rect;
@@ -51,12 +52,13 @@ void Gather(RectTransform* rect, std::vector<Entry>& out) {
   Widget* w = rect->widget();
   bool anyGroup = false;
   for (const auto& c : w->components()) {
-    if (c->IsDestroyed()) continue;
-    if (dynamic_cast<ILayoutGroup*>(c.get())) anyGroup = true;  // even a disabled one lets the inputs through
-    if (!c->isActiveAndEnabled()) continue;
-    if (auto* e = dynamic_cast<ILayoutElement*>(c.get())) out[index].elements.push_back(e);
-    if (auto* l = dynamic_cast<ILayoutController*>(c.get())) {
-      if (dynamic_cast<ILayoutSelfController*>(c.get()))
+    UIBehaviour* ub = UIBehaviour::From(c.get());
+    if (!ub || ub->IsDestroyed()) continue;
+    if (ub->isLayoutGroup()) anyGroup = true;  // even a disabled one lets the inputs through
+    if (!ub->isActiveAndEnabled()) continue;
+    if (ILayoutElement* e = ub->layoutElement()) out[index].elements.push_back(e);
+    if (ILayoutController* l = ub->layoutController()) {
+      if (ub->isLayoutSelfController())
         out[index].selfControllers.push_back(l);
       else
         out[index].controllers.push_back(l);
@@ -70,7 +72,7 @@ void Gather(RectTransform* rect, std::vector<Entry>& out) {
   for (Transform* t : w->transform().children()) {
     Widget* cw = t->widget();
     if (!cw->activeInHierarchy()) continue;
-    RectTransform* crt = cw->GetComponent<RectTransform>();
+    RectTransform* crt = RectTransform::Of(cw);
     if (!crt) continue;
     const int child = static_cast<int>(out.size());
     Gather(crt, out);
@@ -194,10 +196,10 @@ void LayoutRebuilder::ApplySubtree(RectTransform* rect) {
     stack.pop_back();
     Widget* w = it.t->widget();
     if (!w->activeInHierarchy()) continue;
-    RectTransform* rt = w->GetComponent<RectTransform>();
+    RectTransform* rt = RectTransform::Of(w);
     if (!rt) continue;
     rt->ApplyInParent(it.parentRect, true);
-    const Rect own = rt->rect();
+    const Rect own = rt->RectInParent(it.parentRect);
     for (Transform* c : it.t->children()) stack.push_back({c, own});
   }
 }

@@ -3,6 +3,7 @@
 #include "platform/core/Widget.h"
 #include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UIBehaviour.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,8 +13,9 @@ float LayoutUtility::GetLayoutProperty(const RectTransform* rect, float (*proper
   float value = fallback;
   int maxPriority = INT_MIN;
   for (const auto& c : rect->widget()->components()) {
-    if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
-    auto* e = dynamic_cast<const ILayoutElement*>(c.get());
+    const UIBehaviour* ub = UIBehaviour::From(c.get());
+    if (!ub || ub->IsDestroyed() || !ub->isActiveAndEnabled()) continue;
+    const ILayoutElement* e = ub->layoutElement();
     if (!e) continue;
     const int priority = e->GetLayoutPriority();
     if (priority < maxPriority) continue;

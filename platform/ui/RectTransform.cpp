@@ -20,9 +20,18 @@ RectTransform* RectTransform::parentRect() const {
   // Looked up once per parent: rect() climbs through the parents many times a pass.
   if (p != cachedParent_ || !cachedParentRect_) {
     cachedParent_ = p;
-    cachedParentRect_ = p->widget()->GetComponent<RectTransform>();
+    cachedParentRect_ = Of(p->widget());
   }
   return cachedParentRect_.Get();
+}
+
+RectTransform* RectTransform::Of(const Widget* w) {
+  if (!w) return nullptr;
+  static const ComponentType* const kType = TypeOf<RectTransform>();
+  for (const auto& c : w->components())
+    if (!c->IsDestroyed() && (c->type() == kType || (!c->type() && dynamic_cast<RectTransform*>(c.get()))))
+      return static_cast<RectTransform*>(c.get());
+  return nullptr;
 }
 
 Canvas* RectTransform::canvas() const { return widget()->GetComponentInParent<Canvas>(); }
@@ -159,7 +168,7 @@ void RectTransform::NotifyDimensionsChanged() {
   if (!w || !w->activeInHierarchy()) return;
   // Handlers may add components: walk by index.
   for (size_t i = 0; i < w->components().size(); ++i) {
-    auto* ub = dynamic_cast<UIBehaviour*>(w->components()[i].get());
+    UIBehaviour* ub = UIBehaviour::From(w->components()[i].get());
     if (ub && !ub->IsDestroyed() && ub->isActiveAndEnabled()) ub->OnRectTransformDimensionsChange();
   }
 }
@@ -168,7 +177,7 @@ void RectTransform::NotifyParentChanged() {
   Widget* w = widget();
   if (!w) return;
   for (size_t i = 0; i < w->components().size(); ++i) {
-    auto* ub = dynamic_cast<UIBehaviour*>(w->components()[i].get());
+    UIBehaviour* ub = UIBehaviour::From(w->components()[i].get());
     if (ub && !ub->IsDestroyed() && ub->isActiveAndEnabled()) ub->OnTransformParentChanged();
   }
 }

@@ -67,6 +67,8 @@ class RectTransform : public Component {
   Vector2 ScreenPointToLocal(const Vector2& p) const;
   /// The parent's RectTransform, or null.
   RectTransform* parentRect() const;
+  /// The RectTransform of `w`, or null (by registered type: cheaper than GetComponent).
+  static RectTransform* Of(const Widget* w);
   /// The nearest canvas at or above this element.
   Canvas* canvas() const;
 

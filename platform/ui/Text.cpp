@@ -23,7 +23,8 @@ REGISTER_COMPONENT(Text) {
 }
 
 Font* Text::activeFont() {
-  std::shared_ptr<Font> base = font ? font : Font::Default();
+  if (!font && !default_) default_ = Font::Default();
+  const std::shared_ptr<Font>& base = font ? font : default_;
   if (!base) return nullptr;
   if (fontStyle == FontStyle::Normal) return base.get();
   if (styled_ && styledFrom_ == base.get() && styledStyle_ == fontStyle) return styled_.get();

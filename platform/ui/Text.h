@@ -88,6 +88,7 @@ class Text : public Graphic, public ILayoutElement {
 
  private:
   TextSettings Settings(int size, float scale);
+  std::shared_ptr<Font> default_;  // looked up once: finding a font by name is slow
   std::shared_ptr<Font> styled_;
   const Font* styledFrom_ = nullptr;
   FontStyle styledStyle_ = FontStyle::Normal;

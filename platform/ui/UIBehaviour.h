@@ -10,9 +10,39 @@
 #include "platform/core/Component.h"
 
 class RectTransform;
+class ILayoutElement;
+class ILayoutController;
+class ILayoutIgnorer;
 
 class UIBehaviour : public Component {
  public:
+  /// `c` as a UI component, or null. Found by the registered type (cheap), so UI
+  /// components register with t.Base<...>() of their UI base class.
+  static UIBehaviour* From(Component* c);
+  static const UIBehaviour* From(const Component* c) { return From(const_cast<Component*>(c)); }
+
+  /// The layout interfaces this component implements (null when it does not), found once.
+  ILayoutElement* layoutElement() const {
+    FindInterfaces();
+    return element_;
+  }
+  ILayoutController* layoutController() const {
+    FindInterfaces();
+    return controller_;
+  }
+  ILayoutIgnorer* layoutIgnorer() const {
+    FindInterfaces();
+    return ignorer_;
+  }
+  bool isLayoutGroup() const {
+    FindInterfaces();
+    return group_;
+  }
+  bool isLayoutSelfController() const {
+    FindInterfaces();
+    return self_;
+  }
+
   /// Active object and enabled component.
   bool IsActive() const { return isActiveAndEnabled(); }
   /// The size of the object's rectangle changed (called at once when it is found).
@@ -29,5 +59,10 @@ class UIBehaviour : public Component {
   RectTransform* rectTransform() const;
 
  private:
+  void FindInterfaces() const;
   mutable Ref<RectTransform> rect_;
+  mutable bool interfacesKnown_ = false, group_ = false, self_ = false;
+  mutable ILayoutElement* element_ = nullptr;
+  mutable ILayoutController* controller_ = nullptr;
+  mutable ILayoutIgnorer* ignorer_ = nullptr;
 };

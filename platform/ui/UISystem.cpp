@@ -7,6 +7,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/Mask.h"
@@ -25,10 +26,8 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b9
 /// What the tree walk depends on in one object: its components and what is switched on.
 std::uint64_t ComponentSignature(const Widget* w) {
   std::uint64_t h = w->activeInHierarchy() ? 1 : 2;
-  for (const auto& c : w->components()) {
-    h = Mix(h, reinterpret_cast<std::uintptr_t>(c.get()));
-    h = Mix(h, (c->enabled() ? 1u : 0u) | (c->IsDestroyed() ? 2u : 0u));
-  }
+  // Destroyed components leave the list, which changes the pointers mixed in.
+  for (const auto& c : w->components()) h = Mix(h, reinterpret_cast<std::uintptr_t>(c.get()) + (c->enabled() ? 1 : 0));
   return h;
 }
 
@@ -68,16 +67,16 @@ UISystem::~UISystem() {
 UISystem* UISystem::Get() { return gUi; }
 
 void UISystem::CollectRoots() {
-  std::vector<Canvas*> before = roots_;
+  previousRoots_.swap(roots_);
   roots_.clear();
   for (Canvas* c : Canvas::All())
     if (c->enabled() && c->widget()->activeInHierarchy() && c->isRootCanvas()) roots_.push_back(c);
   std::stable_sort(roots_.begin(), roots_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   // A canvas that became or stopped being a root changes the trees of the others.
-  std::vector<Canvas*> a = before, b = roots_;
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  if (a != b) {
+  bool same = roots_.size() == previousRoots_.size();
+  for (size_t i = 0; same && i < roots_.size(); ++i)
+    same = std::find(previousRoots_.begin(), previousRoots_.end(), roots_[i]) != previousRoots_.end();
+  if (!same) {
     trees_.clear();
     graphicsValid_ = false;
   }
@@ -223,6 +222,8 @@ void UISystem::Combine(Tree& tree) {
 }
 
 void UISystem::Refresh() {
+  refreshedFrame_ = engine_.clock().frameCount;
+  refreshedEvents_ = ExecuteEvents::dispatchCount();
   CollectRoots();
   for (Canvas* c : roots_) {
     if (CanvasScaler* s = c->GetComponent<CanvasScaler>(); s && s->enabled()) s->Handle();
@@ -255,8 +256,9 @@ void UISystem::Layout() {
   const float dt = static_cast<float>(engine_.clock().deltaTime), udt = static_cast<float>(engine_.clock().unscaledDeltaTime);
   for (Graphic* g : graphics_)
     if (!g->IsDestroyed()) g->UpdateTint(dt, udt);
-  std::vector<Selectable*> selectables = Selectable::allSelectables();
-  for (Selectable* s : selectables) s->UpdateState();
+  const auto& selectables = Selectable::allSelectables();
+  for (size_t i = 0; i < selectables.size(); ++i) selectables[i]->UpdateState();
+  // What the handlers do is picked up before drawing.
   if (EventSystem* es = EventSystem::current()) es->Process();
 }
 
@@ -281,9 +283,10 @@ void UISystem::BuildBatches(Tree& tree) {
     Graphic* g = d.graphic;
     const Node& n = tree.nodes[static_cast<size_t>(d.node)];
     DrawKey k;
-    k.hidden = n.alpha <= 0 || n.hideOwnGraphic || g->IsDestroyed() || !g->isActiveAndEnabled();
+    // The tree is current: its graphics are there, on active objects.
+    k.hidden = n.alpha <= 0 || n.hideOwnGraphic || !g->enabled();
     if (!k.hidden) {
-      g->Mesh();
+      g->Mesh(nullptr, false);
       k.mesh = g->meshVersion();
       k.placement = g->transform()->version();
       k.color = g->tint();
@@ -306,7 +309,7 @@ void UISystem::BuildBatches(Tree& tree) {
   for (const Drawn& d : tree.drawn) {
     if (d.key.hidden) continue;
     Graphic* g = d.graphic;
-    const VertexHelper& vh = g->Mesh();
+    const VertexHelper& vh = g->Mesh(nullptr, false);
     if (vh.indices().empty()) continue;
     if (!cur || cur->texture != d.key.texture || cur->clip != d.key.clip || (d.key.clip && !(cur->clipRect == d.key.clipRect))) {
       if (tree.batchCount == tree.batches.size()) tree.batches.emplace_back();
@@ -332,8 +335,8 @@ void UISystem::BuildBatches(Tree& tree) {
 }
 
 void UISystem::AppendOverlay(std::vector<const OverlayBatch*>& out) {
-  // Event handlers may have changed things since the layout phase.
-  Refresh();
+  // Event handlers may have changed things since the layout phase (or there was none).
+  if (refreshedFrame_ != engine_.clock().frameCount || refreshedEvents_ != ExecuteEvents::dispatchCount()) Refresh();
   triangles_ = 0;
   for (Canvas* c : roots_) {
     Tree& t = TreeFor(c);

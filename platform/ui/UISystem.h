@@ -108,7 +108,10 @@ class UISystem : public EngineSystem, public OverlaySource {
   static std::uint64_t Signature(const Widget* w);
 
   Engine& engine_;
-  std::vector<Canvas*> roots_;
+  std::vector<Canvas*> roots_, previousRoots_;
+  /// Frame and event count of the last refresh: drawing needs another one only when event
+  /// handlers ran since.
+  std::uint64_t refreshedFrame_ = ~0ull, refreshedEvents_ = 0;
   std::vector<std::unique_ptr<Tree>> trees_;
   std::vector<Graphic*> graphics_;
   bool graphicsValid_ = false;

@@ -36,6 +36,11 @@ class UiCanvasTest : public EngineTest {
     return w->AddComponent<T>();
   }
   static RectTransform* RT(Widget* w) { return w->GetComponent<RectTransform>(); }
+  /// The object at "A/B" below `w`.
+  static Widget* Child(Widget* w, const char* path) {
+    Transform* t = w->transform().Find(path);
+    return t ? t->widget() : nullptr;
+  }
 
   /// The child's rectangle in its parent's terms: x from the parent's left edge, y from its
   /// top edge (down), width and height.
