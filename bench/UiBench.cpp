@@ -4,11 +4,18 @@
 //   BM_LayoutFromDirty      the four layout passes over the whole menu after its width
 //                           changed (every size in it changes), plus placing the objects;
 //   BM_UnchangedCanvasFrame the UI system's whole frame (refresh before events, events, and
-//                           the refresh and batches before drawing) when nothing changed;
+//                           the refresh and batches before drawing) when nothing changed,
+//                           without and with a mouse over the menu (hover tested each frame);
 //   BM_OneTextChangedFrame  the same frame when one label's text changes every frame.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
+#include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -21,11 +28,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -123,6 +125,22 @@ void BM_UnchangedCanvasFrame(benchmark::State& state) {
   state.counters["elements"] = m.elements;
 }
 BENCHMARK(BM_UnchangedCanvasFrame)->Unit(benchmark::kMicrosecond);
+
+/// The same with a mouse over the menu: its hover is tested every frame.
+void BM_UnchangedCanvasFrameWithMouse(benchmark::State& state) {
+  Menu m;
+  Input::InjectPointerMove(500, 400);
+  m.engine->RunFrames(2);
+  UISystem* ui = UISystem::Get();
+  std::vector<const OverlayBatch*> out;
+  for (auto _ : state) {
+    ui->Layout();
+    out.clear();
+    ui->AppendOverlay(out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_UnchangedCanvasFrameWithMouse)->Unit(benchmark::kMicrosecond);
 
 void BM_OneTextChangedFrame(benchmark::State& state) {
   Menu m;

@@ -1,17 +1,17 @@
 #include "platform/input/GameControllers.h"
 
-#include "platform/core/Log.h"
-#include "platform/input/Input.h"
-
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+
 namespace {
 
-constexpr int kPress = 16384;    // half way
-constexpr int kRelease = 9830;   // 30 %
+constexpr int kPress = 16384;   // half way
+constexpr int kRelease = 9830;  // 30 %
 constexpr const char* kStickKeys[4] = {"stick left", "stick right", "stick up", "stick down"};
 
 void Key(const std::string& name, bool down) {
@@ -43,22 +43,38 @@ GameControllers::~GameControllers() {
 
 std::string GameControllers::ButtonName(int button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return "button a";
-    case SDL_CONTROLLER_BUTTON_B: return "button b";
-    case SDL_CONTROLLER_BUTTON_X: return "button x";
-    case SDL_CONTROLLER_BUTTON_Y: return "button y";
-    case SDL_CONTROLLER_BUTTON_BACK: return "button back";
-    case SDL_CONTROLLER_BUTTON_GUIDE: return "button guide";
-    case SDL_CONTROLLER_BUTTON_START: return "button start";
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "left stick button";
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "right stick button";
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "left shoulder";
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "right shoulder";
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "dpad up";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "dpad down";
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "dpad left";
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "dpad right";
-    default: break;
+    case SDL_CONTROLLER_BUTTON_A:
+      return "button a";
+    case SDL_CONTROLLER_BUTTON_B:
+      return "button b";
+    case SDL_CONTROLLER_BUTTON_X:
+      return "button x";
+    case SDL_CONTROLLER_BUTTON_Y:
+      return "button y";
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return "button back";
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+      return "button guide";
+    case SDL_CONTROLLER_BUTTON_START:
+      return "button start";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return "left stick button";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return "right stick button";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return "left shoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return "right shoulder";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "dpad up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "dpad down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return "dpad left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return "dpad right";
+    default:
+      break;
   }
   const char* s = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
   return s ? std::string("button ") + s : std::string();
@@ -112,9 +128,13 @@ bool GameControllers::OnEvent(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED:
       if (ready_) Open(e.cdevice.which);
       return true;
-    case SDL_CONTROLLERDEVICEREMOVED: Close(e.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      Close(e.cdevice.which);
+      return true;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: Key(ButtonName(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN); return true;
+    case SDL_CONTROLLERBUTTONUP:
+      Key(ButtonName(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
     case SDL_CONTROLLERAXISMOTION: {
       Pad* p = Find(e.caxis.which);
       if (!p) return true;
@@ -136,7 +156,9 @@ bool GameControllers::OnEvent(const SDL_Event& e) {
     case SDL_JOYBALLMOTION:
     case SDL_JOYHATMOTION:
     case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP: return true;  // the raw joystick side of the same pads
-    default: return false;
+    case SDL_JOYBUTTONUP:
+      return true;  // the raw joystick side of the same pads
+    default:
+      return false;
   }
 }

@@ -1,9 +1,9 @@
 #include "platform/ui/AspectRatioFitter.h"
 
+#include <algorithm>
+
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
-
-#include <algorithm>
 
 REGISTER_COMPONENT(AspectRatioFitter) {
   t.Base<UIBehaviour>();
@@ -69,8 +69,11 @@ void AspectRatioFitter::SetLayoutHorizontal() {
       rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, rt->size().y * ratio());
       break;
     case AspectMode::FitInParent:
-    case AspectMode::EnvelopeParent: FitToParent(); break;
-    default: break;
+    case AspectMode::EnvelopeParent:
+      FitToParent();
+      break;
+    default:
+      break;
   }
 }
 
@@ -83,7 +86,10 @@ void AspectRatioFitter::SetLayoutVertical() {
       rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, rt->size().x / ratio());
       break;
     case AspectMode::FitInParent:
-    case AspectMode::EnvelopeParent: FitToParent(); break;  // the parent's height is known now
-    default: break;
+    case AspectMode::EnvelopeParent:
+      FitToParent();
+      break;  // the parent's height is known now
+    default:
+      break;
   }
 }

@@ -9,7 +9,13 @@
 #include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/UIBehaviour.h"
 
-enum class AspectMode { None = 0, WidthControlsHeight = 1, HeightControlsWidth = 2, FitInParent = 3, EnvelopeParent = 4 };
+enum class AspectMode {
+  None = 0,
+  WidthControlsHeight = 1,
+  HeightControlsWidth = 2,
+  FitInParent = 3,
+  EnvelopeParent = 4
+};
 
 template <>
 struct EnumNames<AspectMode> {

@@ -41,7 +41,8 @@ void ContentSizeFitter::HandleSelfFittingAlongAxis(int axis) {
     return;
   }
   m_Tracker.Add(this, rt, axis == 0 ? DrivenSizeDeltaX : DrivenSizeDeltaY);
-  const float size = fit == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
+  const float size =
+      fit == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
   rt->SetSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
 }
 

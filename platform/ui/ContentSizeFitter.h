@@ -14,7 +14,9 @@ template <>
 struct EnumNames<FitMode> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, FitMode>> List() {
-    return {{"Unconstrained", FitMode::Unconstrained}, {"MinSize", FitMode::MinSize}, {"PreferredSize", FitMode::PreferredSize}};
+    return {{"Unconstrained", FitMode::Unconstrained},
+            {"MinSize", FitMode::MinSize},
+            {"PreferredSize", FitMode::PreferredSize}};
   }
 };
 

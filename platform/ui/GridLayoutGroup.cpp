@@ -1,10 +1,10 @@
 #include "platform/ui/GridLayoutGroup.h"
 
-#include "platform/ui/RectTransform.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+#include "platform/ui/RectTransform.h"
 
 REGISTER_COMPONENT(GridLayoutGroup) {
   t.Base<LayoutGroup>();
@@ -21,7 +21,12 @@ int CeilDiv(int a, int b) { return b <= 0 ? 0 : static_cast<int>((static_cast<lo
 }  // namespace
 
 bool GridLayoutGroup::FieldsChanged() {
-  Values v{static_cast<int>(startCorner), static_cast<int>(startAxis), static_cast<int>(constraint), constraintCount, cellSize, spacing};
+  Values v{static_cast<int>(startCorner),
+           static_cast<int>(startAxis),
+           static_cast<int>(constraint),
+           constraintCount,
+           cellSize,
+           spacing};
   if (lastValid_ && v == last_) return false;
   last_ = v;
   lastValid_ = true;
@@ -54,11 +59,13 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
   } else {
     // As many columns as the width given in the horizontal pass holds.
     const float width = rectTransform()->size().x;
-    const int perRow =
-        std::max(1, static_cast<int>(std::floor((width - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+    const int perRow = std::max(
+        1, static_cast<int>(std::floor((width - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
+                                       (cellSize.x + spacing.x))));
     minRows = CeilDiv(n, perRow);
   }
-  const float space = static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
+  const float space =
+      static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
   SetLayoutInputForAxis(space, space, -1, 1);
 }
 
@@ -90,12 +97,14 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
   } else {
     cellsX = cellSize.x + spacing.x <= 0
                  ? INT_MAX
-                 : std::max(1, static_cast<int>(std::floor((size.x - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
-                                                           (cellSize.x + spacing.x))));
+                 : std::max(1, static_cast<int>(
+                                   std::floor((size.x - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
+                                              (cellSize.x + spacing.x))));
     cellsY = cellSize.y + spacing.y <= 0
                  ? INT_MAX
-                 : std::max(1, static_cast<int>(std::floor((size.y - static_cast<float>(padding.vertical()) + spacing.y + 0.001f) /
-                                                           (cellSize.y + spacing.y))));
+                 : std::max(1, static_cast<int>(
+                                   std::floor((size.y - static_cast<float>(padding.vertical()) + spacing.y + 0.001f) /
+                                              (cellSize.y + spacing.y))));
   }
   const int cornerX = static_cast<int>(startCorner) % 2;
   const int cornerY = static_cast<int>(startCorner) / 2;
@@ -126,7 +135,9 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     }
     if (cornerX == 1) x = actualX - 1 - x;
     if (cornerY == 1) y = actualY - 1 - y;
-    SetChildAlongAxis(children[static_cast<size_t>(i)], 0, start.x + (cellSize.x + spacing.x) * static_cast<float>(x), cellSize.x);
-    SetChildAlongAxis(children[static_cast<size_t>(i)], 1, start.y + (cellSize.y + spacing.y) * static_cast<float>(y), cellSize.y);
+    SetChildAlongAxis(children[static_cast<size_t>(i)], 0, start.x + (cellSize.x + spacing.x) * static_cast<float>(x),
+                      cellSize.x);
+    SetChildAlongAxis(children[static_cast<size_t>(i)], 1, start.y + (cellSize.y + spacing.y) * static_cast<float>(y),
+                      cellSize.y);
   }
 }

@@ -16,20 +16,25 @@ template <>
 struct EnumNames<GridCorner> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, GridCorner>> List() {
-    return {{"UpperLeft", GridCorner::UpperLeft}, {"UpperRight", GridCorner::UpperRight}, {"LowerLeft", GridCorner::LowerLeft},
+    return {{"UpperLeft", GridCorner::UpperLeft},
+            {"UpperRight", GridCorner::UpperRight},
+            {"LowerLeft", GridCorner::LowerLeft},
             {"LowerRight", GridCorner::LowerRight}};
   }
 };
 template <>
 struct EnumNames<GridAxis> {
   static constexpr bool kDefined = true;
-  static std::vector<std::pair<const char*, GridAxis>> List() { return {{"Horizontal", GridAxis::Horizontal}, {"Vertical", GridAxis::Vertical}}; }
+  static std::vector<std::pair<const char*, GridAxis>> List() {
+    return {{"Horizontal", GridAxis::Horizontal}, {"Vertical", GridAxis::Vertical}};
+  }
 };
 template <>
 struct EnumNames<GridConstraint> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, GridConstraint>> List() {
-    return {{"Flexible", GridConstraint::Flexible}, {"FixedColumnCount", GridConstraint::FixedColumnCount},
+    return {{"Flexible", GridConstraint::Flexible},
+            {"FixedColumnCount", GridConstraint::FixedColumnCount},
             {"FixedRowCount", GridConstraint::FixedRowCount}};
   }
 };

@@ -1,9 +1,9 @@
 #include "platform/ui/HorizontalOrVerticalLayoutGroup.h"
 
+#include <algorithm>
+
 #include "platform/ui/LayoutUtility.h"
 #include "platform/ui/RectTransform.h"
-
-#include <algorithm>
 
 REGISTER_COMPONENT(HorizontalOrVerticalLayoutGroup) {
   t.Base<LayoutGroup>();
@@ -19,8 +19,8 @@ REGISTER_COMPONENT(HorizontalOrVerticalLayoutGroup) {
 
 HorizontalOrVerticalLayoutGroup::Values HorizontalOrVerticalLayoutGroup::Current() const {
   return {spacing,
-          {childForceExpandWidth, childForceExpandHeight, childControlWidth, childControlHeight, childScaleWidth, childScaleHeight,
-           reverseArrangement}};
+          {childForceExpandWidth, childForceExpandHeight, childControlWidth, childControlHeight, childScaleWidth,
+           childScaleHeight, reverseArrangement}};
 }
 
 bool HorizontalOrVerticalLayoutGroup::FieldsChanged() {
@@ -115,14 +115,16 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
   const float surplus = size - GetTotalPreferredSize(axis);
   if (surplus > 0) {
     if (GetTotalFlexibleSize(axis) == 0)
-      pos = GetStartOffset(axis, GetTotalPreferredSize(axis) - static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical()));
+      pos = GetStartOffset(axis, GetTotalPreferredSize(axis) -
+                                     static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical()));
     else if (GetTotalFlexibleSize(axis) > 0)
       flexibleMultiplier = surplus / GetTotalFlexibleSize(axis);
   }
   // Between the minimum and the preferred sizes the children grow together.
   float minMaxLerp = 0;
   if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))
-    minMaxLerp = std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)), 0.0f, 1.0f);
+    minMaxLerp =
+        std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)), 0.0f, 1.0f);
   for (int k = 0; k < n; ++k) {
     RectTransform* c = child(k);
     float min, preferred, flexible;

@@ -1,5 +1,8 @@
 #include "platform/ui/InputField.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
@@ -8,9 +11,6 @@
 #include "platform/ui/InputFieldCaret.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-
-#include <algorithm>
-#include <cmath>
 
 REGISTER_COMPONENT(InputField) {
   t.Base<Selectable>();
@@ -88,8 +88,10 @@ bool InputField::Accepts(char32_t c, int at) const {
   if (c < 0x20 || c == 0x7F) return false;
   switch (contentType) {
     case ContentType::Standard:
-    case ContentType::Password: return true;
-    case ContentType::Alphanumeric: return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    case ContentType::Password:
+      return true;
+    case ContentType::Alphanumeric:
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     case ContentType::IntegerNumber:
     case ContentType::DecimalNumber: {
       if (c >= '0' && c <= '9') return !(at == 0 && !text.empty() && text[0] == '-');
@@ -147,7 +149,8 @@ void InputField::ActivateInputField() {
   originalText_ = text;
   caret_ = length();
   blinkStart_ = Time::unscaledTime();
-  if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() != widget() && !es->alreadySelecting())
+  if (EventSystem* es = EventSystem::current();
+      es && es->currentSelectedGameObject() != widget() && !es->alreadySelecting())
     es->SetSelectedGameObject(widget());
   Refresh();
 }

@@ -16,7 +16,9 @@ REGISTER_COMPONENT(LayoutElement) {
 }
 
 LayoutElement::Values LayoutElement::Current() const {
-  return {ignoreLayout, {minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight}, layoutPriority};
+  return {ignoreLayout,
+          {minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight},
+          layoutPriority};
 }
 
 void LayoutElement::SetDirty() {

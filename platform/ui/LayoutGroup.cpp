@@ -47,13 +47,16 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-  const float required = requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+  const float required =
+      requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
   const Vector2 available = rectTransform()->size();
   const float surplus = available[axis] - required;
   return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
 }
 
-void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos) { SetChildAlongAxisWithScale(rect, axis, pos, 1.0f); }
+void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos) {
+  SetChildAlongAxisWithScale(rect, axis, pos, 1.0f);
+}
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, float size) {
   SetChildAlongAxisWithScale(rect, axis, pos, size, 1.0f);
@@ -73,11 +76,13 @@ void LayoutGroup::SetChildAlongAxisWithScale(RectTransform* rect, int axis, floa
 void LayoutGroup::SetChildAlongAxisWithScale(RectTransform* rect, int axis, float pos, float size, float scaleFactor) {
   if (!rect) return;
   m_Tracker.Add(this, rect,
-                DrivenAnchors | (axis == 0 ? (DrivenAnchoredPositionX | DrivenSizeDeltaX) : (DrivenAnchoredPositionY | DrivenSizeDeltaY)));
+                DrivenAnchors | (axis == 0 ? (DrivenAnchoredPositionX | DrivenSizeDeltaX)
+                                           : (DrivenAnchoredPositionY | DrivenSizeDeltaY)));
   rect->anchorMin = rect->anchorMax = Vector2(0, 1);
   rect->sizeDelta[axis] = size;
   Vector2 p = rect->anchoredPosition;
-  p[axis] = axis == 0 ? pos + size * rect->pivot[axis] * scaleFactor : -pos - size * (1 - rect->pivot[axis]) * scaleFactor;
+  p[axis] =
+      axis == 0 ? pos + size * rect->pivot[axis] * scaleFactor : -pos - size * (1 - rect->pivot[axis]) * scaleFactor;
   rect->SetAnchoredPosition(p);
 }
 
@@ -90,7 +95,8 @@ bool LayoutGroup::isRootLayoutGroup() const {
   RectTransform* parent = self ? self->parentRect() : nullptr;
   if (!parent) return true;
   for (const auto& c : parent->widget()->components())
-    if (const UIBehaviour* ub = UIBehaviour::From(c.get()); ub && !ub->IsDestroyed() && ub->isActiveAndEnabled() && ub->isLayoutGroup())
+    if (const UIBehaviour* ub = UIBehaviour::From(c.get());
+        ub && !ub->IsDestroyed() && ub->isActiveAndEnabled() && ub->isLayoutGroup())
       return false;
   return true;
 }

@@ -1,11 +1,11 @@
 #include "platform/ui/LayoutRebuilder.h"
 
+#include <algorithm>
+
 #include "platform/core/Widget.h"
 #include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIBehaviour.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -22,7 +22,9 @@ State& S() {
 
 bool HasEnabled(const Widget* w, bool (*test)(const UIBehaviour*)) {
   for (const auto& c : w->components())
-    if (const UIBehaviour* ub = UIBehaviour::From(c.get()); ub && !ub->IsDestroyed() && ub->isActiveAndEnabled() && test(ub)) return true;
+    if (const UIBehaviour* ub = UIBehaviour::From(c.get());
+        ub && !ub->IsDestroyed() && ub->isActiveAndEnabled() && test(ub))
+      return true;
   return false;
 }
 
@@ -167,7 +169,8 @@ void LayoutRebuilder::RebuildMarked() {
     }
   }
   for (auto& r : later)
-    if (std::none_of(s.pending.begin(), s.pending.end(), [&](const auto& p) { return p.Get() == r.Get(); })) s.pending.push_back(r);
+    if (std::none_of(s.pending.begin(), s.pending.end(), [&](const auto& p) { return p.Get() == r.Get(); }))
+      s.pending.push_back(r);
 }
 
 bool LayoutRebuilder::isRebuilding() { return !S().rebuilding.empty(); }

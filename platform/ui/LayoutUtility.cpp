@@ -1,14 +1,15 @@
 #include "platform/ui/LayoutUtility.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/core/Widget.h"
 #include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIBehaviour.h"
 
-#include <algorithm>
-#include <climits>
-
-float LayoutUtility::GetLayoutProperty(const RectTransform* rect, float (*property)(const ILayoutElement&), float fallback) {
+float LayoutUtility::GetLayoutProperty(const RectTransform* rect, float (*property)(const ILayoutElement&),
+                                       float fallback) {
   if (!rect) return 0;
   float value = fallback;
   int maxPriority = INT_MIN;
@@ -32,19 +33,27 @@ float LayoutUtility::GetLayoutProperty(const RectTransform* rect, float (*proper
 }
 
 float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) {
-  return axis == 0 ? GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.GetMinWidth(); }, 0)
-                   : GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.GetMinHeight(); }, 0);
+  return axis == 0 ? GetLayoutProperty(
+                         rect, [](const ILayoutElement& e) { return e.GetMinWidth(); }, 0)
+                   : GetLayoutProperty(
+                         rect, [](const ILayoutElement& e) { return e.GetMinHeight(); }, 0);
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform* rect, int axis) {
   if (axis == 0)
-    return std::max(GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.GetMinWidth(); }, 0),
-                    GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.GetPreferredWidth(); }, 0));
-  return std::max(GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.GetMinHeight(); }, 0),
-                  GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.GetPreferredHeight(); }, 0));
+    return std::max(GetLayoutProperty(
+                        rect, [](const ILayoutElement& e) { return e.GetMinWidth(); }, 0),
+                    GetLayoutProperty(
+                        rect, [](const ILayoutElement& e) { return e.GetPreferredWidth(); }, 0));
+  return std::max(GetLayoutProperty(
+                      rect, [](const ILayoutElement& e) { return e.GetMinHeight(); }, 0),
+                  GetLayoutProperty(
+                      rect, [](const ILayoutElement& e) { return e.GetPreferredHeight(); }, 0));
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) {
-  return axis == 0 ? GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.GetFlexibleWidth(); }, 0)
-                   : GetLayoutProperty(rect, [](const ILayoutElement& e) { return e.GetFlexibleHeight(); }, 0);
+  return axis == 0 ? GetLayoutProperty(
+                         rect, [](const ILayoutElement& e) { return e.GetFlexibleWidth(); }, 0)
+                   : GetLayoutProperty(
+                         rect, [](const ILayoutElement& e) { return e.GetFlexibleHeight(); }, 0);
 }

@@ -1,15 +1,15 @@
 #include "platform/ui/ScrollRect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Scrollbar.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 REGISTER_COMPONENT(ScrollRect) {
   t.Base<UIBehaviour>();
@@ -230,13 +230,15 @@ void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
 
 float ScrollRect::horizontalNormalizedPosition() {
   UpdateBounds();
-  if (contentBounds.size.x <= viewBounds.size.x + 1e-4f) return viewBounds.min().x > contentBounds.min().x ? 1.0f : 0.0f;
+  if (contentBounds.size.x <= viewBounds.size.x + 1e-4f)
+    return viewBounds.min().x > contentBounds.min().x ? 1.0f : 0.0f;
   return (viewBounds.min().x - contentBounds.min().x) / (contentBounds.size.x - viewBounds.size.x);
 }
 
 float ScrollRect::verticalNormalizedPosition() {
   UpdateBounds();
-  if (contentBounds.size.y <= viewBounds.size.y + 1e-4f) return viewBounds.min().y > contentBounds.min().y ? 1.0f : 0.0f;
+  if (contentBounds.size.y <= viewBounds.size.y + 1e-4f)
+    return viewBounds.min().y > contentBounds.min().y ? 1.0f : 0.0f;
   return (viewBounds.min().y - contentBounds.min().y) / (contentBounds.size.y - viewBounds.size.y);
 }
 
@@ -370,7 +372,8 @@ void ScrollRect::LateUpdate() {
       velocity_ = velocity_ + (v - velocity_) * std::min(dt * 10, 1.0f);
     }
   }
-  if (!prevValid_ || !(viewBounds == prevViewBounds_) || !(contentBounds == prevContentBounds_) || c->anchoredPosition != prevPosition_) {
+  if (!prevValid_ || !(viewBounds == prevViewBounds_) || !(contentBounds == prevContentBounds_) ||
+      c->anchoredPosition != prevPosition_) {
     UpdateScrollbars(offset);
     onValueChanged.Invoke();
     UpdatePrevData();
@@ -388,11 +391,15 @@ void ScrollRect::UpdatePrevData() {
 
 void ScrollRect::UpdateScrollbars(const Vector2& offset) {
   if (Scrollbar* h = horizontalScrollbar.Get()) {
-    h->SetSize(contentBounds.size.x > 0 ? std::clamp((viewBounds.size.x - std::fabs(offset.x)) / contentBounds.size.x, 0.0f, 1.0f) : 1);
+    h->SetSize(contentBounds.size.x > 0
+                   ? std::clamp((viewBounds.size.x - std::fabs(offset.x)) / contentBounds.size.x, 0.0f, 1.0f)
+                   : 1);
     h->SetValueWithoutNotify(horizontalNormalizedPosition());
   }
   if (Scrollbar* v = verticalScrollbar.Get()) {
-    v->SetSize(contentBounds.size.y > 0 ? std::clamp((viewBounds.size.y - std::fabs(offset.y)) / contentBounds.size.y, 0.0f, 1.0f) : 1);
+    v->SetSize(contentBounds.size.y > 0
+                   ? std::clamp((viewBounds.size.y - std::fabs(offset.y)) / contentBounds.size.y, 0.0f, 1.0f)
+                   : 1);
     v->SetValueWithoutNotify(verticalNormalizedPosition());
   }
 }

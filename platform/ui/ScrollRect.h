@@ -37,7 +37,9 @@ template <>
 struct EnumNames<MovementType> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, MovementType>> List() {
-    return {{"Unrestricted", MovementType::Unrestricted}, {"Elastic", MovementType::Elastic}, {"Clamped", MovementType::Clamped}};
+    return {{"Unrestricted", MovementType::Unrestricted},
+            {"Elastic", MovementType::Elastic},
+            {"Clamped", MovementType::Clamped}};
   }
 };
 template <>

@@ -1,10 +1,10 @@
 #include "platform/ui/Scrollbar.h"
 
-#include "platform/core/Widget.h"
-#include "platform/ui/RectTransform.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/core/Widget.h"
+#include "platform/ui/RectTransform.h"
 
 REGISTER_COMPONENT(Scrollbar) {
   t.Base<Selectable>();
@@ -27,7 +27,8 @@ bool Scrollbar::reverseValue() const {
 
 float Scrollbar::Stepped(float v) const {
   v = std::clamp(v, 0.0f, 1.0f);
-  if (numberOfSteps > 1) v = std::round(v * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
+  if (numberOfSteps > 1)
+    v = std::round(v * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
   return v;
 }
 

@@ -1,9 +1,9 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
 #include "platform/input/GameControllers.h"
 #include "platform/input/Input.h"
 #include "tests/support/TestEngine.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,7 +20,8 @@ class GameControllersTest : public EngineTest {
 };
 
 TEST_F(GameControllersTest, APadIsListedAndItsButtonsAndStickArriveAsKeys) {
-  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(device, 0) << SDL_GetError();
   Pump();
   ASSERT_EQ(Input::controllerCount(), 1);

@@ -1,3 +1,7 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
@@ -7,10 +11,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "tests/platform/ui/UiCanvasFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace {
 
@@ -24,10 +24,17 @@ class ShapeGraphic : public Graphic {
     ++builds;
     vh.Clear();
     switch (kind) {
-      case Kind::Line: vh.AddLine({{-50, 0}, {0, 0}, {50, 0}}, 4, color); break;
-      case Kind::Arc: vh.AddArc({0, 0}, {40, 40}, 0, Math::kPi * 0.5f, 4, color); break;
-      case Kind::Cone: vh.AddCone({0, 0}, {40, 40}, 10, 0, Math::kPi, 6, color); break;
-      case Kind::Nothing: break;
+      case Kind::Line:
+        vh.AddLine({{-50, 0}, {0, 0}, {50, 0}}, 4, color);
+        break;
+      case Kind::Arc:
+        vh.AddArc({0, 0}, {40, 40}, 0, Math::kPi * 0.5f, 4, color);
+        break;
+      case Kind::Cone:
+        vh.AddCone({0, 0}, {40, 40}, 10, 0, Math::kPi, 6, color);
+        break;
+      case Kind::Nothing:
+        break;
     }
   }
   void Update() override {
@@ -64,7 +71,9 @@ TEST_F(CanvasDrawTest, CustomGraphicsDrawLinesArcsAndCones) {
   bool found = false;
   for (const OverlayBatch* b : RenderSystem::Get()->frame().overlay)
     for (const UIVertex& v : b->vertices)
-      if (std::fabs(v.position.x - (640 - 50)) < 1e-3 && std::fabs(v.position.y - 360) < 1e-3 && v.color == Color(1, 0, 0, 1)) found = true;
+      if (std::fabs(v.position.x - (640 - 50)) < 1e-3 && std::fabs(v.position.y - 360) < 1e-3 &&
+          v.color == Color(1, 0, 0, 1))
+        found = true;
   EXPECT_TRUE(found);
   // A quarter disc of radius 40 in 4 steps: centre and 5 rim vertices, 4 triangles.
   g->kind = ShapeGraphic::Kind::Arc;

@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -6,11 +11,6 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "tests/platform/ui/UiCanvasFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -158,7 +158,10 @@ TEST_F(ControlsTest, ContentTypesAndTheLimitFilterWhatIsTyped) {
       {ContentType::IntegerNumber, "-12a3-4", "-1234"},
       {ContentType::DecimalNumber, "3.1.4,1", "3.141"},
       {ContentType::Alphanumeric, "a b_c9!", "abc9"},
-      {ContentType::Standard, "a\tb\x01" "c", "abc"},
+      {ContentType::Standard,
+       "a\tb\x01"
+       "c",
+       "abc"},
   };
   InputField* f = MakeField();
   for (const auto& c : cases) {

@@ -1,3 +1,7 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include "platform/ui/AspectRatioFitter.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
@@ -9,10 +13,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "tests/platform/ui/UiCanvasFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -101,9 +101,9 @@ struct AlignmentCase {
 TEST_F(LayoutTest, ChildAlignmentPlacesChildrenThatLeaveRoom) {
   // Two 50 x 40 children with 10 spacing in a 300 x 200 group: 190 wide and 160 high to spare.
   const AlignmentCase cases[] = {
-      {TextAnchor::UpperLeft, 0, 0},     {TextAnchor::UpperCenter, 95, 0},    {TextAnchor::UpperRight, 190, 0},
-      {TextAnchor::MiddleLeft, 0, 80},   {TextAnchor::MiddleCenter, 95, 80},  {TextAnchor::MiddleRight, 190, 80},
-      {TextAnchor::LowerLeft, 0, 160},   {TextAnchor::LowerCenter, 95, 160},  {TextAnchor::LowerRight, 190, 160},
+      {TextAnchor::UpperLeft, 0, 0},   {TextAnchor::UpperCenter, 95, 0},   {TextAnchor::UpperRight, 190, 0},
+      {TextAnchor::MiddleLeft, 0, 80}, {TextAnchor::MiddleCenter, 95, 80}, {TextAnchor::MiddleRight, 190, 80},
+      {TextAnchor::LowerLeft, 0, 160}, {TextAnchor::LowerCenter, 95, 160}, {TextAnchor::LowerRight, 190, 160},
   };
   Widget* g = Make("Group", nullptr, {300, 200});
   auto* h = Add<HorizontalLayoutGroup>(g);

@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "tests/platform/ui/UiCanvasFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -73,9 +73,9 @@ struct MoveCase {
 TEST_F(NavigationTest, KeysMoveTheSelectionToTheNeighbourInTheGrid) {
   MakeGrid();
   const MoveCase cases[] = {
-      {4, "right", 5},     {4, "left", 3},      {4, "up", 1},         {4, "down", 7},  {0, "right", 1},
-      {8, "up", 5},        {2, "right", 2},  // nothing further right: the selection stays
-      {6, "down", 6},      {4, "dpad right", 5}, {4, "dpad up", 1},      {4, "stick left", 3},
+      {4, "right", 5}, {4, "left", 3},       {4, "up", 1},      {4, "down", 7},
+      {0, "right", 1}, {8, "up", 5},         {2, "right", 2},  // nothing further right: the selection stays
+      {6, "down", 6},  {4, "dpad right", 5}, {4, "dpad up", 1}, {4, "stick left", 3},
   };
   for (const auto& c : cases) {
     Select(c.from);

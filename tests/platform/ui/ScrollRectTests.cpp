@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ExecuteEvents.h"
@@ -7,11 +12,6 @@
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/UISystem.h"
 #include "tests/platform/ui/UiCanvasFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
