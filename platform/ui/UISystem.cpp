@@ -49,6 +49,19 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 bool Inside(const Rect& r, const Vector2& p) { return p.x >= r.x && p.y >= r.y && p.x <= r.xMax() && p.y <= r.yMax(); }
 
+/// The screen box around a rect transform as it was last placed, a pixel larger all round.
+Rect ScreenBox(const RectTransform& rt) {
+  const Rect r = rt.placedRect();
+  const Matrix4& m = rt.transform()->localToWorldMatrix();
+  Vector2 lo(1e30f), hi(-1e30f);
+  for (const Vector2 c : {Vector2(r.x, r.y), Vector2(r.x, r.yMax()), Vector2(r.xMax(), r.y), Vector2(r.xMax(), r.yMax())}) {
+    const Vector2 w(m * Vector4(c, 0, 1));
+    lo = glm::min(lo, w);
+    hi = glm::max(hi, w);
+  }
+  return Rect{lo.x - 1, lo.y - 1, hi.x - lo.x + 2, hi.y - lo.y + 2};
+}
+
 }  // namespace
 
 UISystem::UISystem(Engine& engine) : engine_(engine) {
@@ -271,6 +284,8 @@ void UISystem::Raycast(const Vector2& p, std::vector<RaycastResult>& out) {
       const Node& n = tree.nodes[static_cast<size_t>(it->node)];
       if (!n.raycasts) continue;
       if (n.clip && !Inside(n.clipRect, p)) continue;
+      // A quick look at the screen box of the placed rectangle before the exact test.
+      if (n.rect && !Inside(ScreenBox(*n.rect), p)) continue;
       if (!g->Raycast(p)) continue;
       out.push_back({g->widget(), g, p});
     }
