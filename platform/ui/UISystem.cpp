@@ -162,7 +162,7 @@ void UISystem::BuildTree(Tree& tree) {
     auto seen = before.find(w);
     if (seen != before.end() && seen->second != n.childSignature) childrenChanged.push_back(index);
     for (UIBehaviour* b : n.behaviours)
-      if (auto* g = dynamic_cast<Graphic*>(b)) tree.drawn.push_back({g, index, {}});
+      if (auto* g = dynamic_cast<Graphic*>(b)) tree.drawn.push_back({g, Ref<Graphic>(g), index, {}});
     tree.nodes.push_back(std::move(n));
     const auto& kids = w->transform().children();
     for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back({(*k)->widget(), index});
@@ -235,6 +235,10 @@ void UISystem::Combine(Tree& tree) {
 }
 
 void UISystem::Refresh() {
+  // A component that asks for a refresh while one runs (a scroll rect measuring itself) gets
+  // the one under way.
+  if (refreshing_) return;
+  refreshing_ = true;
   refreshedFrame_ = engine_.clock().frameCount;
   refreshedEvents_ = ExecuteEvents::dispatchCount();
   CollectRoots();
@@ -258,6 +262,7 @@ void UISystem::Refresh() {
       for (const Drawn& d : TreeFor(c).drawn) graphics_.push_back(d.graphic);
     graphicsValid_ = true;
   }
+  refreshing_ = false;
 }
 
 void UISystem::UpdateLayout() { Refresh(); }
@@ -267,8 +272,7 @@ void UISystem::Layout() {
   if (RenderSystem* r = RenderSystem::Get()) r->AddOverlaySource(this);
   Refresh();
   const float dt = static_cast<float>(engine_.clock().deltaTime), udt = static_cast<float>(engine_.clock().unscaledDeltaTime);
-  for (Graphic* g : graphics_)
-    if (!g->IsDestroyed()) g->UpdateTint(dt, udt);
+  for (Graphic* g : graphics_) g->UpdateTint(dt, udt);  // the trees were checked just now
   const auto& selectables = Selectable::allSelectables();
   for (size_t i = 0; i < selectables.size(); ++i) selectables[i]->UpdateState();
   // What the handlers do is picked up before drawing.
@@ -279,8 +283,8 @@ void UISystem::Raycast(const Vector2& p, std::vector<RaycastResult>& out) {
   for (auto r = roots_.rbegin(); r != roots_.rend(); ++r) {
     Tree& tree = TreeFor(*r);
     for (auto it = tree.drawn.rbegin(); it != tree.drawn.rend(); ++it) {
-      Graphic* g = it->graphic;
-      if (g->IsDestroyed() || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+      Graphic* g = it->alive.Get();
+      if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
       const Node& n = tree.nodes[static_cast<size_t>(it->node)];
       if (!n.raycasts) continue;
       if (n.clip && !Inside(n.clipRect, p)) continue;

@@ -85,6 +85,8 @@ class UISystem : public EngineSystem, public OverlaySource {
   };
   struct Drawn {
     Graphic* graphic = nullptr;
+    /// For code that runs after handlers may have destroyed things (raycasts).
+    Ref<Graphic> alive;
     int node = 0;
     DrawKey key;
   };
@@ -114,7 +116,7 @@ class UISystem : public EngineSystem, public OverlaySource {
   std::uint64_t refreshedFrame_ = ~0ull, refreshedEvents_ = 0;
   std::vector<std::unique_ptr<Tree>> trees_;
   std::vector<Graphic*> graphics_;
-  bool graphicsValid_ = false;
+  bool graphicsValid_ = false, refreshing_ = false;
   size_t triangles_ = 0;
   std::uint64_t batchRebuilds_ = 0, treeRebuilds_ = 0;
 };
