@@ -164,6 +164,20 @@ TEST_F(CanvasDrawTest, AGraphicMarkedEveryFrameIsRebuiltEveryFrame) {
   EXPECT_EQ(UISystem::Get()->batchRebuilds(), batches + 4);
 }
 
+TEST_F(CanvasDrawTest, AGraphicResizedThroughASetterRebuildsItsTriangles) {
+  Widget* w = Make("Panel", nullptr, {100, 50});
+  auto* g = Add<Image>(w);
+  env.Step();
+  RT(w)->SetSizeDelta({300, 50});  // placed at once: the next pass sees no change of its own
+  env.Step();
+  float lo = 1e9f, hi = -1e9f;
+  for (const UIVertex& v : g->Mesh().vertices()) {
+    lo = std::min(lo, v.position.x);
+    hi = std::max(hi, v.position.x);
+  }
+  EXPECT_NEAR(hi - lo, 300, 1e-3);
+}
+
 TEST_F(CanvasDrawTest, MissingSpritesShowTheImageColour) {
   Widget* w = Make("Picture", nullptr, {100, 50});
   auto* img = Add<Image>(w);
