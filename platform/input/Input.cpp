@@ -24,6 +24,7 @@ struct State {
   std::vector<std::pair<std::string, KeyState>> keys;
   bool anyDown = false;
   std::string text;
+  std::vector<std::string> controllers;
   std::function<void(std::uint64_t, const InputEvent&)> recorder;
 };
 
@@ -192,6 +193,10 @@ bool Input::anyKeyDown() {
   return false;
 }
 const std::string& Input::inputString() { return S().text; }
+
+const std::vector<std::string>& Input::controllerNames() { return S().controllers; }
+
+void Input::SetControllers(std::vector<std::string> names) { S().controllers = std::move(names); }
 
 std::string Input::NormalizeKeyName(std::string_view name) {
   std::string n(name);

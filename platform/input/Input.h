@@ -7,6 +7,8 @@
 // reported as touch 0, so code written for touches works with a mouse. Screen points are
 // pixels from the bottom left of the screen, y up. Key names are lower case ("a", "space",
 // "escape", "return", "up", "left shift", "f12"); "enter" is the same key as "return".
+// Game controller buttons are keys too ("button a", "dpad up", "stick left"; see
+// GameControllers.h), injected and recorded like any key.
 
 #include "platform/core/Math.h"
 
@@ -64,6 +66,13 @@ class Input {
   static bool anyKeyDown();
   /// Text typed this frame (UTF-8).
   static const std::string& inputString();
+
+  // Game controllers.
+  /// Names of the connected controllers (none in a headless run unless set).
+  static const std::vector<std::string>& controllerNames();
+  static int controllerCount() { return static_cast<int>(controllerNames().size()); }
+  /// Set by the controller layer when pads come and go (tests may set it too).
+  static void SetControllers(std::vector<std::string> names);
 
   // Feeding input, from the window or from code. Each call queues an event; the queue is
   // applied at the start of the next frame. A change that conflicts with one already applied

@@ -1,6 +1,7 @@
 #include "platform/input/InputSystem.h"
 
 #include "platform/core/Engine.h"
+#include "platform/input/GameControllers.h"
 #include "platform/input/Input.h"
 #include "platform/os/Window.h"
 #include "platform/render/Screen.h"
@@ -15,6 +16,7 @@ InputSystem::InputSystem(Engine& engine) : engine_(engine) { Input::Reset(); }
 InputSystem::~InputSystem() {
   // The window joined after this system and is torn down after it.
   if (attached_) attached_->SetEventListener(nullptr);
+  controllers_.reset();
   Input::Reset();
 }
 
@@ -24,7 +26,11 @@ void InputSystem::BeginFrame() {
   GameWindow* w = engine_.GetSystem<GameWindow>();
   if (w != attached_) {
     attached_ = w;
-    if (w) w->SetEventListener([this](const SDL_Event& e) { return OnWindowEvent(e); });
+    controllers_.reset();
+    if (w) {
+      controllers_ = std::make_unique<GameControllers>();
+      w->SetEventListener([this](const SDL_Event& e) { return OnWindowEvent(e); });
+    }
   }
   if (w) w->PumpEvents();
   Input::BeginFrame(engine_.clock().frameCount);
@@ -32,6 +38,7 @@ void InputSystem::BeginFrame() {
 
 bool InputSystem::OnWindowEvent(const SDL_Event& e) {
   if (!attached_) return false;
+  if (controllers_ && controllers_->OnEvent(e)) return true;
   SDL_Window* win = static_cast<SDL_Window*>(attached_->sdlWindow());
   int ww = 1, wh = 1;
   SDL_GetWindowSize(win, &ww, &wh);

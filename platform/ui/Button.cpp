@@ -16,4 +16,8 @@ void Button::OnPointerClick(PointerEventData& e) {
   Press();
 }
 
-void Button::OnSubmit(BaseEventData&) { Press(); }
+void Button::OnSubmit(BaseEventData&) {
+  if (!IsActive() || !IsInteractable()) return;
+  FlashPressed();
+  Press();
+}

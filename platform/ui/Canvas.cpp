@@ -3,6 +3,7 @@
 #include "platform/core/Widget.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 
 #include <algorithm>
 
@@ -22,6 +23,10 @@ REGISTER_COMPONENT(Canvas) {
 }
 
 const std::vector<Canvas*>& Canvas::All() { return Canvases(); }
+
+void Canvas::ForceUpdateCanvases() {
+  if (UISystem* ui = UISystem::Get()) ui->UpdateLayout();
+}
 
 void Canvas::OnEnable() {
   if (std::find(Canvases().begin(), Canvases().end(), this) == Canvases().end()) Canvases().push_back(this);

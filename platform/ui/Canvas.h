@@ -48,6 +48,9 @@ class Canvas : public UIBehaviour {
   void OnDisable() override;
   /// Enabled canvases on active objects, in the order they were enabled.
   static const std::vector<Canvas*>& All();
+  /// Refreshes every canvas now: placing from the fields and the marked layouts (what the
+  /// UI system does before drawing), for code that needs current sizes at once.
+  static void ForceUpdateCanvases();
 
  private:
   float scaleFactor_ = 1;

@@ -39,9 +39,11 @@ class PointerEventData : public BaseEventData {
   Ref<Widget> pointerPress, rawPointerPress, lastPress;
   /// The object under the pointer at the press (top-most raycast hit).
   Ref<Widget> pointerCurrentRaycast;
-  /// For drags (drag events come with the toolkit's next step).
+  /// The object that takes this press's drag events (the nearest drag handler at or above
+  /// the object pressed), and whether a drag is under way.
   Ref<Widget> pointerDrag;
   bool dragging = false;
+  /// A potential-drag handler may clear it so the drag begins at the first movement.
   bool useDragThreshold = true;
   /// False once the pointer left the pressed object's reach for a click.
   bool eligibleForClick = false;
@@ -49,6 +51,7 @@ class PointerEventData : public BaseEventData {
   /// Unscaled time of the last click, seconds.
   float clickTime = 0;
   bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
+  bool IsScrolling() const { return scrollDelta.x != 0 || scrollDelta.y != 0; }
 };
 
 enum class MoveDirection { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };

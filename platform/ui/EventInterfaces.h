@@ -46,7 +46,9 @@ class IUpdateSelectedHandler {
   virtual ~IUpdateSelectedHandler() = default;
   virtual void OnUpdateSelected(BaseEventData& e) = 0;
 };
-// Drags, scrolling, navigation and submit: declared for the handlers to come.
+// Drags: a press on an object with a drag handler (or below one) is a potential drag; once
+// the pointer has moved pixelDragThreshold pixels the drag begins, goes on with every
+// movement and ends when the pointer is lifted. A drag cancels the press's click.
 class IInitializePotentialDragHandler {
  public:
   virtual ~IInitializePotentialDragHandler() = default;
@@ -67,11 +69,14 @@ class IEndDragHandler {
   virtual ~IEndDragHandler() = default;
   virtual void OnEndDrag(PointerEventData& e) = 0;
 };
+/// The mouse wheel over the object (or below it).
 class IScrollHandler {
  public:
   virtual ~IScrollHandler() = default;
   virtual void OnScroll(PointerEventData& e) = 0;
 };
+// Navigation, sent to the selected object: move (arrows, D-pad, stick), submit (Enter,
+// controller A) and cancel (Escape, controller B).
 class IMoveHandler {
  public:
   virtual ~IMoveHandler() = default;

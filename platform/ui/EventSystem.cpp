@@ -4,7 +4,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
-#include "platform/ui/EventInterfaces.h"
+#include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
@@ -16,45 +16,31 @@ std::vector<EventSystem*>& Systems() {
   return s;
 }
 
-template <typename H>
-bool HasHandler(const Widget* w) {
-  for (const auto& c : w->components())
-    if (!c->IsDestroyed() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+constexpr const char* kLeftKeys[] = {"left", "dpad left", "stick left"};
+constexpr const char* kRightKeys[] = {"right", "dpad right", "stick right"};
+constexpr const char* kUpKeys[] = {"up", "dpad up", "stick up"};
+constexpr const char* kDownKeys[] = {"down", "dpad down", "stick down"};
+constexpr const char* kSubmitKeys[] = {"return", "keypad enter", "button a"};
+constexpr const char* kCancelKeys[] = {"escape", "button b"};
+
+template <size_t N>
+bool AnyHeld(const char* const (&keys)[N]) {
+  for (const char* k : keys)
+    if (Input::GetKey(k)) return true;
   return false;
 }
 
-/// Sends an event to every handler of type H on `w`; true when there was one.
-template <typename H, typename F>
-bool Execute(Widget* w, F&& f) {
-  if (!w || w->IsDestroyed() || !w->activeInHierarchy()) return false;
-  std::vector<Ref<Component>> handlers;
-  for (const auto& c : w->components())
-    if (!c->IsDestroyed() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
-  for (auto& r : handlers)
-    if (Component* c = r.Get())
-      if (c->isActiveAndEnabled()) f(*dynamic_cast<H*>(c));
-  return !handlers.empty();
-}
-
-/// The object at or above `w` that handles H.
-template <typename H>
-Widget* GetEventHandler(Widget* w) {
-  for (Transform* t = w ? &w->transform() : nullptr; t; t = t->parent())
-    if (HasHandler<H>(t->widget())) return t->widget();
-  return nullptr;
-}
-
-template <typename H, typename F>
-Widget* ExecuteHierarchy(Widget* w, F&& f) {
-  Widget* h = GetEventHandler<H>(w);
-  if (h) Execute<H>(h, f);
-  return h;
-}
-
-bool IsAncestorOrSelf(const Widget* a, const Widget* w) {
-  for (const Transform* t = w ? &w->transform() : nullptr; t; t = t->parent())
-    if (t->widget() == a) return true;
+template <size_t N>
+bool AnyDown(const char* const (&keys)[N]) {
+  for (const char* k : keys)
+    if (Input::GetKeyDown(k)) return true;
   return false;
+}
+
+MoveDirection DirectionOf(const Vector2& v) {
+  if (glm::dot(v, v) < 0.6f * 0.6f) return MoveDirection::None;
+  if (std::fabs(v.x) > std::fabs(v.y)) return v.x > 0 ? MoveDirection::Right : MoveDirection::Left;
+  return v.y > 0 ? MoveDirection::Up : MoveDirection::Down;
 }
 
 }  // namespace
@@ -66,6 +52,9 @@ REGISTER_COMPONENT(EventSystem) {
   t.Field("firstSelectedGameObject", &EventSystem::firstSelectedGameObject);
   t.Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
   t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
+  t.Field("inputActionsPerSecond", &EventSystem::inputActionsPerSecond);
+  t.Field("repeatDelay", &EventSystem::repeatDelay);
+  t.Operation("SetSendNavigationEvents", &EventSystem::SetSendNavigationEvents);
 }
 
 EventSystem* EventSystem::current() { return Systems().empty() ? nullptr : Systems().front(); }
@@ -76,8 +65,11 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
   std::erase(Systems(), this);
-  // Pointers over objects leave them.
-  for (auto& [id, p] : pointers_) HandleEnterExit(p, nullptr);
+  // Drags end and pointers over objects leave them.
+  for (auto& [id, p] : pointers_) {
+    if (p.dragging) ExecuteEvents::Execute<IEndDragHandler>(p.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(p); });
+    HandleEnterExit(p, nullptr);
+  }
   pointers_.clear();
 }
 
@@ -94,9 +86,9 @@ void EventSystem::SetSelectedGameObject(Widget* w, BaseEventData* e) {
   selecting_ = true;
   BaseEventData own(this);
   BaseEventData& ev = e ? *e : own;
-  Execute<IDeselectHandler>(selected_.Get(), [&](IDeselectHandler& h) { h.OnDeselect(ev); });
+  ExecuteEvents::Execute<IDeselectHandler>(selected_.Get(), [&](IDeselectHandler& h) { h.OnDeselect(ev); });
   selected_.Reset(w);
-  Execute<ISelectHandler>(w, [&](ISelectHandler& h) { h.OnSelect(ev); });
+  ExecuteEvents::Execute<ISelectHandler>(w, [&](ISelectHandler& h) { h.OnSelect(ev); });
   selecting_ = false;
 }
 
@@ -128,7 +120,7 @@ void EventSystem::HandleEnterExit(PointerEventData& p, Widget* newEnter) {
   if (!newEnter || !p.pointerEnter) {
     auto hovered = p.hovered;
     for (auto it = hovered.rbegin(); it != hovered.rend(); ++it)
-      Execute<IPointerExitHandler>(it->Get(), [&](IPointerExitHandler& h) { h.OnPointerExit(p); });
+      ExecuteEvents::Execute<IPointerExitHandler>(it->Get(), [&](IPointerExitHandler& h) { h.OnPointerExit(p); });
     p.hovered.clear();
     p.pointerEnter.Reset();
     if (!newEnter) return;
@@ -137,11 +129,11 @@ void EventSystem::HandleEnterExit(PointerEventData& p, Widget* newEnter) {
   // The nearest object above both the old and the new one stays entered.
   Widget* common = nullptr;
   for (Transform* t = p.pointerEnter ? &p.pointerEnter->transform() : nullptr; t && !common; t = t->parent())
-    if (IsAncestorOrSelf(t->widget(), newEnter)) common = t->widget();
+    if (ExecuteEvents::IsAncestorOrSelf(t->widget(), newEnter)) common = t->widget();
   if (Widget* old = p.pointerEnter.Get()) {
     for (Transform* t = &old->transform(); t && t->widget() != common; t = t->parent()) {
       Widget* w = t->widget();
-      Execute<IPointerExitHandler>(w, [&](IPointerExitHandler& h) { h.OnPointerExit(p); });
+      ExecuteEvents::Execute<IPointerExitHandler>(w, [&](IPointerExitHandler& h) { h.OnPointerExit(p); });
       std::erase_if(p.hovered, [w](const Ref<Widget>& r) { return r.Get() == w || !r; });
     }
   }
@@ -151,13 +143,13 @@ void EventSystem::HandleEnterExit(PointerEventData& p, Widget* newEnter) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     Widget* w = *it;
     if (!w || w->IsDestroyed()) continue;
-    Execute<IPointerEnterHandler>(w, [&](IPointerEnterHandler& h) { h.OnPointerEnter(p); });
+    ExecuteEvents::Execute<IPointerEnterHandler>(w, [&](IPointerEnterHandler& h) { h.OnPointerEnter(p); });
     p.hovered.emplace_back(w);
   }
 }
 
 void EventSystem::DeselectIfSelectionChanged(Widget* over, BaseEventData& e) {
-  Widget* handler = GetEventHandler<ISelectHandler>(over);
+  Widget* handler = ExecuteEvents::GetEventHandler<ISelectHandler>(over);
   if (handler != selected_.Get()) SetSelectedGameObject(nullptr, &e);
 }
 
@@ -165,12 +157,13 @@ void EventSystem::ProcessPress(PointerEventData& p, Widget* over) {
   p.eligibleForClick = true;
   p.delta = Vector2(0);
   p.dragging = false;
+  p.useDragThreshold = true;
   p.used = false;
   p.pressPosition = p.position;
   p.pointerCurrentRaycast.Reset(over);
   DeselectIfSelectionChanged(over, p);
-  Widget* pressed = ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
-  if (!pressed) pressed = GetEventHandler<IPointerClickHandler>(over);
+  Widget* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
+  if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
   const float now = Time::unscaledTime();
   if (pressed && pressed == p.lastPress.Get() && now - p.clickTime < 0.3f)
     ++p.clickCount;
@@ -179,22 +172,120 @@ void EventSystem::ProcessPress(PointerEventData& p, Widget* over) {
   p.clickTime = now;
   p.pointerPress.Reset(pressed);
   p.rawPointerPress.Reset(over);
+  // The drag handler this press would move, told that a drag may follow.
+  p.pointerDrag.Reset(ExecuteEvents::GetEventHandler<IDragHandler>(over));
+  if (Widget* d = p.pointerDrag.Get())
+    ExecuteEvents::Execute<IInitializePotentialDragHandler>(d, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(p); });
 }
 
 void EventSystem::ProcessRelease(PointerEventData& p, Widget* over) {
   Widget* pressed = p.pointerPress.Get();
-  Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(p); });
-  Widget* clickHandler = GetEventHandler<IPointerClickHandler>(over);
+  ExecuteEvents::Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(p); });
+  Widget* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
   if (pressed && pressed == clickHandler && p.eligibleForClick)
-    Execute<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(p); });
+    ExecuteEvents::Execute<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(p); });
   p.eligibleForClick = false;
   p.lastPress.Reset(pressed);
   p.pointerPress.Reset();
   p.rawPointerPress.Reset();
+  if (p.dragging)
+    if (Widget* d = p.pointerDrag.Get()) ExecuteEvents::Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(p); });
+  p.dragging = false;
+  p.pointerDrag.Reset();
+}
+
+void EventSystem::ProcessDrag(PointerEventData& p) {
+  Widget* d = p.pointerDrag.Get();
+  if (!d || !p.IsPointerMoving()) return;
+  if (!p.dragging) {
+    const Vector2 moved = p.position - p.pressPosition;
+    const float threshold = static_cast<float>(std::max(0, pixelDragThreshold));
+    if (p.useDragThreshold && glm::dot(moved, moved) < threshold * threshold) return;
+    ExecuteEvents::Execute<IBeginDragHandler>(d, [&](IBeginDragHandler& h) { h.OnBeginDrag(p); });
+    p.dragging = true;
+  }
+  // A drag takes the press over: the pressed object hears up and no click follows.
+  if (p.pointerPress.Get() != d) {
+    ExecuteEvents::Execute<IPointerUpHandler>(p.pointerPress.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(p); });
+    p.eligibleForClick = false;
+    p.pointerPress.Reset();
+    p.rawPointerPress.Reset();
+  }
+  if (Widget* still = p.pointerDrag.Get()) ExecuteEvents::Execute<IDragHandler>(still, [&](IDragHandler& h) { h.OnDrag(p); });
+}
+
+void EventSystem::ProcessScroll(PointerEventData& p, Widget* over) {
+  if (!p.IsScrolling()) return;
+  Widget* h = ExecuteEvents::GetEventHandler<IScrollHandler>(over);
+  ExecuteEvents::Execute<IScrollHandler>(h, [&](IScrollHandler& s) { s.OnScroll(p); });
+}
+
+bool EventSystem::SendUpdateSelected() {
+  Widget* s = selected_.Get();
+  if (!s) return false;
+  BaseEventData e(this);
+  ExecuteEvents::Execute<IUpdateSelectedHandler>(s, [&](IUpdateSelectedHandler& h) { h.OnUpdateSelected(e); });
+  return e.used;
+}
+
+bool EventSystem::SendMove() {
+  Vector2 move(0);
+  if (AnyHeld(kLeftKeys)) move.x -= 1;
+  if (AnyHeld(kRightKeys)) move.x += 1;
+  if (AnyHeld(kUpKeys)) move.y += 1;
+  if (AnyHeld(kDownKeys)) move.y -= 1;
+  if (move == Vector2(0)) {
+    consecutiveMoves_ = 0;
+    return false;
+  }
+  const bool pressedNow = AnyDown(kLeftKeys) || AnyDown(kRightKeys) || AnyDown(kUpKeys) || AnyDown(kDownKeys);
+  const float now = Time::unscaledTime();
+  const bool similar = glm::dot(move, lastMove_) > 0;
+  if (!pressedNow) {
+    // Held: the second move waits for the repeat delay, later ones for the repeat rate.
+    const float rate = inputActionsPerSecond > 0 ? 1.0f / inputActionsPerSecond : 1e9f;
+    if (similar && consecutiveMoves_ == 1) {
+      if (now < prevMoveTime_ + repeatDelay) return false;
+    } else if (now < prevMoveTime_ + rate) {
+      return false;
+    }
+  }
+  AxisEventData e(this);
+  e.moveVector = move;
+  e.moveDir = DirectionOf(move);
+  if (e.moveDir == MoveDirection::None) {
+    consecutiveMoves_ = 0;
+    return false;
+  }
+  Widget* sel = selected_.Get();
+  if (sel && sel->activeInHierarchy()) {
+    ExecuteEvents::Execute<IMoveHandler>(sel, [&](IMoveHandler& h) { h.OnMove(e); });
+  } else if (Widget* first = firstSelectedGameObject.Get(); first && first->activeInHierarchy()) {
+    SetSelectedGameObject(first, &e);
+    e.Use();
+  } else {
+    return false;
+  }
+  if (!similar) consecutiveMoves_ = 0;
+  ++consecutiveMoves_;
+  prevMoveTime_ = now;
+  lastMove_ = move;
+  return e.used;
+}
+
+void EventSystem::SendSubmitAndCancel() {
+  Widget* s = selected_.Get();
+  if (!s) return;
+  BaseEventData e(this);
+  if (AnyDown(kSubmitKeys)) ExecuteEvents::Execute<ISubmitHandler>(s, [&](ISubmitHandler& h) { h.OnSubmit(e); });
+  if (AnyDown(kCancelKeys))
+    if (Widget* still = selected_.Get()) ExecuteEvents::Execute<ICancelHandler>(still, [&](ICancelHandler& h) { h.OnCancel(e); });
 }
 
 void EventSystem::Process() {
-  // The mouse: hover follows it; the left button presses.
+  const bool used = SendUpdateSelected();
+
+  // The mouse: hover follows it; the left button presses and drags; the wheel scrolls.
   if (Input::mousePresent()) {
     auto [it, fresh] = pointers_.try_emplace(-1, this);
     PointerEventData& p = it->second;
@@ -208,9 +299,12 @@ void EventSystem::Process() {
     if (Input::GetMouseButtonDown(0)) ProcessPress(p, over);
     if (Input::GetMouseButtonUp(0)) ProcessRelease(p, over);
     HandleEnterExit(p, over);
+    if (Input::GetMouseButton(0)) ProcessDrag(p);
+    ProcessScroll(p, over);
   }
-  // Fingers enter on touch down and leave when lifted.
-  for (const Touch& t : Input::touches()) {
+  // Fingers enter on touch down, drag while they move and leave when lifted.
+  const std::vector<Touch> touches = Input::touches();
+  for (const Touch& t : touches) {
     if (t.fingerId <= 0) continue;  // touch 0 is the mouse, handled above
     auto [it, fresh] = pointers_.try_emplace(t.fingerId, this);
     PointerEventData& p = it->second;
@@ -225,10 +319,14 @@ void EventSystem::Process() {
       ProcessRelease(p, over);
       HandleEnterExit(p, nullptr);
       pointers_.erase(it);
+    } else {
+      HandleEnterExit(p, over);
+      ProcessDrag(p);
     }
   }
-  if (Widget* s = selected_.Get()) {
-    BaseEventData e(this);
-    Execute<IUpdateSelectedHandler>(s, [&](IUpdateSelectedHandler& h) { h.OnUpdateSelected(e); });
+
+  if (sendNavigationEvents) {
+    const bool moved = !used && SendMove();
+    if (!used && !moved) SendSubmitAndCancel();
   }
 }

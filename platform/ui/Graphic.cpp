@@ -2,6 +2,7 @@
 
 #include "platform/core/Widget.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
 
 REGISTER_COMPONENT(Graphic) {
@@ -12,7 +13,27 @@ REGISTER_COMPONENT(Graphic) {
 
 void Graphic::OnEnable() {
   if (!GetComponent<RectTransform>()) widget()->AddComponent<RectTransform>();
-  SetVerticesDirty();
+  canvas_.Reset();
+  SetAllDirty();
+}
+
+void Graphic::OnDisable() { SetLayoutDirty(); }
+
+void Graphic::OnTransformParentChanged() {
+  canvas_.Reset();
+  SetAllDirty();
+}
+
+void Graphic::SetLayoutDirty() {
+  if (RectTransform* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
+
+void Graphic::DetectChanges() {
+  CheckChanges();
+  if (color != builtColor_) {
+    builtColor_ = color;
+    SetVerticesDirty();
+  }
 }
 
 Canvas* Graphic::canvas() const {
@@ -48,6 +69,12 @@ void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTim
   fadeAlpha_ = useAlpha;
 }
 
+void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
+  Color to = fadeDuration_ > 0 ? fadeTo_ : tint_;
+  to.a = alpha;
+  CrossFadeColor(to, duration, ignoreTimeScale, true);
+}
+
 void Graphic::UpdateTint(float dt, float unscaledDt) {
   if (fadeDuration_ <= 0) return;
   fadeTime_ += fadeUnscaled_ ? unscaledDt : dt;
@@ -56,12 +83,8 @@ void Graphic::UpdateTint(float dt, float unscaledDt) {
   if (k >= 1) fadeDuration_ = 0;
 }
 
-const VertexHelper& Graphic::Mesh(bool* built) {
-  CheckChanges();
-  if (color != builtColor_) {
-    builtColor_ = color;
-    SetVerticesDirty();
-  }
+const VertexHelper& Graphic::Mesh(bool* built, bool detect) {
+  if (detect) DetectChanges();
   if (built) *built = false;
   if (builtVersion_ != geometryVersion_ && rectTransform()) {
     builtVersion_ = geometryVersion_;

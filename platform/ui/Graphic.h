@@ -31,10 +31,17 @@ class Graphic : public UIBehaviour {
 
   /// Rebuild the triangles before the next frame is drawn.
   void SetVerticesDirty() { ++geometryVersion_; }
-  void SetAllDirty() { SetVerticesDirty(); }
+  /// What the graphic needs for layout (its preferred size) changed: mark its layout.
+  void SetLayoutDirty();
+  void SetAllDirty() {
+    SetVerticesDirty();
+    SetLayoutDirty();
+  }
 
   /// Fades the tint to `target` over `duration` seconds (unscaled time when `ignoreTimeScale`).
   void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale = true, bool useAlpha = true);
+  /// Fades only the tint's alpha.
+  void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale = true);
   /// The tint in force (white unless a control tints the graphic).
   const Color& tint() const { return tint_; }
   /// `color` times the tint.
@@ -44,17 +51,21 @@ class Graphic : public UIBehaviour {
   /// Advances a running cross-fade (the UI system calls it every frame).
   void UpdateTint(float dt, float unscaledDt);
 
-  /// The triangles, rebuilt when they are out of date; `built` reports a rebuild.
-  const VertexHelper& Mesh(bool* built = nullptr);
+  /// The triangles, rebuilt when they are out of date; `built` reports a rebuild. Without
+  /// `detect` the fields are not compared first (the UI system did so this frame).
+  const VertexHelper& Mesh(bool* built = nullptr, bool detect = true);
   /// Changes whenever the triangles change.
   std::uint64_t meshVersion() const { return meshVersion_; }
 
   void OnEnable() override;
+  void OnDisable() override;
   void OnRectTransformDimensionsChange() override { SetVerticesDirty(); }
+  void OnTransformParentChanged() override;
+  void DetectChanges() override;
 
  protected:
   /// Called every frame before Mesh(); derived graphics mark themselves dirty when what they
-  /// show has changed.
+  /// show has changed (SetVerticesDirty, and SetLayoutDirty when their layout sizes change).
   virtual void CheckChanges() {}
 
  private:

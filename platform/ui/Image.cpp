@@ -22,6 +22,7 @@ REGISTER_COMPONENT(Image) {
 const Texture* Image::mainTexture() const { return sprite && sprite->texture ? sprite->texture.get() : nullptr; }
 
 void Image::CheckChanges() {
+  if (sprite.get() != builtSprite_ || type != builtType_) SetLayoutDirty();
   if (sprite.get() != builtSprite_ || type != builtType_ || fillAmount != builtFill_ || fillOrigin != builtOrigin_ ||
       fillMethod != builtMethod_ || fillClockwise != builtClockwise_ || preserveAspect != builtAspect_ || fillCenter != builtCenter_) {
     builtSprite_ = sprite.get();
@@ -42,6 +43,26 @@ Vector2 Image::nativeSize() const {
   const float ref = c ? c->referencePixelsPerUnit : 100.0f;
   const float k = sprite->pixelsPerUnit / ref;
   return {sprite->rect.width / k, sprite->rect.height / k};
+}
+
+float Image::GetPreferredWidth() const {
+  if (!sprite) return 0;
+  if (type == ImageType::Sliced || type == ImageType::Tiled) {
+    const Canvas* c = canvas();
+    const float k = sprite->pixelsPerUnit / (c ? c->referencePixelsPerUnit : 100.0f);
+    return k > 0 ? (sprite->border.x + sprite->border.z) / k : 0;
+  }
+  return nativeSize().x;
+}
+
+float Image::GetPreferredHeight() const {
+  if (!sprite) return 0;
+  if (type == ImageType::Sliced || type == ImageType::Tiled) {
+    const Canvas* c = canvas();
+    const float k = sprite->pixelsPerUnit / (c ? c->referencePixelsPerUnit : 100.0f);
+    return k > 0 ? (sprite->border.y + sprite->border.w) / k : 0;
+  }
+  return nativeSize().y;
 }
 
 void Image::SetNativeSize() {

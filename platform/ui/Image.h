@@ -5,10 +5,13 @@
 //   Tiled: drawn as Simple.
 //   Filled: only `fillAmount` (0..1) of the sprite shows, cut horizontally, vertically or
 //           radially (90, 180 or 360 degrees) from `fillOrigin`, clockwise or not.
+// In layouts an image asks for its sprite's size (Simple, Filled) or its borders (Sliced,
+// Tiled); without a sprite for nothing.
 
 #include "platform/core/FieldCodec.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutInterfaces.h"
 
 #include <memory>
 
@@ -31,7 +34,7 @@ struct EnumNames<FillMethod> {
   }
 };
 
-class Image : public Graphic {
+class Image : public Graphic, public ILayoutElement {
  public:
   std::shared_ptr<Sprite> sprite;
   ImageType type = ImageType::Simple;
@@ -54,6 +57,16 @@ class Image : public Graphic {
   /// The sprite's size in canvas units (pixels over the pixels-per-unit ratio).
   Vector2 nativeSize() const;
   void SetNativeSize();
+
+  void CalculateLayoutInputHorizontal() override {}
+  void CalculateLayoutInputVertical() override {}
+  float GetMinWidth() const override { return 0; }
+  float GetPreferredWidth() const override;
+  float GetFlexibleWidth() const override { return -1; }
+  float GetMinHeight() const override { return 0; }
+  float GetPreferredHeight() const override;
+  float GetFlexibleHeight() const override { return -1; }
+  int GetLayoutPriority() const override { return 0; }
 
  protected:
   void CheckChanges() override;

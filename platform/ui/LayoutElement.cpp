@@ -1,5 +1,8 @@
 #include "platform/ui/LayoutElement.h"
 
+#include "platform/ui/LayoutRebuilder.h"
+#include "platform/ui/RectTransform.h"
+
 REGISTER_COMPONENT(LayoutElement) {
   t.Base<UIBehaviour>();
   t.Field("ignoreLayout", &LayoutElement::ignoreLayout);
@@ -10,4 +13,28 @@ REGISTER_COMPONENT(LayoutElement) {
   t.Field("flexibleWidth", &LayoutElement::flexibleWidth);
   t.Field("flexibleHeight", &LayoutElement::flexibleHeight);
   t.Field("layoutPriority", &LayoutElement::layoutPriority);
+}
+
+LayoutElement::Values LayoutElement::Current() const {
+  return {ignoreLayout,
+          {minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight},
+          layoutPriority};
+}
+
+void LayoutElement::SetDirty() {
+  if (RectTransform* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
+
+void LayoutElement::OnEnable() {
+  last_ = Current();
+  SetDirty();
+}
+
+void LayoutElement::OnDisable() { SetDirty(); }
+
+void LayoutElement::DetectChanges() {
+  Values v = Current();
+  if (v == last_) return;
+  last_ = v;
+  SetDirty();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Widget.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UIBehaviour.h"
 
 #include <algorithm>
 
@@ -15,7 +16,22 @@ REGISTER_COMPONENT(RectTransform) {
 
 RectTransform* RectTransform::parentRect() const {
   Transform* p = transform()->parent();
-  return p ? p->widget()->GetComponent<RectTransform>() : nullptr;
+  if (!p) return nullptr;
+  // Looked up once per parent: rect() climbs through the parents many times a pass.
+  if (p != cachedParent_ || !cachedParentRect_) {
+    cachedParent_ = p;
+    cachedParentRect_ = Of(p->widget());
+  }
+  return cachedParentRect_.Get();
+}
+
+RectTransform* RectTransform::Of(const Widget* w) {
+  if (!w) return nullptr;
+  static const ComponentType* const kType = TypeOf<RectTransform>();
+  for (const auto& c : w->components())
+    if (!c->IsDestroyed() && (c->type() == kType || (!c->type() && dynamic_cast<RectTransform*>(c.get()))))
+      return static_cast<RectTransform*>(c.get());
+  return nullptr;
 }
 
 Canvas* RectTransform::canvas() const { return widget()->GetComponentInParent<Canvas>(); }
@@ -26,11 +42,17 @@ Rect RectTransform::ParentRect() const {
   return Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
-Rect RectTransform::rect() const {
-  Rect pr = ParentRect();
-  Vector2 size = (anchorMax - anchorMin) * Vector2(pr.width, pr.height) + sizeDelta;
-  size = glm::max(size, Vector2(0));
-  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+Rect RectTransform::RectIn(const Rect& pr) const {
+  Vector2 s = (anchorMax - anchorMin) * Vector2(pr.width, pr.height) + sizeDelta;
+  s = glm::max(s, Vector2(0));
+  return Rect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+
+Vector2 RectTransform::size() const {
+  Rect r = rect();
+  return {r.width, r.height};
 }
 
 Vector2 RectTransform::offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
@@ -61,6 +83,21 @@ void RectTransform::SetSizeDelta(const Vector2& v) {
   Apply();
 }
 
+void RectTransform::SetAnchorMin(const Vector2& v) {
+  anchorMin = v;
+  Apply();
+}
+
+void RectTransform::SetAnchorMax(const Vector2& v) {
+  anchorMax = v;
+  Apply();
+}
+
+void RectTransform::SetPivot(const Vector2& v) {
+  pivot = v;
+  Apply();
+}
+
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   const int i = static_cast<int>(axis);
   Rect pr = ParentRect();
@@ -88,9 +125,13 @@ void RectTransform::Stretch() {
 }
 
 bool RectTransform::Apply() {
+  RectTransform* p = parentRect();
+  return ApplyInParent(ParentRect(), p != nullptr);
+}
+
+bool RectTransform::ApplyInParent(const Rect& pr, bool hasParent) {
   // A root canvas is placed by its Canvas; every other element by its parent's rectangle.
-  if (parentRect()) {
-    Rect pr = ParentRect();
+  if (hasParent) {
     Vector2 lo(pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height);
     Vector2 hi(pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height);
     Vector2 ref = lo + (hi - lo) * pivot;
@@ -98,11 +139,47 @@ bool RectTransform::Apply() {
     const Vector3& cur = transform()->localPosition();
     if (cur.x != p.x || cur.y != p.y) transform()->SetLocalPosition({p.x, p.y, cur.z});
   }
-  Rect r = rect();
-  Vector2 size(r.width, r.height);
-  if (size == lastSize_) return false;
-  lastSize_ = size;
+  Transform* parent = transform()->parent();
+  if (placed_ && parent != lastParent_) {
+    lastParent_ = parent;
+    NotifyParentChanged();
+  }
+  lastParent_ = parent;
+  placed_ = true;
+  Rect r = RectIn(pr);
+  placedRect_ = r;
+  Vector2 s(r.width, r.height);
+  if (s == lastSize_) return false;
+  lastSize_ = s;
+  transform()->hasChanged = true;
+  NotifyDimensionsChanged();
   return true;
+}
+
+void RectTransform::ApplyFromRoot() {
+  RectTransform* chain[64];
+  int n = 0;
+  for (RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = r;
+  while (n > 0) chain[--n]->Apply();
+}
+
+void RectTransform::NotifyDimensionsChanged() {
+  Widget* w = widget();
+  if (!w || !w->activeInHierarchy()) return;
+  // Handlers may add components: walk by index.
+  for (size_t i = 0; i < w->components().size(); ++i) {
+    UIBehaviour* ub = UIBehaviour::From(w->components()[i].get());
+    if (ub && !ub->IsDestroyed() && ub->isActiveAndEnabled()) ub->OnRectTransformDimensionsChange();
+  }
+}
+
+void RectTransform::NotifyParentChanged() {
+  Widget* w = widget();
+  if (!w) return;
+  for (size_t i = 0; i < w->components().size(); ++i) {
+    UIBehaviour* ub = UIBehaviour::From(w->components()[i].get());
+    if (ub && !ub->IsDestroyed() && ub->isActiveAndEnabled()) ub->OnTransformParentChanged();
+  }
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
@@ -125,8 +202,12 @@ Rect RectTransform::screenRect() const {
   return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
+Vector2 RectTransform::ScreenPointToLocal(const Vector2& p) const {
+  return Vector2(transform()->InverseTransformPoint(Vector3(p, 0)));
+}
+
 bool RectTransform::ContainsScreenPoint(const Vector2& p) const {
-  Vector3 local = transform()->InverseTransformPoint(Vector3(p, 0));
+  Vector2 local = ScreenPointToLocal(p);
   Rect r = rect();
   return local.x >= r.x && local.y >= r.y && local.x <= r.xMax() && local.y <= r.yMax();
 }

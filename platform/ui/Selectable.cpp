@@ -2,7 +2,9 @@
 
 #include "platform/core/Widget.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/core/Time.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 
 #include <algorithm>
 
@@ -99,6 +101,7 @@ void Selectable::Awake() {
 
 void Selectable::OnEnable() {
   if (std::find(List().begin(), List().end(), this) == List().end()) List().push_back(this);
+  groupsAllowInteraction_ = CanvasGroup::AllowsInteraction(widget());
   EventSystem* es = EventSystem::current();
   hasSelection_ = es && es->currentSelectedGameObject() == widget();
   lookApplied_ = false;
@@ -112,11 +115,13 @@ void Selectable::OnDisable() {
   if (Graphic* g = targetGraphic.Get(); g && transition == Transition::ColorTint) g->CrossFadeColor(Color::White(), 0);
 }
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(widget()); }
+bool Selectable::IsInteractable() const { return interactable && groupsAllowInteraction_; }
+
+void Selectable::OnCanvasGroupChanged() { groupsAllowInteraction_ = CanvasGroup::AllowsInteraction(widget()); }
 
 SelectionState Selectable::ComputeState() const {
   if (!IsInteractable()) return SelectionState::Disabled;
-  if (isPointerDown_) return SelectionState::Pressed;
+  if (isPointerDown_ || Time::unscaledTime() < flashUntil_) return SelectionState::Pressed;
   if (hasSelection_) return SelectionState::Selected;
   if (isPointerInside_) return SelectionState::Highlighted;
   return SelectionState::Normal;
@@ -143,6 +148,105 @@ void Selectable::UpdateState(bool instant) {
   state_ = s;
   lookApplied_ = true;
   ApplyLook(s, instant);
+}
+
+void Selectable::FlashPressed() {
+  flashUntil_ = Time::unscaledTime() + std::max(colors.fadeDuration, 0.05f);
+  UpdateState();
+}
+
+namespace {
+/// The point where a ray from the rectangle's centre in `dir` (local) leaves it.
+Vector2 PointOnRectEdge(const Rect& r, Vector2 dir) {
+  if (dir == Vector2(0)) return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  const float m = std::max(std::fabs(dir.x), std::fabs(dir.y));
+  dir /= m;  // onto the unit square
+  const Vector2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+  return centre + Vector2(dir.x * r.width * 0.5f, dir.y * r.height * 0.5f);
+}
+}  // namespace
+
+Selectable* Selectable::FindSelectable(Vector3 dir) const {
+  if (glm::length(dir) < 1e-6f) return nullptr;
+  dir = glm::normalize(dir);
+  const Transform* t = transform();
+  RectTransform* rt = rectTransform();
+  const Vector3 localDir = glm::inverse(t->rotation()) * dir;
+  const Vector3 from = rt ? t->TransformPoint(Vector3(PointOnRectEdge(rt->rect(), Vector2(localDir)), 0)) : t->position();
+  const bool wrap = navigation.wrapAround && (navigation.mode == NavigationMode::Vertical || navigation.mode == NavigationMode::Horizontal);
+  float best = -1e30f, bestWrap = -1e30f;
+  Selectable* pick = nullptr;
+  Selectable* wrapPick = nullptr;
+  for (Selectable* s : List()) {
+    if (s == this || !s->IsInteractable() || s->navigation.mode == NavigationMode::None || !s->widget()->activeInHierarchy()) continue;
+    RectTransform* srt = s->rectTransform();
+    Vector3 centre = s->transform()->position();
+    if (srt) {
+      const Rect r = srt->rect();
+      centre = s->transform()->TransformPoint(Vector3(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0));
+    }
+    const Vector3 v = centre - from;
+    const float along = glm::dot(dir, v);
+    const float sq = glm::dot(v, v);
+    if (wrap && along < 0) {
+      const float score = -along * sq;
+      if (score > bestWrap) {
+        bestWrap = score;
+        wrapPick = s;
+      }
+      continue;
+    }
+    if (along <= 0 || sq <= 0) continue;
+    const float score = along / sq;
+    if (score > best) {
+      best = score;
+      pick = s;
+    }
+  }
+  if (wrap && !pick) return wrapPick;
+  return pick;
+}
+
+Selectable* Selectable::FindSelectableOnLeft() const {
+  if (navigation.mode == NavigationMode::Explicit) return navigation.selectOnLeft.Get();
+  if ((static_cast<int>(navigation.mode) & static_cast<int>(NavigationMode::Horizontal)) != 0)
+    return FindSelectable(transform()->rotation() * Vector3(-1, 0, 0));
+  return nullptr;
+}
+
+Selectable* Selectable::FindSelectableOnRight() const {
+  if (navigation.mode == NavigationMode::Explicit) return navigation.selectOnRight.Get();
+  if ((static_cast<int>(navigation.mode) & static_cast<int>(NavigationMode::Horizontal)) != 0)
+    return FindSelectable(transform()->rotation() * Vector3(1, 0, 0));
+  return nullptr;
+}
+
+Selectable* Selectable::FindSelectableOnUp() const {
+  if (navigation.mode == NavigationMode::Explicit) return navigation.selectOnUp.Get();
+  if ((static_cast<int>(navigation.mode) & static_cast<int>(NavigationMode::Vertical)) != 0)
+    return FindSelectable(transform()->rotation() * Vector3(0, 1, 0));
+  return nullptr;
+}
+
+Selectable* Selectable::FindSelectableOnDown() const {
+  if (navigation.mode == NavigationMode::Explicit) return navigation.selectOnDown.Get();
+  if ((static_cast<int>(navigation.mode) & static_cast<int>(NavigationMode::Vertical)) != 0)
+    return FindSelectable(transform()->rotation() * Vector3(0, -1, 0));
+  return nullptr;
+}
+
+void Selectable::Navigate(AxisEventData& e, Selectable* s) {
+  if (s && s->IsActive() && e.eventSystem) e.eventSystem->SetSelectedGameObject(s->widget(), &e);
+}
+
+void Selectable::OnMove(AxisEventData& e) {
+  switch (e.moveDir) {
+    case MoveDirection::Left: Navigate(e, FindSelectableOnLeft()); break;
+    case MoveDirection::Right: Navigate(e, FindSelectableOnRight()); break;
+    case MoveDirection::Up: Navigate(e, FindSelectableOnUp()); break;
+    case MoveDirection::Down: Navigate(e, FindSelectableOnDown()); break;
+    case MoveDirection::None: break;
+  }
 }
 
 void Selectable::Select() {

@@ -1,13 +1,24 @@
 #pragma once
-// Base of the UI controls (buttons, and toggles, sliders and input fields to come): an
-// interactable flag, a look per state (normal, highlighted, pressed, selected, disabled)
-// shown as a colour tint over the target graphic, and navigation settings for moving the
-// selection with keys and controllers. The tint is multiplied over the graphic's own colour
+// Base of the UI controls (buttons, toggles, scrollbars, input fields): an interactable
+// flag, a look per state (normal, highlighted, pressed, selected, disabled) shown as a colour
+// tint over the target graphic, and navigation for moving the selection with keys and
+// controllers. The tint is multiplied over the graphic's own colour
 // (Graphic::CrossFadeColor), so code that sets the graphic's colour keeps working.
 //
 // State: disabled when not interactable (or a canvas group above forbids it); else pressed
-// while a pointer that went down on it is held; else selected when it is the event system's
-// selection; else highlighted while a pointer is over it; else normal.
+// while a pointer that went down on it is held (or briefly after a submit); else selected
+// when it is the event system's selection; else highlighted while a pointer is over it; else
+// normal.
+//
+// Navigation (a move event while selected): mode None never moves away; Explicit moves to
+// the neighbour set for the direction (whatever it is, when it is active); Horizontal and
+// Vertical search in their directions only, Automatic in all four. The search
+// (FindSelectable) looks at every other interactable selectable whose mode is not None and
+// whose centre lies ahead, within the 90 degree half-cone around the direction seen from the
+// edge of this element's rectangle, and takes the one with the best score: the distance
+// along the direction over the squared distance (nearer, and straighter ahead, wins). With
+// `wrapAround` (Horizontal or Vertical modes) and nothing ahead, it wraps to the farthest one
+// behind.
 
 #include "platform/core/FieldCodec.h"
 #include "platform/ui/EventInterfaces.h"
@@ -71,6 +82,7 @@ struct FieldCodec<Navigation> {
 };
 
 class Selectable : public UIBehaviour,
+                   public IMoveHandler,
                    public IPointerEnterHandler,
                    public IPointerExitHandler,
                    public IPointerDownHandler,
@@ -85,7 +97,8 @@ class Selectable : public UIBehaviour,
   Ref<Graphic> targetGraphic;
   Navigation navigation;
 
-  /// Interactable itself and allowed by the canvas groups above.
+  /// Interactable itself and allowed by the canvas groups above (as of the last change the
+  /// UI system saw; see OnCanvasGroupChanged).
   bool IsInteractable() const;
   void SetInteractable(bool on) { interactable = on; }
   SelectionState currentSelectionState() const { return state_; }
@@ -93,6 +106,17 @@ class Selectable : public UIBehaviour,
   void Select();
   /// Works out the state and applies its look (the UI system calls it every frame).
   void UpdateState(bool instant = false);
+
+  /// The selectable the search finds in a world direction (see above); null when none.
+  Selectable* FindSelectable(Vector3 direction) const;
+  /// The neighbour a move in that direction goes to under the navigation mode.
+  Selectable* FindSelectableOnLeft() const;
+  Selectable* FindSelectableOnRight() const;
+  Selectable* FindSelectableOnUp() const;
+  Selectable* FindSelectableOnDown() const;
+  void OnMove(AxisEventData& e) override;
+  /// Shows the pressed look for one fade (a submit from keys or a controller).
+  void FlashPressed();
 
   void OnPointerEnter(PointerEventData& e) override;
   void OnPointerExit(PointerEventData& e) override;
@@ -104,15 +128,21 @@ class Selectable : public UIBehaviour,
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnCanvasGroupChanged() override;
+  void OnTransformParentChanged() override { OnCanvasGroupChanged(); }
   /// Enabled selectables on active objects.
   static const std::vector<Selectable*>& allSelectables();
 
  protected:
   bool isPointerInside_ = false, isPointerDown_ = false, hasSelection_ = false;
+  /// Moves the selection to `s` for a move event (when it is there and active).
+  void Navigate(AxisEventData& e, Selectable* s);
 
  private:
   SelectionState ComputeState() const;
   void ApplyLook(SelectionState s, bool instant);
   SelectionState state_ = SelectionState::Normal;
   bool lookApplied_ = false;
+  bool groupsAllowInteraction_ = true;
+  float flashUntil_ = -1;
 };

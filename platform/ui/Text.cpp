@@ -23,7 +23,8 @@ REGISTER_COMPONENT(Text) {
 }
 
 Font* Text::activeFont() {
-  std::shared_ptr<Font> base = font ? font : Font::Default();
+  if (!font && !default_) default_ = Font::Default();
+  const std::shared_ptr<Font>& base = font ? font : default_;
   if (!base) return nullptr;
   if (fontStyle == FontStyle::Normal) return base.get();
   if (styled_ && styledFrom_ == base.get() && styledStyle_ == fontStyle) return styled_.get();
@@ -63,8 +64,13 @@ void Text::CheckChanges() {
   const float scale = canvas() ? canvas()->scaleFactor() : 1.0f;
   const std::uint64_t gen = f ? f->atlasGeneration() : 0;
   const int wrap = static_cast<int>(horizontalOverflow) * 2 + static_cast<int>(verticalOverflow) + (resizeTextForBestFit ? 4 : 0);
+  if (text != builtText_ || fontSize != builtSize_ || lineSpacing != builtSpacing_ || wrap != builtWrap_ || fontStyle != builtStyle_ ||
+      f != builtFont_)
+    SetLayoutDirty();
   if (text != builtText_ || fontSize != builtSize_ || scale != builtScale_ || gen != builtGeneration_ || lineSpacing != builtSpacing_ ||
-      alignment != builtAlign_ || wrap != builtWrap_) {
+      alignment != builtAlign_ || wrap != builtWrap_ || fontStyle != builtStyle_ || f != builtFont_) {
+    builtStyle_ = fontStyle;
+    builtFont_ = f;
     builtText_ = text;
     builtSize_ = fontSize;
     builtScale_ = scale;
@@ -114,11 +120,43 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
 
 float Text::preferredWidth() {
   const float scale = canvas() ? canvas()->scaleFactor() : 1.0f;
-  return TextLayout::Measure(text, Settings(fontSize, scale)).x;
+  Font* f = activeFont();
+  Measured& m = measuredWidth_;
+  if (m.text != text || m.font != f || m.size != fontSize || m.scale != scale || m.spacing != lineSpacing) {
+    m.text = text;
+    m.font = f;
+    m.size = fontSize;
+    m.scale = scale;
+    m.spacing = lineSpacing;
+    m.value = f ? TextLayout::Measure(text, Settings(fontSize, scale)).x : 0;
+  }
+  return m.value;
 }
 
 float Text::preferredHeight() {
   const float scale = canvas() ? canvas()->scaleFactor() : 1.0f;
+  Font* f = activeFont();
   TextSettings s = Settings(fontSize, scale);
-  return TextLayout::Measure(text, s, s.wrap ? s.box.x : 0).y;
+  const float width = s.wrap ? s.box.x : 0;
+  Measured& m = measuredHeight_;
+  if (m.text != text || m.font != f || m.size != fontSize || m.scale != scale || m.spacing != lineSpacing || m.width != width ||
+      m.wrap != s.wrap) {
+    m.text = text;
+    m.font = f;
+    m.size = fontSize;
+    m.scale = scale;
+    m.spacing = lineSpacing;
+    m.width = width;
+    m.wrap = s.wrap;
+    m.value = f ? TextLayout::Measure(text, s, width).y : 0;
+  }
+  return m.value;
+}
+
+float Text::MeasureWidth(std::string_view utf8) {
+  const float scale = canvas() ? canvas()->scaleFactor() : 1.0f;
+  if (!activeFont() || utf8.empty()) return 0;
+  TextSettings s = Settings(fontSize, scale);
+  s.wrap = false;
+  return TextLayout::Measure(utf8, s).x;
 }

@@ -4,12 +4,14 @@
 // it stays sharp. The default font is DejaVu Sans; `fontStyle` picks its bold and oblique
 // faces. Lines that do not fit the rectangle's height are dropped when `verticalOverflow` is
 // Truncate; `resizeTextForBestFit` shrinks the size (down to resizeTextMinSize) until the
-// text fits.
+// text fits. In layouts a text asks for its unwrapped width and for the height it takes when
+// wrapped at the width it was given.
 
 #include "platform/core/FieldCodec.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutInterfaces.h"
 
 #include <memory>
 #include <string>
@@ -40,7 +42,7 @@ struct EnumNames<VerticalWrapMode> {
   }
 };
 
-class Text : public Graphic {
+class Text : public Graphic, public ILayoutElement {
  public:
   std::string text;
   /// Null: DejaVu Sans.
@@ -66,12 +68,27 @@ class Text : public Graphic {
   Font* activeFont();
   /// Lines in the last layout.
   int lineCount() const { return layout_.lineCount; }
+  /// The last layout's glyph boxes, in the rectangle's space from its bottom left.
+  const TextLayoutResult& layoutResult() const { return layout_; }
+  /// Width of `prefix` of the text on one line (caret placement), canvas units.
+  float MeasureWidth(std::string_view utf8);
+
+  void CalculateLayoutInputHorizontal() override {}
+  void CalculateLayoutInputVertical() override {}
+  float GetMinWidth() const override { return 0; }
+  float GetPreferredWidth() const override { return const_cast<Text*>(this)->preferredWidth(); }
+  float GetFlexibleWidth() const override { return -1; }
+  float GetMinHeight() const override { return 0; }
+  float GetPreferredHeight() const override { return const_cast<Text*>(this)->preferredHeight(); }
+  float GetFlexibleHeight() const override { return -1; }
+  int GetLayoutPriority() const override { return 0; }
 
  protected:
   void CheckChanges() override;
 
  private:
   TextSettings Settings(int size, float scale);
+  std::shared_ptr<Font> default_;  // looked up once: finding a font by name is slow
   std::shared_ptr<Font> styled_;
   const Font* styledFrom_ = nullptr;
   FontStyle styledStyle_ = FontStyle::Normal;
@@ -82,4 +99,16 @@ class Text : public Graphic {
   std::uint64_t builtGeneration_ = 0;
   TextAnchor builtAlign_ = TextAnchor::UpperLeft;
   int builtWrap_ = -1;
+  FontStyle builtStyle_ = FontStyle::Normal;
+  const Font* builtFont_ = nullptr;
+  // Measured sizes, kept while what they depend on stays the same.
+  struct Measured {
+    std::string text;
+    const Font* font = nullptr;
+    int size = -1;
+    float scale = -1, spacing = -1, width = -1;
+    bool wrap = false;
+    float value = 0;
+  };
+  Measured measuredWidth_, measuredHeight_;
 };

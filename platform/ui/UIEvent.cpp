@@ -4,6 +4,13 @@
 #include "platform/core/TypeRegistry.h"
 
 int UIEvent::AddListener(std::function<void()> f) {
+  if (!f) return 0;
+  listeners_.emplace_back(nextId_, [f = std::move(f)](const Value&) { f(); });
+  return nextId_++;
+}
+
+int UIEvent::AddListener(std::function<void(const Value&)> f) {
+  if (!f) return 0;
   listeners_.emplace_back(nextId_, std::move(f));
   return nextId_++;
 }
@@ -12,7 +19,9 @@ void UIEvent::RemoveListener(int id) {
   std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
 }
 
-void UIEvent::Invoke() {
+void UIEvent::Invoke() { Invoke(Value{}); }
+
+void UIEvent::Invoke(const Value& value) {
   // Copies: a call may change this event (remove listeners, destroy the button).
   std::vector<PersistentCall> bound = calls;
   for (const PersistentCall& c : bound) {
@@ -22,7 +31,10 @@ void UIEvent::Invoke() {
       continue;
     }
     Args args;
-    if (!std::holds_alternative<std::monostate>(c.argument)) args.push_back(c.argument);
+    if (!std::holds_alternative<std::monostate>(c.argument))
+      args.push_back(c.argument);
+    else if (!std::holds_alternative<std::monostate>(value))
+      args.push_back(value);
     int received = 0;
     if (c.component.empty()) {
       received = w->SendMessage(c.method, args);
@@ -37,7 +49,7 @@ void UIEvent::Invoke() {
   }
   auto listeners = listeners_;
   for (auto& [id, f] : listeners)
-    if (f) f();
+    if (f) f(value);
 }
 
 void FieldCodec<UIEvent>::Read(const nlohmann::json& j, UIEvent& v, LoadContext& ctx) {

@@ -9,6 +9,9 @@
 //
 // Without a component type the operation goes to every component of the target that has it
 // (Widget::SendMessage). Copies (templates) keep the bound calls and drop code listeners.
+//
+// Events with a value (a toggle's new state, an input field's text) pass it to the bound
+// calls that give no "argument" of their own and to listeners that take a Value.
 
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Value.h"
@@ -38,14 +41,18 @@ class UIEvent {
 
   /// Adds a listener; returns its id for RemoveListener.
   int AddListener(std::function<void()> f);
+  /// Adds a listener that receives the event's value (empty for events without one).
+  int AddListener(std::function<void(const Value&)> f);
   void RemoveListener(int id);
   void RemoveAllListeners() { listeners_.clear(); }
   int listenerCount() const { return static_cast<int>(listeners_.size()); }
   /// Runs the bound calls in order, then the listeners.
   void Invoke();
+  /// The same, handing `value` on (see above).
+  void Invoke(const Value& value);
 
  private:
-  std::vector<std::pair<int, std::function<void()>>> listeners_;
+  std::vector<std::pair<int, std::function<void(const Value&)>>> listeners_;
   int nextId_ = 1;
 };
 

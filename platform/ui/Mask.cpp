@@ -1,0 +1,6 @@
+#include "platform/ui/Mask.h"
+
+REGISTER_COMPONENT(Mask) {
+  t.Base<RectMask2D>();
+  t.Field("showMaskGraphic", &Mask::showMaskGraphic);
+}
