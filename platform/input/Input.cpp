@@ -82,16 +82,17 @@ void TouchUp(int id, Vector2 p) {
   }
 }
 
-/// What an event changes, so two conflicting changes never land in the same frame.
+/// What an event changes, so two conflicting changes never land in the same frame. (Built by
+/// append: GCC 12 warns falsely on a literal plus a temporary string here.)
 std::string Channel(const InputEvent& e) {
   using K = InputEvent::Kind;
   switch (e.kind) {
     case K::PointerDown:
-    case K::PointerUp: return "b" + std::to_string(e.button);
+    case K::PointerUp: return std::string(1, 'b').append(std::to_string(e.button));
     case K::KeyDown:
-    case K::KeyUp: return "k" + e.name;
+    case K::KeyUp: return std::string(1, 'k').append(e.name);
     case K::FingerDown:
-    case K::FingerUp: return "f" + std::to_string(e.button);
+    case K::FingerUp: return std::string(1, 'f').append(std::to_string(e.button));
     default: return {};
   }
 }
