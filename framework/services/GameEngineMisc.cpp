@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -399,6 +400,56 @@ void GameEngineMisc::EnableDisable(Widget* show, const std::vector<Widget*>& hid
   if (show) show->SetActive(true);
   for (Widget* w : hide)
     if (w) w->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Animation curves
+
+namespace {
+constexpr float kDefaultKeyWeight = 1.0f / 3.0f;
+}
+
+std::vector<KeyframeAttribute> GameEngineMisc::AnimationCurveToKeyFrames(const AnimationCurve* animationCurve) {
+  std::vector<KeyframeAttribute> keys;
+  if (!animationCurve || animationCurve->keyCount() == 0) return keys;
+  const AnimationCurve& c = *animationCurve;
+  if (c.components != 1 || c.rotation) {
+    Log::Warning("AnimationCurveToKeyFrames: only curves of one value become keyframes (this one has " +
+                 std::to_string(c.components) + ")");
+    return keys;
+  }
+  const bool weighted = c.inWeights.size() == c.values.size() && c.outWeights.size() == c.values.size();
+  keys.reserve(static_cast<size_t>(c.keyCount()));
+  for (int k = 0; k < c.keyCount(); ++k) {
+    KeyframeAttribute key;
+    key.time = c.times[static_cast<size_t>(k)];
+    key.value = c.values[static_cast<size_t>(k)];
+    key.inTangent = c.InTangent(k);
+    key.outTangent = c.OutTangent(k);
+    key.inWeight = weighted ? c.inWeights[static_cast<size_t>(k)] : kDefaultKeyWeight;
+    key.outWeight = weighted ? c.outWeights[static_cast<size_t>(k)] : kDefaultKeyWeight;
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+std::optional<AnimationCurve> GameEngineMisc::KeyFramesToAnimationCurve(
+    const std::vector<KeyframeAttribute>* keyFrameAttributes) {
+  if (!keyFrameAttributes || keyFrameAttributes->empty()) return std::nullopt;
+  std::vector<KeyframeAttribute> keys = *keyFrameAttributes;
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const KeyframeAttribute& a, const KeyframeAttribute& b) { return a.time < b.time; });
+  AnimationCurve curve;
+  curve.components = 1;
+  curve.interpolation = CurveInterpolation::Smooth;
+  for (const KeyframeAttribute& key : keys) {
+    curve.AddKey(key.time, &key.value);
+    curve.inTangents.push_back(key.inTangent);
+    curve.outTangents.push_back(key.outTangent);
+    curve.inWeights.push_back(key.inWeight);
+    curve.outWeights.push_back(key.outWeight);
+  }
+  return curve;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/services/KeyframeAttribute.h"
+#include "platform/animation/AnimationCurve.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 #include "platform/core/Widget.h"
@@ -110,6 +112,16 @@ class GameEngineMisc {
   static T* GetComponentInJustChildren(Transform* transform);
   /// Switches `show` on (when present) and every present object of `hide` off.
   static void EnableDisable(Widget* show, const std::vector<Widget*>& hide);
+
+  // Animation curves as keyframe records (one-value curves; tangents in value per second).
+  /// One record per key, with the tangents the curve samples with (a linear curve's segment
+  /// slopes, infinity for steps) and its weights (a third where it has none). Empty for no
+  /// curve or no keys; a curve of more than one value gives empty with a warning.
+  static std::vector<KeyframeAttribute> AnimationCurveToKeyFrames(const AnimationCurve* animationCurve);
+  /// A smooth one-value curve through those keys (sorted by time) with their tangents and
+  /// weights; none for no or an empty list.
+  static std::optional<AnimationCurve> KeyFramesToAnimationCurve(
+      const std::vector<KeyframeAttribute>* keyFrameAttributes);
 
   /// An independent copy made by writing `obj` to memory and reading it back (any type with
   /// a field codec: records, lists, numbers, text). References to scene objects and assets

@@ -1,6 +1,8 @@
 #include "platform/animation/AnimationCurve.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/core/Math.h"
 
@@ -15,8 +17,8 @@ void FromQuat(const Quaternion& q, float* out) {
   out[3] = q.w;
 }
 
-/// Tangent (value per second) at key k for the smooth curve: Catmull-Rom inside, flat at ends.
-float Tangent(const AnimationCurve& c, int k, int comp) {
+/// Catmull-Rom tangent (value per second) at key k: the slope between its neighbours, flat at ends.
+float CatmullRom(const AnimationCurve& c, int k, int comp) {
   const int n = c.keyCount();
   if (k <= 0 || k >= n - 1) return 0.0f;
   float dt = c.times[k + 1] - c.times[k - 1];
@@ -24,7 +26,40 @@ float Tangent(const AnimationCurve& c, int k, int comp) {
   return (c.values[(k + 1) * c.components + comp] - c.values[(k - 1) * c.components + comp]) / dt;
 }
 
+/// Slope of the segment from key k to key k + 1.
+float Slope(const AnimationCurve& c, int k, int comp) {
+  const float dt = c.times[k + 1] - c.times[k];
+  if (dt <= 0) return 0.0f;
+  return (c.values[(k + 1) * c.components + comp] - c.values[k * c.components + comp]) / dt;
+}
+
 }  // namespace
+
+float AnimationCurve::InTangent(int k, int comp) const {
+  if (k < 0 || k >= keyCount() || comp < 0 || comp >= components) return 0.0f;
+  switch (interpolation) {
+    case CurveInterpolation::Step:
+      return k > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    case CurveInterpolation::Linear:
+      return k > 0 ? Slope(*this, k - 1, comp) : 0.0f;
+    case CurveInterpolation::Smooth:
+      break;
+  }
+  return hasTangents() ? inTangents[k * components + comp] : CatmullRom(*this, k, comp);
+}
+
+float AnimationCurve::OutTangent(int k, int comp) const {
+  if (k < 0 || k >= keyCount() || comp < 0 || comp >= components) return 0.0f;
+  switch (interpolation) {
+    case CurveInterpolation::Step:
+      return k < keyCount() - 1 ? std::numeric_limits<float>::infinity() : 0.0f;
+    case CurveInterpolation::Linear:
+      return k < keyCount() - 1 ? Slope(*this, k, comp) : 0.0f;
+    case CurveInterpolation::Smooth:
+      break;
+  }
+  return hasTangents() ? outTangents[k * components + comp] : CatmullRom(*this, k, comp);
+}
 
 void AnimationCurve::AddKey(float time, const float* v) {
   times.push_back(time);
@@ -68,8 +103,16 @@ void AnimationCurve::Sample(float time, float* out) const {
   // Cubic Hermite between the two keys.
   const float u2 = u * u, u3 = u2 * u;
   const float h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
-  for (int i = 0; i < components; ++i)
-    out[i] = h00 * a[i] + h10 * span * Tangent(*this, k, i) + h01 * b[i] + h11 * span * Tangent(*this, k + 1, i);
+  const bool own = hasTangents();
+  for (int i = 0; i < components; ++i) {
+    const float m0 = own ? outTangents[k * components + i] : CatmullRom(*this, k, i);
+    const float m1 = own ? inTangents[(k + 1) * components + i] : CatmullRom(*this, k + 1, i);
+    if (!std::isfinite(m0) || !std::isfinite(m1)) {
+      out[i] = a[i];  // a stepped tangent holds the key's value
+      continue;
+    }
+    out[i] = h00 * a[i] + h10 * span * m0 + h01 * b[i] + h11 * span * m1;
+  }
 }
 
 void AnimationCurve::Mix(float* a, const float* b, float t, int components, bool rotation) {

@@ -304,6 +304,61 @@ TEST(GameEngineMiscCloneTest, DeepCloneGivesAnIndependentCopy) {
   EXPECT_EQ(*range, GameEngineMinMaxRange(1, 5));
 }
 
+TEST(GameEngineMiscCurveTest, ACurveBecomesKeyframesAndBackWithoutChangingItsShape) {
+  // A linear and a stepped curve turned into keyframes and back sample the same everywhere,
+  // since the keys carry the tangents the curve used.
+  for (CurveInterpolation mode : {CurveInterpolation::Linear, CurveInterpolation::Step, CurveInterpolation::Smooth}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    AnimationCurve curve;
+    curve.interpolation = mode;
+    for (auto [t, v] : {std::pair{0.0f, 1.0f}, {0.5f, 3.0f}, {2.0f, -1.0f}}) curve.AddKey(t, &v);
+    std::vector<KeyframeAttribute> keys = Misc::AnimationCurveToKeyFrames(&curve);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_FLOAT_EQ(keys[1].time, 0.5f);
+    EXPECT_FLOAT_EQ(keys[1].value, 3);
+    EXPECT_FLOAT_EQ(keys[1].inWeight, 1.0f / 3);
+    auto back = Misc::KeyFramesToAnimationCurve(&keys);
+    ASSERT_TRUE(back);
+    for (float t = -0.5f; t <= 2.5f; t += 0.125f) {
+      float a = 0, b = 0;
+      curve.Sample(t, &a);
+      back->Sample(t, &b);
+      EXPECT_NEAR(a, b, 1e-5f) << "at " << t;
+    }
+    // And the keyframes of the copy are the keyframes it was made from.
+    EXPECT_EQ(Misc::AnimationCurveToKeyFrames(&*back), keys);
+  }
+}
+
+TEST(GameEngineMiscCurveTest, KeyframesAreSortedAndNothingGivesNothing) {
+  std::vector<KeyframeAttribute> keys{{0, 0.2f, 0, 0.1f, 1, 5}, {0, 0.3f, 0, 0.4f, 0, 2}};
+  auto curve = Misc::KeyFramesToAnimationCurve(&keys);
+  ASSERT_TRUE(curve);
+  ASSERT_EQ(curve->keyCount(), 2);
+  EXPECT_FLOAT_EQ(curve->times[0], 0);
+  EXPECT_FLOAT_EQ(curve->values[0], 2);
+  float v = 0;
+  curve->Sample(0.5f, &v);
+  EXPECT_NEAR(v, 3.5f, 1e-5f);  // flat tangents: halfway in value at half time
+  // The weights survive the trip.
+  auto again = Misc::AnimationCurveToKeyFrames(&*curve);
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_FLOAT_EQ(again[0].inWeight, 0.3f);
+  EXPECT_FLOAT_EQ(again[1].outWeight, 0.1f);
+
+  std::vector<KeyframeAttribute> none;
+  EXPECT_FALSE(Misc::KeyFramesToAnimationCurve(&none));
+  EXPECT_FALSE(Misc::KeyFramesToAnimationCurve(nullptr));
+  EXPECT_TRUE(Misc::AnimationCurveToKeyFrames(nullptr).empty());
+  AnimationCurve empty;
+  EXPECT_TRUE(Misc::AnimationCurveToKeyFrames(&empty).empty());
+  AnimationCurve position;
+  position.components = 3;
+  const float p[3] = {1, 2, 3};
+  position.AddKey(0, p);
+  EXPECT_TRUE(Misc::AnimationCurveToKeyFrames(&position).empty());
+}
+
 TEST(GameEngineMiscSchemeTest, ControlSchemeRoundTrips) {
   for (std::int32_t v : {0, 1, -1, 12345, -98765, INT32_MAX / 7, INT32_MIN / 7}) {
     std::int32_t disguised = Misc::ApplyControlScheme(v);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/animation/AnimationCurve.h"
 #include "platform/core/Math.h"
 
@@ -70,4 +73,48 @@ TEST(AnimationCurveTest, RotationsTurnAlongTheShortestArc) {
   EXPECT_NEAR(forward.x, -std::sqrt(0.5f), 1e-4f);
   EXPECT_NEAR(forward.z, std::sqrt(0.5f), 1e-4f);
   EXPECT_NEAR(glm::length(mid), 1.0f, 1e-5f);
+}
+
+TEST(AnimationCurveTest, ASmoothCurveWithItsOwnTangentsFollowsThemAndAnInfiniteOneHolds) {
+  // Keys 0 -> 1 over one second. With both tangents 1 the Hermite segment is the straight
+  // line; with both 0 it eases in and out; an infinite one holds the first value.
+  struct Case {
+    float outTangent, inTangent, time, expected;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {1, 1, 0.25f, 0.25f}, {0, 0, 0.25f, 0.15625f}, {0, 0, 0.5f, 0.5f}, {inf, 1, 0.75f, 0}, {1, inf, 0.99f, 0},
+      // A steep start overshoots the straight line early on.
+      {4, 0, 0.25f, 0.71875f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "tangents " << c.outTangent << ", " << c.inTangent << " at " << c.time);
+    AnimationCurve curve = Scalar(CurveInterpolation::Smooth, {{0, 0}, {1, 1}});
+    curve.outTangents = {c.outTangent, 0};
+    curve.inTangents = {0, c.inTangent};
+    ASSERT_TRUE(curve.hasTangents());
+    EXPECT_NEAR(At(curve, c.time), c.expected, 1e-5f);
+  }
+  // Tangents for only some keys are not used: the curve keeps its Catmull-Rom ones.
+  AnimationCurve partial = Scalar(CurveInterpolation::Smooth, {{0, 0}, {1, 1}});
+  partial.outTangents = {1};
+  EXPECT_FALSE(partial.hasTangents());
+  EXPECT_NEAR(At(partial, 0.25f), 0.15625f, 1e-5f);
+}
+
+TEST(AnimationCurveTest, TangentsReportTheSlopesEachModeSamplesWith) {
+  const AnimationCurve linear = Scalar(CurveInterpolation::Linear, {{0, 0}, {1, 2}, {3, 0}});
+  EXPECT_FLOAT_EQ(linear.InTangent(0), 0);
+  EXPECT_FLOAT_EQ(linear.OutTangent(0), 2);
+  EXPECT_FLOAT_EQ(linear.InTangent(1), 2);
+  EXPECT_FLOAT_EQ(linear.OutTangent(1), -1);
+  EXPECT_FLOAT_EQ(linear.InTangent(2), -1);
+  EXPECT_FLOAT_EQ(linear.OutTangent(2), 0);
+  const AnimationCurve step = Scalar(CurveInterpolation::Step, {{0, 0}, {1, 2}});
+  EXPECT_TRUE(std::isinf(step.OutTangent(0)));
+  EXPECT_TRUE(std::isinf(step.InTangent(1)));
+  const AnimationCurve smooth = Scalar(CurveInterpolation::Smooth, {{0, 0}, {1, 2}, {3, 0}});
+  EXPECT_FLOAT_EQ(smooth.InTangent(1), 0);  // (0 - 0) / 3
+  EXPECT_FLOAT_EQ(smooth.OutTangent(0), 0);  // flat at the ends
+  EXPECT_FLOAT_EQ(linear.InTangent(7), 0);   // no such key
 }
