@@ -417,7 +417,7 @@ def sample_keys(keys, time, loop, length):
     return catmull_rom(p0, at(i), at(i + 1), p3, t)
 
 
-class ClipSpec:
+class Motion:
     """A clip written as key poses; the tool samples it densely for linear playback.
 
     poses: [(time, {bone: (x, y, z) Euler degrees}, pelvis offset or None)]. A grounded clip
@@ -431,43 +431,43 @@ class ClipSpec:
         self.events, self.grounded, self.rate = list(events), grounded, rate
 
 
-def channel(spec, bone, axis):
-    return [(t, pose.get(bone, (0.0, 0.0, 0.0))[axis]) for t, pose, _ in spec.poses]
+def channel(motion, bone, axis):
+    return [(t, pose.get(bone, (0.0, 0.0, 0.0))[axis]) for t, pose, _ in motion.poses]
 
 
-def pose_at(spec, time):
+def pose_at(motion, time):
     pose = {}
     for name, _, _ in BONES:
-        pose[name] = tuple(sample_keys(channel(spec, name, a), time, spec.loop, spec.length) for a in range(3))
+        pose[name] = tuple(sample_keys(channel(motion, name, a), time, motion.loop, motion.length) for a in range(3))
     return pose
 
 
-def pelvis_at(spec, time, pose):
+def pelvis_at(motion, time, pose):
     rest = BONE_REST["Pelvis"]
-    standing = [t for t, _, off in spec.poses if off is None]
-    if spec.grounded or (standing and time <= max(standing)):
+    standing = [t for t, _, off in motion.poses if off is None]
+    if motion.grounded or (standing and time <= max(standing)):
         # Standing: the lowest point of the soles stays on the ground.
         return add(rest, (0.0, -lowest_sole(pose, rest), 0.0))
     # In the air: the offsets of the keys; a key without one stands on the ground.
     offsets = []
-    for t, key_pose, off in spec.poses:
+    for t, key_pose, off in motion.poses:
         if off is None:
             full = {name: key_pose.get(name, (0.0, 0.0, 0.0)) for name, _, _ in BONES}
             off = (0.0, -lowest_sole(full, rest), 0.0)
         offsets.append((t, off))
-    off = tuple(sample_keys([(t, o[a]) for t, o in offsets], time, spec.loop, spec.length) for a in range(3))
+    off = tuple(sample_keys([(t, o[a]) for t, o in offsets], time, motion.loop, motion.length) for a in range(3))
     return add(rest, off)
 
 
-def sample_times(spec):
-    steps = max(1, round(spec.length * spec.rate))
-    return [spec.length * i / steps for i in range(steps + 1)]
+def sample_times(motion):
+    steps = max(1, round(motion.length * motion.rate))
+    return [motion.length * i / steps for i in range(steps + 1)]
 
 
-def clip_document(spec):
-    times = sample_times(spec)
-    poses = [pose_at(spec, t) for t in times]
-    pelvis = [pelvis_at(spec, t, p) for t, p in zip(times, poses)]
+def clip_document(motion):
+    times = sample_times(motion)
+    poses = [pose_at(motion, t) for t in times]
+    pelvis = [pelvis_at(motion, t, p) for t, p in zip(times, poses)]
     curves = [{
         "path": FIGURE_OBJECT + "/" + bone_path("Pelvis"),
         "property": "position",
@@ -476,9 +476,9 @@ def clip_document(spec):
     for name, _, _ in BONES:
         keys = collapse([[t] + list(p[name]) for t, p in zip(times, poses)])
         curves.append({"path": FIGURE_OBJECT + "/" + bone_path(name), "property": "rotation", "keys": keys})
-    doc = {"length": spec.length, "loop": spec.loop, "curves": curves}
-    if spec.events:
-        doc["events"] = [{"normalizedTime": t, "function": f} for t, f in spec.events]
+    doc = {"length": motion.length, "loop": motion.loop, "curves": curves}
+    if motion.events:
+        doc["events"] = [{"normalizedTime": t, "function": f} for t, f in motion.events]
     return doc
 
 
@@ -556,14 +556,14 @@ def crouch(depth, lean, **extra):
     return p
 
 
-def clip_specs():
-    walk = ClipSpec("CritterWalk", 0.6, True, walk_poses(stride=32, knee_lift=55, arm_swing=26, lean=4, period=0.6))
-    run = ClipSpec("CritterRun", 0.4, True, walk_poses(stride=42, knee_lift=90, arm_swing=50, lean=12, period=0.4))
+def critter_motions():
+    walk = Motion("CritterWalk", 0.6, True, walk_poses(stride=32, knee_lift=55, arm_swing=26, lean=4, period=0.6))
+    run = Motion("CritterRun", 0.4, True, walk_poses(stride=42, knee_lift=90, arm_swing=50, lean=12, period=0.4))
 
     breathe_in = stand(MiddleSpine=(0, 0, 2), Head=(0, 0, -3))
     both(breathe_in, "Arm", (-7, 0, 3))
     look_up = stand(MiddleSpine=(0, 0, -1), Head=(0, 0, 9))
-    idle = ClipSpec("CritterIdle", 2.0, True, [
+    idle = Motion("CritterIdle", 2.0, True, [
         (0.0, stand(), None), (0.5, breathe_in, None), (1.0, stand(), None), (1.5, look_up, None), (2.0, stand(), None),
     ])
 
@@ -582,7 +582,7 @@ def clip_specs():
         return p
 
     air = (0.0, 0.0, 0.0)
-    falling = ClipSpec("CritterFalling", 0.5, True, [
+    falling = Motion("CritterFalling", 0.5, True, [
         (0.0, flail(0), air), (0.25, flail(1), air), (0.5, flail(0), air),
     ], grounded=False)
 
@@ -604,7 +604,7 @@ def clip_specs():
         p["RightFoot"] = (0, 0, 18)
         return p
 
-    block = ClipSpec("CritterBlock", 1.0, True, [
+    block = Motion("CritterBlock", 1.0, True, [
         (0.0, barrier(0), None), (0.25, barrier(1), None), (0.5, barrier(0), None), (0.75, barrier(-1), None),
         (1.0, barrier(0), None),
     ])
@@ -624,7 +624,7 @@ def clip_specs():
     both(tuck, "Elbow", (0, 0, 20))
     arms_back = crouch(45, 22)
     both(arms_back, "Arm", (-6, 0, -50))
-    jump = ClipSpec("CritterJump", 1.0, False, [
+    jump = Motion("CritterJump", 1.0, False, [
         (0.0, stand(), None),
         (0.08, arms_back, None),
         (0.18, push, None),
@@ -647,7 +647,7 @@ def clip_specs():
     lay["RightArm"] = (6, 0, 72)
     lay["RightElbow"] = (0, 0, 8)
     lay["LeftArm"] = (-10, 0, 55)
-    bridge = ClipSpec("CritterBridge", 1.0, False, [
+    bridge = Motion("CritterBridge", 1.0, False, [
         (0.0, stand(), None), (0.3, reach, None), (0.5, lift, None), (0.75, lay, None), (1.0, stand(), None),
     ], events=[(0.3, "TakeBridge"), (0.75, "PutBridge")])
 
@@ -672,7 +672,7 @@ def clip_specs():
     follow = arms(stand(MiddleSpine=(0, 0, -24), Head=(0, 0, 6)), 62, 10, 12)
     follow["LeftHips"], follow["RightHips"] = (0, 0, 20), (0, 0, -12)
     follow["LeftKnee"] = (0, 0, -14)
-    throw = ClipSpec("CritterThrow", 1.0, False, [
+    throw = Motion("CritterThrow", 1.0, False, [
         (0.0, stand(), None), (0.2, hold, None), (0.48, wind, None), (0.62, back, None), (0.725, release, None),
         (0.85, follow, None), (1.0, stand(), None),
     ])
@@ -692,12 +692,12 @@ CROSS_FADE = 0.1  # seconds
 RESTART_OFFSET = {"Walk": 0.2}
 
 
-def controller_document(specs):
+def controller_document(motions):
     by_state = {
         "Walk": "CritterWalk", "Falling": "CritterFalling", "Idle": "CritterIdle", "Block": "CritterBlock",
         "Jump": "CritterJump", "Run": "CritterRun", "Bridge": "CritterBridge", "Throw": "CritterThrow",
     }
-    loops = {s.name: s.loop for s in specs}
+    loops = {s.name: s.loop for s in motions}
     behaviours = {"Bridge": ["CritterBehaviourBridge"], "Throw": ["BombThrowBehaviour"]}
     states = []
     for name in TRIGGERS:
@@ -821,10 +821,10 @@ def outputs():
     mesh = build_mesh()
     files["meshes/CritterFigure.json"] = (dump(mesh_document(mesh)) + "\n").encode()
     files["textures/CritterAtlas.png"] = png_bytes(ATLAS_PIXELS, ATLAS_PIXELS, atlas_pixels())
-    specs = clip_specs()
-    for spec in specs:
-        files["animations/%s.json" % spec.name] = (dump(clip_document(spec)) + "\n").encode()
-    files["animators/Critter.json"] = (dump(controller_document(specs)) + "\n").encode()
+    motions = critter_motions()
+    for motion in motions:
+        files["animations/%s.json" % motion.name] = (dump(clip_document(motion)) + "\n").encode()
+    files["animators/Critter.json"] = (dump(controller_document(motions)) + "\n").encode()
     files["templates/CritterFigure.json"] = (dump(template_document()) + "\n").encode()
     return files
 
