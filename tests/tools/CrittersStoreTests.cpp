@@ -3,6 +3,7 @@
 #include "framework/data/GameEngineCrypt.h"
 #include "framework/data/GameEnginePropertyList.h"
 #include "platform/files/Files.h"
+#include "tests/support/StorageFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestEngine.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-const std::string kKey = "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5";
+const std::string& kKey = kShippedStorageKey;
 
 class CrittersStoreTest : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "framework/data/GameEngineStorage.h"
 #include "platform/files/Paths.h"
 #include "platform/net/WebRequest.h"
+#include "tests/support/StorageFixture.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -71,14 +72,7 @@ class DownloadFaultTest : public EngineTest {
   }
 
   void UseAddress(const std::string& url) {
-    nlohmann::json settings = {
-        {"name", "GameEngineBuildSettings"},
-        {"components",
-         {{{"type", "GameEngineBuildSettings"},
-           {"activeConfigurationName", "Test"},
-           {"storageKey", "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5"},
-           {"configurations", {{{"configurationName", "Test"}, {"gameVersion", "1.0.0"}, {"appConfigFile", url}}}}}}}};
-    env.WriteContent("templates/GameEngineBuildSettings.json", settings.dump());
+    WriteBuildSettingsWithConfigAddress(env, url);
   }
 
   /// Steps frames until `done` holds (or 10 s of real time); false when it never did.

@@ -14,6 +14,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/net/WebRequest.h"
+#include "tests/support/StorageFixture.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -38,14 +39,7 @@ class AppConfigTest : public EngineTest {
 
   /// A build configuration whose configuration address is `url`.
   void UseAddress(const std::string& url) {
-    nlohmann::json settings = {
-        {"name", "GameEngineBuildSettings"},
-        {"components",
-         {{{"type", "GameEngineBuildSettings"},
-           {"activeConfigurationName", "Test"},
-           {"storageKey", "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5"},
-           {"configurations", {{{"configurationName", "Test"}, {"gameVersion", "1.0.0"}, {"appConfigFile", url}}}}}}}};
-    env.WriteContent("templates/GameEngineBuildSettings.json", settings.dump());
+    WriteBuildSettingsWithConfigAddress(env, url);
   }
   /// Makes the service through the application core, as the game does.
   GameEngineAppConfig* Start(const std::string& path = "/config.plist") {

@@ -1,6 +1,7 @@
 #include "framework/data/GameEngineCrypt.h"
 
 #include "platform/files/Files.h"
+#include "tests/support/StorageFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestEngine.h"
 
@@ -10,17 +11,7 @@
 
 namespace {
 
-const std::string kKey = "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5";
-
-std::string Hex(std::string_view s) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
+const std::string& kKey = kShippedStorageKey;
 
 std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
@@ -90,7 +81,7 @@ TEST(GameEngineCryptTest, InteroperatesWithTheOpenSslCommandLine) {
   auto cipher = GameEngineCrypt::encrypt(text, kKey);
   ASSERT_TRUE(cipher);
   ASSERT_TRUE(Files::WriteText(ours, Bytes(*cipher)));
-  auto r = RunProcess({"openssl", "enc", "-d", "-aes-256-ecb", "-nopad", "-K", Hex(kKey), "-in", ours.string(),
+  auto r = RunProcess({"openssl", "enc", "-d", "-aes-256-ecb", "-nopad", "-K", HexOf(kKey), "-in", ours.string(),
                        "-out", plain.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::string decrypted;
@@ -101,7 +92,7 @@ TEST(GameEngineCryptTest, InteroperatesWithTheOpenSslCommandLine) {
 
   // The command line's own padding (PKCS#7) is a valid fill for us.
   ASSERT_TRUE(Files::WriteText(plain, text));
-  r = RunProcess({"openssl", "enc", "-e", "-aes-256-ecb", "-K", Hex(kKey), "-in", plain.string(), "-out",
+  r = RunProcess({"openssl", "enc", "-e", "-aes-256-ecb", "-K", HexOf(kKey), "-in", plain.string(), "-out",
                   theirs.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::uint8_t> bytes;

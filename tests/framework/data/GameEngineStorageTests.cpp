@@ -7,6 +7,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/os/RatingPrompt.h"
+#include "tests/support/StorageFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestEngine.h"
 
@@ -26,17 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kKey = "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5";
-
-std::string Hex(std::string_view s) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
+const std::string& kKey = kShippedStorageKey;
 
 std::string Encrypted(const std::string& text, const std::string& key = kKey) {
   auto bytes = GameEngineCrypt::encrypt(text, key);
@@ -558,7 +549,7 @@ TEST_F(StorageTest, TheStoreDecryptsWithOpenSslToAListThatPlistutilReadsIntact) 
   s->Save(true, true);
 
   fs::path plain = env.root() / "plain.plist", binary = env.root() / "store.bin", xml = env.root() / "back.plist";
-  auto r = RunProcess({"openssl", "enc", "-d", "-aes-256-ecb", "-nopad", "-K", Hex(kKey), "-in",
+  auto r = RunProcess({"openssl", "enc", "-d", "-aes-256-ecb", "-nopad", "-K", HexOf(kKey), "-in",
                        StoreFile().string(), "-out", plain.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::string text;
