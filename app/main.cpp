@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   app.add_option("--screen", o.screen, "Size of the virtual screen of a headless run, or of the window (WxH)");
   app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   app.add_option("--audio-out", o.audioOut, "Write the sound of a headless run to this WAV file");
-  app.add_option("--net-connect-timeout", o.netConnectTimeout, "Seconds a web request waits for a connection (default 10)")
+  app.add_option("--net-connect-timeout", o.netConnectTimeout,
+                 "Seconds a web request waits for a connection (default 10)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--net-timeout", o.netTimeout, "Seconds a web request may take in all (default 30)")
       ->check(CLI::NonNegativeNumber);
@@ -256,8 +257,8 @@ int main(int argc, char** argv) {
   if (!engine.quitting()) engine.Quit();
   if (screenshot) {
     if (RenderSystem::Get()->capture().empty()) return Fail("the screenshot was not drawn");
-    std::printf("critters: wrote %s (%dx%d) after %d frames\n", o.screenshot.c_str(), RenderSystem::Get()->capture().width,
-                RenderSystem::Get()->capture().height, ran);
+    std::printf("critters: wrote %s (%dx%d) after %d frames\n", o.screenshot.c_str(),
+                RenderSystem::Get()->capture().width, RenderSystem::Get()->capture().height, ran);
   }
 
   auto wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,10 +3,6 @@
 // parameter changes, has a state behaviour and an animation event per pass.
 // Target: one step in at most 1 ms.
 
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
@@ -14,6 +10,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
 
 namespace {
 

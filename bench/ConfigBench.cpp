@@ -5,17 +5,17 @@
 // faster with the worker threads than with one thread on a machine with 4 or more cores;
 // translating a known text within 1 us.
 
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <random>
-
 #include "framework/data/GameEngineLocalization.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/files/Paths.h"
 #include "platform/image/PictureScaler.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
 
 namespace {
 

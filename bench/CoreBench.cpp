@@ -75,8 +75,9 @@ BENCHMARK(BM_FrameOver2000Objects)->Unit(benchmark::kMillisecond);
 std::string ObjectJson(int i, int children, const std::string& self) {
   std::string kids;
   for (int c = 0; c < children; ++c)
-    kids += fmt::format(R"({}{{"name": "c{}", "position": [{}, 0, 0], "components": [{{"type": "Spin", "rate": 2}}, {{"type": "Follow", "target": {{"ref": "{}"}}}}]}})",
-                        c ? "," : "", c, c, self);
+    kids += fmt::format(
+        R"({}{{"name": "c{}", "position": [{}, 0, 0], "components": [{{"type": "Spin", "rate": 2}}, {{"type": "Follow", "target": {{"ref": "{}"}}}}]}})",
+        c ? "," : "", c, c, self);
   return fmt::format(R"({{"name": "o{}", "components": [{{"type": "Count"}}], "children": [{}]}})", i, kids);
 }
 

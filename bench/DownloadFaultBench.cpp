@@ -9,15 +9,6 @@
 //
 //   build-bench/bench/bench_download_faults
 
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <nlohmann/json.hpp>
-
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineDownload.h"
@@ -26,6 +17,15 @@
 #include "platform/files/Paths.h"
 #include "platform/net/WebRequest.h"
 #include "tests/support/TestHttpServer.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using WallClock = std::chrono::steady_clock;

@@ -45,7 +45,9 @@ void WriteCrowd(const fs::path& root, int count) {
                        {"scale", {3, 0.3, 3}}});
   objects.push_back({{"template", "Block"}, {"name", "WallL"}, {"position", {-39.5, 1, 0}}, {"scale", {1, 2, 3}}});
   objects.push_back({{"template", "Block"}, {"name", "WallR"}, {"position", {39.5, 1, 0}}, {"scale", {1, 2, 3}}});
-  objects.push_back({{"template", "Goal"}, {"name", "Goal"}, {"position", {0, 5, 10}},
+  objects.push_back({{"template", "Goal"},
+                     {"name", "Goal"},
+                     {"position", {0, 5, 10}},
                      {"components", {{{"type", "Goal"}, {"crittersRequired", 1}}}}});
   json scene = {{"objects", objects}};
   Files::WriteText(root / "content" / "scenes" / fmt::format("Crowd{}.json", count), scene.dump());

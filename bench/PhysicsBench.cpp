@@ -3,12 +3,6 @@
 //   bench_physics --benchmark_filter=Step   one physics step of 1,000 walking capsules
 //   bench_physics --benchmark_filter=Query  one overlap or ray query in that world
 
-#include <benchmark/benchmark.h>
-
-#include <array>
-#include <filesystem>
-#include <memory>
-
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
@@ -17,6 +11,12 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
 
 namespace {
 

@@ -96,7 +96,8 @@ struct Level {
       Box("Block", {static_cast<float>(i % 20) * 2 - 19, static_cast<float>(i / 20) * 3 - 2, 0}, {2, 0.5f, 2}, stone);
     for (int i = 0; i < 200; ++i) {
       Widget* c = Widget::Create("Critter");
-      c->transform().SetLocalPosition({static_cast<float>(i % 40) * 0.9f - 18, static_cast<float>(i / 40) * 1.5f - 1, 0});
+      c->transform().SetLocalPosition(
+          {static_cast<float>(i % 40) * 0.9f - 18, static_cast<float>(i / 40) * 1.5f - 1, 0});
       c->transform().SetLocalScale({0.4f, 0.4f, 0.4f});
       c->AddComponent<WobbleRenderer>()->SetSharedMaterial(body);
       Box("Head", {0, 1.6f, 0}, {1, 1, 1}, body, &c->transform(), "Sphere");

@@ -15,7 +15,6 @@
 #include "platform/files/Paths.h"
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,7 +46,8 @@ GameEnginePropertyList Progress() {
 fs::path Folder() {
   static fs::path folder = [] {
     std::random_device rd;
-    fs::path p = fs::temp_directory_path() / ("critters-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    fs::path p =
+        fs::temp_directory_path() / ("critters-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(p);
     return p;
   }();

@@ -8,11 +8,6 @@
 //                           without and with a mouse over the menu (hover tested each frame);
 //   BM_OneTextChangedFrame  the same frame when one label's text changes every frame.
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
-
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
@@ -28,6 +23,11 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -10,7 +10,6 @@ namespace {
   GameEngineGameProfileBase::SetProvider([]() -> GameEngineGameProfileBase* { return GameProfile::Instance(); });
   return 0;
 }();
-[[maybe_unused]] const int kStartUp = GameEngine::RegisterService(GameEngine::Service::DevelopmentProfile, [] {
-  GameProfile::Initialize();
-});
+[[maybe_unused]] const int kStartUp =
+    GameEngine::RegisterService(GameEngine::Service::DevelopmentProfile, [] { GameProfile::Initialize(); });
 }  // namespace

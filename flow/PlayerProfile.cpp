@@ -115,10 +115,17 @@ void PlayerProfile::GetAllLevelStars(int& gold, int& silver, int& bronze, int& c
   for (int n = 1; n < scenes; ++n) {
     std::string level = "Level_" + std::to_string(n);
     switch (GetLevelStars(level)) {
-      case 1: ++gold; break;
-      case 2: ++silver; break;
-      case 3: ++bronze; break;
-      default: break;
+      case 1:
+        ++gold;
+        break;
+      case 2:
+        ++silver;
+        break;
+      case 3:
+        ++bronze;
+        break;
+      default:
+        break;
     }
     if (IsLevelCompleted(level)) ++completed;
   }

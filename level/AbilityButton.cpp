@@ -1,8 +1,8 @@
 #include "level/AbilityButton.h"
 
+#include "framework/services/GameEngineAudio.h"
 #include "level/AbilityPanel.h"
 #include "level/Game.h"
-#include "framework/services/GameEngineAudio.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
@@ -38,11 +38,21 @@ void AbilityButton::Awake() {
       if (game && game->hintAbilityBlocker && imageHint) imageHint->widget()->SetActive(true);
       stock = game ? game->abilityBlocker : 0;
       break;
-    case Ability::Bridge: stock = game ? game->abilityBridge : 0; break;
-    case Ability::Rush: stock = game ? game->abilityRush : 0; break;
-    case Ability::Explode: stock = game ? game->abilityExplode : 0; break;
-    case Ability::Jump: stock = game ? game->abilityJump : 0; break;
-    case Ability::Bomb: stock = game ? game->abilityBomb : 0; break;
+    case Ability::Bridge:
+      stock = game ? game->abilityBridge : 0;
+      break;
+    case Ability::Rush:
+      stock = game ? game->abilityRush : 0;
+      break;
+    case Ability::Explode:
+      stock = game ? game->abilityExplode : 0;
+      break;
+    case Ability::Jump:
+      stock = game ? game->abilityJump : 0;
+      break;
+    case Ability::Bomb:
+      stock = game ? game->abilityBomb : 0;
+      break;
     case Ability::Nuke:
     case Ability::Speed: {
       counted = false;
@@ -57,7 +67,9 @@ void AbilityButton::Awake() {
       if (labelCounter) labelCounter->widget()->SetActive(false);
       break;
     }
-    default: counted = false; break;
+    default:
+      counted = false;
+      break;
   }
   if (counted) AddCountAbility(stock);
   // 4. Its look.

@@ -22,7 +22,8 @@ void AbilityPanel::Update() {
       {"5", Ability::Jump},    {"6", Ability::Bomb},   {"n", Ability::Nuke}, {"s", Ability::Speed}};
   for (const auto& [key, ability] : kKeys)
     if (Input::GetKeyDown(key))
-      if (AbilityButton* b = ButtonFor(static_cast<int>(ability)); b && b->widget()->activeInHierarchy()) b->OnClicked();
+      if (AbilityButton* b = ButtonFor(static_cast<int>(ability)); b && b->widget()->activeInHierarchy())
+        b->OnClicked();
 }
 
 CanvasGroup* AbilityPanel::canvasGroup() const { return GetComponent<CanvasGroup>(); }

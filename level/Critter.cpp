@@ -618,7 +618,8 @@ void Critter::DoExplode() {
   widget()->SetActive(false);
   // 3. The effect.
   Vector3 at = transform()->position();
-  if (const Widget* tmpl = templateExplosion.Root()) Destroy(Instantiate(tmpl, at + explodeParticleOffset, Math::Identity()), 5);
+  if (const Widget* tmpl = templateExplosion.Root())
+    Destroy(Instantiate(tmpl, at + explodeParticleOffset, Math::Identity()), 5);
   // 4. Breakable scenery nearby bursts too.
   for (Widget* w : Widget::FindGameObjectsWithTag("Explodable"))
     if (glm::length(w->transform().position() - at) < 2)

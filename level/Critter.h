@@ -39,7 +39,8 @@ template <>
 struct EnumNames<AllowedWalkDirection> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, AllowedWalkDirection>> List() {
-    return {{"Left", AllowedWalkDirection::Left}, {"Right", AllowedWalkDirection::Right},
+    return {{"Left", AllowedWalkDirection::Left},
+            {"Right", AllowedWalkDirection::Right},
             {"Both", AllowedWalkDirection::Both}};
   }
 };
@@ -81,8 +82,8 @@ class Critter : public Component {
   TemplateRef templateBlood;
   TemplateRef templateBomb;
   Ref<AudioSource> audioSource;
-  std::shared_ptr<AudioClip> clipOhOh, clipExplosion, clipPain1, clipPain2, clipThrow, clipJump, clipCountdown, clipGoal,
-      clipBridgeTake, clipBridgePut, clipRush, clipStop;
+  std::shared_ptr<AudioClip> clipOhOh, clipExplosion, clipPain1, clipPain2, clipThrow, clipJump, clipCountdown,
+      clipGoal, clipBridgeTake, clipBridgePut, clipRush, clipStop;
   std::shared_ptr<PhysicMaterial> physicsBlock;
   Animator* animator = nullptr;
   Rigidbody* body = nullptr;

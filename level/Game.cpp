@@ -1,9 +1,5 @@
 #include "level/Game.h"
 
-#include <algorithm>
-#include <cmath>
-#include <stdexcept>
-
 #include "flow/LevelResult.h"
 #include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
@@ -25,6 +21,10 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 REGISTER_COMPONENT(Game) {
   t.Field("maxTouchDistance", &Game::maxTouchDistance);

@@ -52,7 +52,7 @@ void SetColliderEnabled(Rigidbody* body, bool enabled) {
 void GameEngineAnimatedCharacter::Awake() {
   isRagdoll = false;
   isAnimated = true;
-  ragdollBodyParts = {bodyPelvis,   bodyLeftHips,  bodyLeftKnee,   bodyRightHips,   bodyRightKnee, bodyLeftArm,
+  ragdollBodyParts = {bodyPelvis,    bodyLeftHips, bodyLeftKnee,   bodyRightHips,   bodyRightKnee, bodyLeftArm,
                       bodyLeftElbow, bodyRightArm, bodyRightElbow, bodyMiddleSpine, bodyHead};
   EnableAnimation();
 }

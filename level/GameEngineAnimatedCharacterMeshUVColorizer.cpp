@@ -1,10 +1,10 @@
 #include "level/GameEngineAnimatedCharacterMeshUVColorizer.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
+
+#include <algorithm>
+#include <cmath>
 
 REGISTER_COMPONENT(GameEngineAnimatedCharacterMeshUVColorizer) {
   using C = GameEngineAnimatedCharacterMeshUVColorizer;

@@ -16,15 +16,15 @@
 // texture takes its place once the renderer exists (it then uploads the pixels whenever
 // ApplyTexture has raised `appliedVersion`). Nothing here draws.
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/animation/SkinnedMeshRenderer.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Mesh.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class GameEngineAnimatedCharacterMeshUVColorizer : public Component {
  public:

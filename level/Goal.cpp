@@ -36,7 +36,8 @@ void Goal::UpdateProgress() {
   if (!spriteProgres) return;
   Vector3 s = spriteProgres->transform().localScale();
   // A goal without a quota has nothing to wait for: its bar shows full.
-  s.x = crittersRequired > 0 ? spriteMax - (spriteMax / static_cast<float>(crittersRequired)) * crittersLeft : spriteMax;
+  s.x =
+      crittersRequired > 0 ? spriteMax - (spriteMax / static_cast<float>(crittersRequired)) * crittersLeft : spriteMax;
   spriteProgres->transform().SetLocalScale(s);
 }
 

@@ -48,7 +48,10 @@ Animator* Hud::StarAnimator() const { return imageStarRunning ? imageStarRunning
 
 void Hud::ShowStar(int star) {
   if (!imageStarRunning) return;
-  std::shared_ptr<Sprite> sprite = star == 1 ? spriteStarGold : star == 2 ? spriteStarSilver : star == 3 ? spriteStarBronze : nullptr;
+  std::shared_ptr<Sprite> sprite = star == 1   ? spriteStarGold
+                                   : star == 2 ? spriteStarSilver
+                                   : star == 3 ? spriteStarBronze
+                                               : nullptr;
   if (!sprite) {
     imageStarRunning->widget()->SetActive(false);
     return;

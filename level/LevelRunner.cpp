@@ -4,9 +4,9 @@
 #include "level/Game.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/core/ParseLimits.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -79,9 +79,15 @@ void LevelRunner::InjectFor(std::uint64_t frame) {
   while (nextEvent_ < replay_.size() && replay_[nextEvent_].frame <= frame) {
     const ReplayEvent& e = replay_[nextEvent_++];
     switch (e.kind) {
-      case ReplayEvent::Kind::Down: Input::InjectPointer(true, e.x, e.y); break;
-      case ReplayEvent::Kind::Up: Input::InjectPointer(false, e.x, e.y); break;
-      case ReplayEvent::Kind::Key: Input::InjectKey(e.key); break;
+      case ReplayEvent::Kind::Down:
+        Input::InjectPointer(true, e.x, e.y);
+        break;
+      case ReplayEvent::Kind::Up:
+        Input::InjectPointer(false, e.x, e.y);
+        break;
+      case ReplayEvent::Kind::Key:
+        Input::InjectKey(e.key);
+        break;
     }
   }
 }

@@ -119,8 +119,10 @@ void WriteOrFail(const GameEnginePropertyList& doc, const std::string& file, std
 
 std::string ValueText(const PlistValue& v) {
   switch (KindOf(v)) {
-    case PlistKind::Bool: return std::get<bool>(v) ? "true" : "false";
-    case PlistKind::Date: return std::get<DateTime>(v).ToIsoUtc();
+    case PlistKind::Bool:
+      return std::get<bool>(v) ? "true" : "false";
+    case PlistKind::Date:
+      return std::get<DateTime>(v).ToIsoUtc();
     case PlistKind::Dict: {
       const auto& d = std::get<std::shared_ptr<GameEnginePropertyList>>(v);
       return d ? d->SaveToString() : std::string();
@@ -132,7 +134,8 @@ std::string ValueText(const PlistValue& v) {
         for (size_t i = 0; i < a->items.size(); ++i) out += (i ? "\n" : "") + ValueText(a->items[i]);
       return out;
     }
-    default: return GameEnginePropertyList::TextOf(v);
+    default:
+      return GameEnginePropertyList::TextOf(v);
   }
 }
 
@@ -156,7 +159,8 @@ int main(int argc, char** argv) {
   Options o;
   CLI::App app{"critters-store: reads and writes Figurine Critters save games and property lists"};
   app.require_subcommand(1);
-  app.add_option("--content-dir", o.contentDirs, "Content folder searched for the build settings before the built-in one")
+  app.add_option("--content-dir", o.contentDirs,
+                 "Content folder searched for the build settings before the built-in one")
       ->check(CLI::ExistingDirectory);
 
   std::string file, in, out, key;

@@ -19,9 +19,12 @@ template <>
 struct EnumNames<BrightforgeBuildTarget> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, BrightforgeBuildTarget>> List() {
-    return {{"Android", BrightforgeBuildTarget::Android}, {"Amazon", BrightforgeBuildTarget::Amazon},
-            {"iOS", BrightforgeBuildTarget::iOS},         {"MacOS", BrightforgeBuildTarget::MacOS},
-            {"Windows10", BrightforgeBuildTarget::Windows10}, {"XboxOne", BrightforgeBuildTarget::XboxOne},
+    return {{"Android", BrightforgeBuildTarget::Android},
+            {"Amazon", BrightforgeBuildTarget::Amazon},
+            {"iOS", BrightforgeBuildTarget::iOS},
+            {"MacOS", BrightforgeBuildTarget::MacOS},
+            {"Windows10", BrightforgeBuildTarget::Windows10},
+            {"XboxOne", BrightforgeBuildTarget::XboxOne},
             {"FacebookWebGL", BrightforgeBuildTarget::FacebookWebGL}};
   }
 };

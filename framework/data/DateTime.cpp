@@ -15,7 +15,8 @@ bool ValidCalendar(int year, int month, int day, int hour, int minute, int secon
   if (year < 1 || year > 9999 || month < 1 || month > 12 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
       second < 0 || second > 59 || fraction < 0 || fraction >= kTicksPerSecond)
     return false;
-  chr::year_month_day ymd{chr::year(year), chr::month(static_cast<unsigned>(month)), chr::day(static_cast<unsigned>(day))};
+  chr::year_month_day ymd{chr::year(year), chr::month(static_cast<unsigned>(month)),
+                          chr::day(static_cast<unsigned>(day))};
   return day >= 1 && ymd.ok();
 }
 
@@ -195,8 +196,9 @@ std::string DateTime::ToIsoUtc() const {
   chr::hh_mm_ss<chr::seconds> hms{s - days};
   char buf[96];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
-                static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
   std::string out(buf);
   char f[16];
   std::snprintf(f, sizeof f, ".%07lld", static_cast<long long>(frac));

@@ -1,15 +1,15 @@
 #include "framework/data/GameEngineAppConfig.h"
 
-#include <fmt/format.h>
-
-#include <ctime>
-
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineStorage.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebRequest.h"
+
+#include <fmt/format.h>
+
+#include <ctime>
 
 REGISTER_COMPONENT(GameEngineAppConfig) {
   t.Field("appConfigFile", &GameEngineAppConfig::appConfigFile);

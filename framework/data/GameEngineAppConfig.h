@@ -19,13 +19,13 @@
 // Subscribers of appConfigDownloadedEvent are called at each arrival; one that subscribes
 // after an arrival of this run is called at once.
 
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "framework/core/GameEngineEvent.h"
 #include "framework/core/GameEngineSingleton.h"
 #include "framework/data/GameEnginePropertyList.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 class WebRequest;
 

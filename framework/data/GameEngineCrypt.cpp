@@ -13,10 +13,14 @@ constexpr int kBlock = 16;
 
 const EVP_CIPHER* CipherFor(std::string_view key) {
   switch (key.size()) {
-    case 16: return EVP_aes_128_ecb();
-    case 24: return EVP_aes_192_ecb();
-    case 32: return EVP_aes_256_ecb();
-    default: return nullptr;
+    case 16:
+      return EVP_aes_128_ecb();
+    case 24:
+      return EVP_aes_192_ecb();
+    case 32:
+      return EVP_aes_256_ecb();
+    default:
+      return nullptr;
   }
 }
 
@@ -54,7 +58,8 @@ std::optional<std::vector<std::uint8_t>> GameEngineCrypt::encrypt(std::string_vi
   return out;
 }
 
-std::optional<std::string> GameEngineCrypt::decrypt(std::span<const std::uint8_t> toEncryptArray, std::string_view key) {
+std::optional<std::string> GameEngineCrypt::decrypt(std::span<const std::uint8_t> toEncryptArray,
+                                                    std::string_view key) {
   if (!CipherFor(key) || toEncryptArray.empty() || toEncryptArray.size() % kBlock != 0) return std::nullopt;
   std::vector<std::uint8_t> plain(toEncryptArray.size());
   if (!Run(false, key, toEncryptArray.data(), toEncryptArray.size(), plain.data())) return std::nullopt;

@@ -1,13 +1,13 @@
 #include "framework/data/GameEngineDownload.h"
 
-#include <openssl/sha.h>
-
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/image/PictureTexture.h"
 #include "platform/net/WebRequest.h"
+
+#include <openssl/sha.h>
 
 REGISTER_COMPONENT(GameEngineDownload) {
   t.Field("requested", &GameEngineDownload::requested);

@@ -14,6 +14,9 @@
 // that no longer decodes is deleted and fetched again; a response that is no picture is a
 // failed download and is not cached.
 
+#include "framework/core/GameEngineSingleton.h"
+#include "platform/render/Texture.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,9 +24,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "framework/core/GameEngineSingleton.h"
-#include "platform/render/Texture.h"
 
 class GameEngineDownload : public GameEngineSingleton<GameEngineDownload> {
  public:

@@ -6,10 +6,10 @@
 //   GameEngineDownloadMangager::Instance()->ProcessTask(task);
 //   // in myDownload, when done: task->DownloadDone(this); manager->ProcessTask(task);
 
-#include <memory>
-
 #include "framework/core/GameEngineSingleton.h"
 #include "framework/data/GameEngineDownloadMangagerTask.h"
+
+#include <memory>
 
 class GameEngineDownloadMangager : public GameEngineSingleton<GameEngineDownloadMangager> {
  public:

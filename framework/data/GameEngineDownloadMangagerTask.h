@@ -2,11 +2,11 @@
 // A batch of downloads run at most maxSimultanousDownloads at a time by
 // GameEngineDownloadMangager::ProcessTask.
 
+#include "framework/data/IGameEngineDownloadTask.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
-
-#include "framework/data/IGameEngineDownloadTask.h"
 
 class GameEngineDownloadMangagerTask {
  public:

@@ -1,13 +1,13 @@
 #include "framework/data/GameEngineLocalization.h"
 
-#include <fmt/args.h>
-
 #include "framework/core/GameEngineGameProfile.h"
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/core/Resources.h"
 #include "platform/os/DeviceLocale.h"
+
+#include <fmt/args.h>
 
 REGISTER_COMPONENT(GameEngineLocalization) {
   t.Field("file", &GameEngineLocalization::file);
@@ -144,9 +144,10 @@ void GameEngineLocalization::ParseTable(std::string_view text, std::vector<std::
     // Every row takes a cell in every column, written or not: a small text with a wide header
     // and many short rows would otherwise take far more memory than its size.
     if ((_localizationMap[0].size() + 1) * columns > maxCells) {
-      Log::Error(fmt::format("GameEngineLocalization: the table has more than {} cells (rows times languages); "
-                             "texts stay as written",
-                             maxCells));
+      Log::Error(
+          fmt::format("GameEngineLocalization: the table has more than {} cells (rows times languages); "
+                      "texts stay as written",
+                      maxCells));
       _localizedLanguages.clear();
       _localizationMap.clear();
       return;

@@ -25,6 +25,8 @@
 // placeholder without its parameter or a stray brace raises
 // GameEngineLocalizationFormatError to the caller.
 
+#include "framework/core/GameEngineSingleton.h"
+
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -34,8 +36,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "framework/core/GameEngineSingleton.h"
 
 /// A translated text whose placeholders do not match its parameters.
 class GameEngineLocalizationFormatError : public std::runtime_error {

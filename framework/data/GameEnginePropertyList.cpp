@@ -22,8 +22,7 @@ constexpr const char* kDocType =
 // type is skipped and never resolved. An element's leading text is kept in the element
 // itself rather than in a node of its own (half the nodes for a property list); the readers
 // below treat such text exactly like a first text child.
-constexpr unsigned kParseFlags =
-    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
 
 /// Text kept in the element itself (see kParseFlags); empty for documents parsed without it.
 bool HasLeadingText(pugi::xml_node node) { return node.type() == pugi::node_element && *node.value() != '\0'; }
@@ -94,24 +93,37 @@ std::string InnerText(pugi::xml_node node) {
 
 const char* NodeTypeName(pugi::xml_node node) {
   switch (node.type()) {
-    case pugi::node_element: return "Element";
-    case pugi::node_pcdata: return "Text";
-    case pugi::node_cdata: return "CDATA";
-    case pugi::node_comment: return "Comment";
-    case pugi::node_pi: return "ProcessingInstruction";
-    case pugi::node_declaration: return "XmlDeclaration";
-    case pugi::node_doctype: return "DocumentType";
-    case pugi::node_document: return "Document";
-    default: return "None";
+    case pugi::node_element:
+      return "Element";
+    case pugi::node_pcdata:
+      return "Text";
+    case pugi::node_cdata:
+      return "CDATA";
+    case pugi::node_comment:
+      return "Comment";
+    case pugi::node_pi:
+      return "ProcessingInstruction";
+    case pugi::node_declaration:
+      return "XmlDeclaration";
+    case pugi::node_doctype:
+      return "DocumentType";
+    case pugi::node_document:
+      return "Document";
+    default:
+      return "None";
   }
 }
 
 std::string NodeName(pugi::xml_node node) {
   switch (node.type()) {
-    case pugi::node_pcdata: return "#text";
-    case pugi::node_cdata: return "#cdata-section";
-    case pugi::node_comment: return "#comment";
-    default: return node.name();
+    case pugi::node_pcdata:
+      return "#text";
+    case pugi::node_cdata:
+      return "#cdata-section";
+    case pugi::node_comment:
+      return "#comment";
+    default:
+      return node.name();
   }
 }
 
@@ -190,8 +202,7 @@ struct DepthGuard {
     if (++depth > ParseLimits::maxDepth) {
       --depth;
       if (!reported && !salvage)
-        Log::Error(fmt::format("GameEnginePropertyList: document nested deeper than {} levels",
-                               ParseLimits::maxDepth));
+        Log::Error(fmt::format("GameEnginePropertyList: document nested deeper than {} levels", ParseLimits::maxDepth));
       reported = true;
       throw ParseFailure{"nested too deep"};
     }
@@ -292,7 +303,8 @@ GameEnginePropertyList::SalvageResult GameEnginePropertyList::LoadSalvaging(std:
   return result;
 }
 
-bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file, std::optional<std::string_view> decryptKey) {
+bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file,
+                                          std::optional<std::string_view> decryptKey) {
   Clear();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
@@ -566,8 +578,9 @@ bool GameEnginePropertyList::AddKeyValue(std::string key, ValueObject* value, Lo
   }
   // 2. Another kind: the new value replaces the old one.
   if (existing->index() != incoming.index()) {
-    ctx.Warning("GameEnginePropertyList: value type mismatch for overlapping key (will replace old value with new one): " +
-                TextOf(incoming) + ", " + TextOf(*existing) + ", " + key);
+    ctx.Warning(
+        "GameEnginePropertyList: value type mismatch for overlapping key (will replace old value with new one): " +
+        TextOf(incoming) + ", " + TextOf(*existing) + ", " + key);
     *existing = std::move(incoming);
     return true;
   }
@@ -615,10 +628,18 @@ void AppendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
       default:
         if (u < 32 && c != '\t' && c != '\n') {
           out += "&#";
@@ -684,12 +705,24 @@ bool GameEnginePropertyList::AppendDict(std::string& out) const {
 
 bool GameEnginePropertyList::AppendValue(std::string& out, const PlistValue& value) const {
   switch (KindOf(value)) {
-    case PlistKind::String: AppendElement(out, "string", std::get<std::string>(value)); return true;
-    case PlistKind::Int: AppendElement(out, "integer", std::to_string(std::get<std::int32_t>(value))); return true;
-    case PlistKind::Float: AppendElement(out, "real", FormatFloat(std::get<float>(value))); return true;
-    case PlistKind::Double: AppendElement(out, "real", FormatDouble(std::get<double>(value))); return true;
-    case PlistKind::Bool: out += std::get<bool>(value) ? "<true/>" : "<false/>"; return true;
-    case PlistKind::Date: AppendElement(out, "date", std::get<DateTime>(value).ToIsoUtc()); return true;
+    case PlistKind::String:
+      AppendElement(out, "string", std::get<std::string>(value));
+      return true;
+    case PlistKind::Int:
+      AppendElement(out, "integer", std::to_string(std::get<std::int32_t>(value)));
+      return true;
+    case PlistKind::Float:
+      AppendElement(out, "real", FormatFloat(std::get<float>(value)));
+      return true;
+    case PlistKind::Double:
+      AppendElement(out, "real", FormatDouble(std::get<double>(value)));
+      return true;
+    case PlistKind::Bool:
+      out += std::get<bool>(value) ? "<true/>" : "<false/>";
+      return true;
+    case PlistKind::Date:
+      AppendElement(out, "date", std::get<DateTime>(value).ToIsoUtc());
+      return true;
     case PlistKind::Dict: {
       const auto& d = std::get<std::shared_ptr<GameEnginePropertyList>>(value);
       return d && d->AppendDict(out);
@@ -711,7 +744,8 @@ bool GameEnginePropertyList::AppendValue(std::string& out, const PlistValue& val
   return false;
 }
 
-bool GameEnginePropertyList::SaveToFile(const std::filesystem::path& file, std::optional<std::string_view> encryptKey) const {
+bool GameEnginePropertyList::SaveToFile(const std::filesystem::path& file,
+                                        std::optional<std::string_view> encryptKey) const {
   std::string text = SaveToString();
   if (text.empty()) return false;
   if (text.size() > ParseLimits::maxDocumentBytes) {
@@ -752,12 +786,24 @@ bool GameEnginePropertyList::SaveValueToPlistNode(pugi::xml_node node, const Pli
     if (!text.empty()) e.append_child(pugi::node_pcdata).set_value(text.c_str());
   };
   switch (KindOf(value)) {
-    case PlistKind::String: textElement("string", std::get<std::string>(value)); return true;
-    case PlistKind::Int: textElement("integer", std::to_string(std::get<std::int32_t>(value))); return true;
-    case PlistKind::Float: textElement("real", FormatFloat(std::get<float>(value))); return true;
-    case PlistKind::Double: textElement("real", FormatDouble(std::get<double>(value))); return true;
-    case PlistKind::Bool: node.append_child(std::get<bool>(value) ? "true" : "false"); return true;
-    case PlistKind::Date: textElement("date", std::get<DateTime>(value).ToIsoUtc()); return true;
+    case PlistKind::String:
+      textElement("string", std::get<std::string>(value));
+      return true;
+    case PlistKind::Int:
+      textElement("integer", std::to_string(std::get<std::int32_t>(value)));
+      return true;
+    case PlistKind::Float:
+      textElement("real", FormatFloat(std::get<float>(value)));
+      return true;
+    case PlistKind::Double:
+      textElement("real", FormatDouble(std::get<double>(value)));
+      return true;
+    case PlistKind::Bool:
+      node.append_child(std::get<bool>(value) ? "true" : "false");
+      return true;
+    case PlistKind::Date:
+      textElement("date", std::get<DateTime>(value).ToIsoUtc());
+      return true;
     case PlistKind::Dict: {
       const auto& d = std::get<std::shared_ptr<GameEnginePropertyList>>(value);
       return d && d->SaveDictToPlistNode(node);
@@ -835,12 +881,18 @@ bool GameEnginePropertyList::getBool(std::string_view key, bool def) const {
   const PlistValue* v = FindPath(key);
   if (!v) return def;
   switch (KindOf(*v)) {
-    case PlistKind::String: return EqualsIgnoringCase(std::get<std::string>(*v), "yes");
-    case PlistKind::Bool: return std::get<bool>(*v);
-    case PlistKind::Int: return std::get<std::int32_t>(*v) != 0;
-    case PlistKind::Float: return std::get<float>(*v) != 0;
-    case PlistKind::Double: return std::get<double>(*v) != 0;
-    default: ConversionFailure(key, *v, "a boolean");
+    case PlistKind::String:
+      return EqualsIgnoringCase(std::get<std::string>(*v), "yes");
+    case PlistKind::Bool:
+      return std::get<bool>(*v);
+    case PlistKind::Int:
+      return std::get<std::int32_t>(*v) != 0;
+    case PlistKind::Float:
+      return std::get<float>(*v) != 0;
+    case PlistKind::Double:
+      return std::get<double>(*v) != 0;
+    default:
+      ConversionFailure(key, *v, "a boolean");
   }
 }
 
@@ -855,14 +907,19 @@ std::int32_t GameEnginePropertyList::getInt(std::string_view key, std::int32_t d
     return static_cast<std::int32_t>(r);
   };
   switch (KindOf(*v)) {
-    case PlistKind::Int: return std::get<std::int32_t>(*v);
-    case PlistKind::Float: return fromReal(std::get<float>(*v));
-    case PlistKind::Double: return fromReal(std::get<double>(*v));
-    case PlistKind::Bool: return std::get<bool>(*v) ? 1 : 0;
+    case PlistKind::Int:
+      return std::get<std::int32_t>(*v);
+    case PlistKind::Float:
+      return fromReal(std::get<float>(*v));
+    case PlistKind::Double:
+      return fromReal(std::get<double>(*v));
+    case PlistKind::Bool:
+      return std::get<bool>(*v) ? 1 : 0;
     case PlistKind::String:
       if (auto i = ParseInt(std::get<std::string>(*v))) return *i;
       ConversionFailure(key, *v, "a 32-bit integer");
-    default: ConversionFailure(key, *v, "a 32-bit integer");
+    default:
+      ConversionFailure(key, *v, "a 32-bit integer");
   }
 }
 
@@ -870,14 +927,19 @@ double GameEnginePropertyList::getDouble(std::string_view key, double def) const
   const PlistValue* v = FindPath(key);
   if (!v) return def;
   switch (KindOf(*v)) {
-    case PlistKind::Int: return std::get<std::int32_t>(*v);
-    case PlistKind::Float: return std::get<float>(*v);
-    case PlistKind::Double: return std::get<double>(*v);
-    case PlistKind::Bool: return std::get<bool>(*v) ? 1.0 : 0.0;
+    case PlistKind::Int:
+      return std::get<std::int32_t>(*v);
+    case PlistKind::Float:
+      return std::get<float>(*v);
+    case PlistKind::Double:
+      return std::get<double>(*v);
+    case PlistKind::Bool:
+      return std::get<bool>(*v) ? 1.0 : 0.0;
     case PlistKind::String:
       if (auto d = ParseDouble(std::get<std::string>(*v))) return *d;
       ConversionFailure(key, *v, "a number");
-    default: ConversionFailure(key, *v, "a number");
+    default:
+      ConversionFailure(key, *v, "a number");
   }
 }
 
@@ -993,14 +1055,22 @@ void GameEnginePropertyList::RemoveKeys(
 
 std::string GameEnginePropertyList::TextOf(const PlistValue& value) {
   switch (KindOf(value)) {
-    case PlistKind::String: return std::get<std::string>(value);
-    case PlistKind::Int: return std::to_string(std::get<std::int32_t>(value));
-    case PlistKind::Float: return FormatFloat(std::get<float>(value));
-    case PlistKind::Double: return FormatDouble(std::get<double>(value));
-    case PlistKind::Bool: return std::get<bool>(value) ? "True" : "False";
-    case PlistKind::Date: return std::get<DateTime>(value).ToGeneralLocal();
-    case PlistKind::Dict: return "GameEnginePropertyList";
-    case PlistKind::Array: return "Array";
+    case PlistKind::String:
+      return std::get<std::string>(value);
+    case PlistKind::Int:
+      return std::to_string(std::get<std::int32_t>(value));
+    case PlistKind::Float:
+      return FormatFloat(std::get<float>(value));
+    case PlistKind::Double:
+      return FormatDouble(std::get<double>(value));
+    case PlistKind::Bool:
+      return std::get<bool>(value) ? "True" : "False";
+    case PlistKind::Date:
+      return std::get<DateTime>(value).ToGeneralLocal();
+    case PlistKind::Dict:
+      return "GameEnginePropertyList";
+    case PlistKind::Array:
+      return "Array";
   }
   return {};
 }

@@ -47,8 +47,9 @@ void GameEngineStorage::Awake() {
   std::string key = StorageKey();
   keyUsable_ = KeyUsable(key);
   if (!keyUsable_)
-    Log::Error("GameEngineStorage: the storage key is missing or not 16, 24 or 32 characters long; "
-               "the store is neither read nor written");
+    Log::Error(
+        "GameEngineStorage: the storage key is missing or not 16, 24 or 32 characters long; "
+        "the store is neither read nor written");
 
   // 2. Load what can be read; anything else starts as a first run.
   if (keyUsable_) LoadStore(key);
@@ -115,23 +116,28 @@ void GameEngineStorage::LoadStore(const std::string& key) {
       return;
     }
     std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!Files::WriteAtomically(corrupt, data)) Log::Warning("GameEngineStorage: could not keep a copy as " + corrupt.string());
+    if (!Files::WriteAtomically(corrupt, data))
+      Log::Warning("GameEngineStorage: could not keep a copy as " + corrupt.string());
   };
 
   std::optional<std::string> text;
   if (!tooLarge) text = GameEngineCrypt::decrypt(bytes, key);
   if (!text) {
     setAside();
-    Log::Warning("GameEngineStorage: " + path.string() + " cannot be decrypted (damaged, or written with another key); "
-                 "starting as on a first run, the old file is kept as " + corrupt.filename().string());
+    Log::Warning("GameEngineStorage: " + path.string() +
+                 " cannot be decrypted (damaged, or written with another key); "
+                 "starting as on a first run, the old file is kept as " +
+                 corrupt.filename().string());
     return;
   }
   GameEnginePropertyList loaded;
   GameEnginePropertyList::SalvageResult result = loaded.LoadSalvaging(*text);
   if (!result.parsed) {
     setAside();
-    Log::Warning("GameEngineStorage: " + path.string() + " is not a readable property list; starting as on a first "
-                 "run, the old file is kept as " + corrupt.filename().string());
+    Log::Warning("GameEngineStorage: " + path.string() +
+                 " is not a readable property list; starting as on a first "
+                 "run, the old file is kept as " +
+                 corrupt.filename().string());
     return;
   }
   if (!result.skipped.empty()) {

@@ -9,9 +9,12 @@ enum class InstallType : std::int32_t { UNKNOWN = 0, FREE = 1, PAID = 2 };
 
 inline const char* InstallTypeName(InstallType t) {
   switch (t) {
-    case InstallType::FREE: return "FREE";
-    case InstallType::PAID: return "PAID";
-    default: return "UNKNOWN";
+    case InstallType::FREE:
+      return "FREE";
+    case InstallType::PAID:
+      return "PAID";
+    default:
+      return "UNKNOWN";
   }
 }
 

@@ -1,11 +1,11 @@
 #include "framework/data/ReflectedText.h"
 
-#include <stdexcept>
-#include <vector>
-
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/Widget.h"
+
+#include <stdexcept>
+#include <vector>
 
 namespace {
 

@@ -75,7 +75,10 @@ void GameEngineAnalytics::ProgressEvent(std::string_view progressEvent) {
 
 void GameEngineAnalytics::SetCustomDimension(int index, std::string_view value) {
   // 1. Only dimensions 1 to 3.
-  std::string* stored = index == 1 ? &customDimension01 : index == 2 ? &customDimension02 : index == 3 ? &customDimension03 : nullptr;
+  std::string* stored = index == 1   ? &customDimension01
+                        : index == 2 ? &customDimension02
+                        : index == 3 ? &customDimension03
+                                     : nullptr;
   if (!stored) return;
   // 2. Nothing new.
   if (*stored == value) return;

@@ -32,8 +32,12 @@ std::string GameEngineAnalyticsEvents::AdInterstitialShow(std::string_view t) {
 std::string GameEngineAnalyticsEvents::AdRewardedRequest(std::string_view t) {
   return With("Ad:Rewarded:Request:Location:", t);
 }
-std::string GameEngineAnalyticsEvents::AdRewardedMiss(std::string_view t) { return With("Ad:Rewarded:Miss:Location:", t); }
-std::string GameEngineAnalyticsEvents::AdRewardedShow(std::string_view t) { return With("Ad:Rewarded:Show:Location:", t); }
+std::string GameEngineAnalyticsEvents::AdRewardedMiss(std::string_view t) {
+  return With("Ad:Rewarded:Miss:Location:", t);
+}
+std::string GameEngineAnalyticsEvents::AdRewardedShow(std::string_view t) {
+  return With("Ad:Rewarded:Show:Location:", t);
+}
 std::string GameEngineAnalyticsEvents::AdRewardedComplete(std::string_view t) {
   return With("Ad:Rewarded:Complete:Location:", t);
 }

@@ -49,8 +49,8 @@ class GameEngineGameCenter : public GameEngineSingleton<GameEngineGameCenter> {
   void UnlockAchievement(const std::string& achievementID);
   void UnlockAchievement(int achievementId);
   /// Logs the request, empties the scores and keeps the parameters.
-  void LoadLeaderboardScores(const std::string& leaderboardID, std::int32_t amountTopScores,
-                             std::int32_t amountFriends, std::int32_t amountPlayerCentered);
+  void LoadLeaderboardScores(const std::string& leaderboardID, std::int32_t amountTopScores, std::int32_t amountFriends,
+                             std::int32_t amountPlayerCentered);
   bool IsAuthenticated() const { return false; }
   const std::optional<std::vector<GameEngineLeaderboardScore>>& GetLeaderboardScores() const {
     return leaderboardScores;

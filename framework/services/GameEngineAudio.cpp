@@ -113,7 +113,8 @@ void GameEngineAudio::PlayBackgroundMusic(GameEngineAudioBackground& audioBackgr
   source->Play();
   if (primary && audioSourceBackgroundsIndex >= 0 &&
       audioSourceBackgroundsIndex < static_cast<std::int32_t>(audioSourceBackgrounds.size()))
-    SetBackgroundMusicVolume(audioSourceBackgrounds[static_cast<size_t>(audioSourceBackgroundsIndex)].volume, 1, source);
+    SetBackgroundMusicVolume(audioSourceBackgrounds[static_cast<size_t>(audioSourceBackgroundsIndex)].volume, 1,
+                             source);
 }
 
 void GameEngineAudio::StopChannel(GameEngineAudioBackground& channel) {

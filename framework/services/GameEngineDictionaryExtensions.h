@@ -12,15 +12,15 @@
 // halves to even; out of range fails), text read as a number (whole numbers for whole kinds) or as "true"/"false" (any
 // case, locale-independent), anything into text; objects only as objects of the kind asked for.
 
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include "platform/core/Object.h"
-#include "platform/core/Value.h"
 
 class GameEngineDictionaryExtensions {
  public:

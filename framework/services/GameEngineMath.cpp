@@ -1,9 +1,9 @@
 #include "framework/services/GameEngineMath.h"
 
+#include "platform/core/Random.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/core/Random.h"
 
 namespace {
 

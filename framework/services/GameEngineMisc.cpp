@@ -1,13 +1,5 @@
 #include "framework/services/GameEngineMisc.h"
 
-#include <fmt/format.h>
-
-#include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <span>
-
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineCrypt.h"
 #include "platform/core/Log.h"
@@ -18,6 +10,14 @@
 #include "platform/image/PictureScaler.h"
 #include "platform/image/PictureTexture.h"
 #include "platform/render/Camera.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <span>
 
 namespace {
 

@@ -5,14 +5,6 @@
 // Texture files live in the persistent-data folder. Text forms of numbers never follow the
 // player's locale.
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "framework/services/KeyframeAttribute.h"
 #include "platform/animation/AnimationCurve.h"
 #include "platform/core/FieldCodec.h"
@@ -23,6 +15,14 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class Transform;
 

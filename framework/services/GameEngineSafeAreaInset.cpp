@@ -5,8 +5,9 @@
 #include "platform/core/Widget.h"
 #include "platform/ui/RectTransform.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 REGISTER_COMPONENT(GameEngineSafeAreaInset) {
   t.Base<GameEngineSafeAreaBase>();

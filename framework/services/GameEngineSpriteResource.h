@@ -10,13 +10,13 @@
 // current one, warns, is not counted as loaded, and tells onCompleted that it failed. When
 // the component goes, the image gets its first sprite back.
 
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "platform/core/Component.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 class GameEngineSpriteResource : public Component {
  public:

@@ -27,10 +27,14 @@ std::string UtcNow() {
 
 const char* StatusName(AnalyticsProgressionStatus s) {
   switch (s) {
-    case AnalyticsProgressionStatus::Start: return "Start";
-    case AnalyticsProgressionStatus::Complete: return "Complete";
-    case AnalyticsProgressionStatus::Fail: return "Fail";
-    default: return "Undefined";
+    case AnalyticsProgressionStatus::Start:
+      return "Start";
+    case AnalyticsProgressionStatus::Complete:
+      return "Complete";
+    case AnalyticsProgressionStatus::Fail:
+      return "Fail";
+    default:
+      return "Undefined";
   }
 }
 
@@ -70,8 +74,10 @@ void AnalyticsService::NewDesignEvent(std::string_view eventId, float value) {
 }
 
 void AnalyticsService::NewProgressionEvent(AnalyticsProgressionStatus status, std::string_view progression) {
-  nlohmann::json j{
-      {"time", UtcNow()}, {"kind", "progression"}, {"status", StatusName(status)}, {"eventId", std::string(progression)}};
+  nlohmann::json j{{"time", UtcNow()},
+                   {"kind", "progression"},
+                   {"status", StatusName(status)},
+                   {"eventId", std::string(progression)}};
   Append(Line(j));
 }
 

@@ -1,13 +1,13 @@
 #include "platform/animation/AnimationClip.h"
 
-#include <algorithm>
-
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneFormat.h"
 #include "platform/core/TypeRegistry.h"
+
+#include <algorithm>
 
 using nlohmann::json;
 
@@ -186,7 +186,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& name) {
 
 [[maybe_unused]] static const int kClipLoader = RegisterAssetLoader(
     typeid(AnimationClip),
-    JsonAssetLoader("animations", [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
-      AnimationFileReader r(file);
-      return AnimationClip::FromJson(doc, r);
-    }));
+    JsonAssetLoader("animations",
+                    [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
+                      AnimationFileReader r(file);
+                      return AnimationClip::FromJson(doc, r);
+                    }));

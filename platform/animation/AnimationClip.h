@@ -9,14 +9,15 @@
 // float, integer, bool, vector or colour field, whole or one element of it). Paths are
 // resolved when an animator binds, not here, so one clip serves many objects.
 
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <string>
-#include <vector>
-
 #include "platform/animation/AnimationCurve.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Value.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class AnimationFileReader;
 class ComponentType;

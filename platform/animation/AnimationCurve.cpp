@@ -1,10 +1,10 @@
 #include "platform/animation/AnimationCurve.h"
 
+#include "platform/core/Math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include "platform/core/Math.h"
 
 namespace {
 

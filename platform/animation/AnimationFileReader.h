@@ -3,13 +3,14 @@
 // checked for its kind, unknown keys are errors, and a failure names the file and the JSON
 // pointer of the bad entry ("content/animators/Menu.json: /layers/0/states/2/clip: ...").
 
-#include <initializer_list>
+#include "platform/core/FieldCodec.h"
+
 #include <nlohmann/json.hpp>
+
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/FieldCodec.h"
 
 class AnimationFileReader {
  public:

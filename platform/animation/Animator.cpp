@@ -1,12 +1,12 @@
 #include "platform/animation/Animator.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 

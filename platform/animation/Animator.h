@@ -19,17 +19,17 @@
 // What it deliberately does not do: blend trees, sub-state machines, additive layers, root
 // motion, culling.
 
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/AnimatorStateInfo.h"
+#include "platform/animation/StateMachineBehaviour.h"
+#include "platform/core/Component.h"
+
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/animation/AnimatorController.h"
-#include "platform/animation/AnimatorStateInfo.h"
-#include "platform/animation/StateMachineBehaviour.h"
-#include "platform/core/Component.h"
 
 class AnimatorSystem;
 class Transform;

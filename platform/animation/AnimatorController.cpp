@@ -1,13 +1,13 @@
 #include "platform/animation/AnimatorController.h"
 
-#include <set>
-
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/animation/AnimatorStateInfo.h"
 #include "platform/animation/StateMachineBehaviour.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneFormat.h"
+
+#include <set>
 
 using nlohmann::json;
 using Scope = AnimationFileReader::Scope;
@@ -325,7 +325,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& 
 
 [[maybe_unused]] static const int kControllerLoader = RegisterAssetLoader(
     typeid(AnimatorController),
-    JsonAssetLoader("animators", [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
-      AnimationFileReader r(file);
-      return AnimatorController::FromJson(doc, r);
-    }));
+    JsonAssetLoader("animators",
+                    [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
+                      AnimationFileReader r(file);
+                      return AnimatorController::FromJson(doc, r);
+                    }));

@@ -13,14 +13,15 @@
 // classes, clips that do not load. The controller also lists every distinct property its
 // clips animate (`bindings`), so each animator resolves them once against its own objects.
 
-#include <memory>
+#include "platform/animation/AnimationClip.h"
+#include "platform/core/Asset.h"
+
 #include <nlohmann/json.hpp>
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/animation/AnimationClip.h"
-#include "platform/core/Asset.h"
 
 class AnimationFileReader;
 

@@ -1,10 +1,10 @@
 #include "platform/animation/AnimatorSystem.h"
 
-#include <exception>
-
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+
+#include <exception>
 
 AnimatorSystem::~AnimatorSystem() {
   for (Animator* a : animators_)

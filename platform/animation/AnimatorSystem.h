@@ -4,10 +4,10 @@
 // time as each animator's update mode says. A frame without time (time scale 0 for a
 // game-time animator) leaves the animator untouched.
 
+#include "platform/core/EngineSystem.h"
+
 #include <cstddef>
 #include <vector>
-
-#include "platform/core/EngineSystem.h"
 
 class Animator;
 

@@ -1,14 +1,14 @@
 #include "platform/animation/MeshFile.h"
 
-#include <optional>
-
-#include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneFormat.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cmath>
+#include <optional>
 
 using nlohmann::json;
 using Scope = AnimationFileReader::Scope;
@@ -90,7 +90,8 @@ std::shared_ptr<Mesh> MeshFile::FromJson(const json& doc, AnimationFileReader& r
       mesh->colors.emplace_back(f[0], f[1], f[2], f.size() == 4 ? f[3] : 1.0f);
     }
   }
-  if (doc.contains("subMeshes") && doc.contains("triangles")) r.Fail("a mesh has either \"subMeshes\" or \"triangles\"");
+  if (doc.contains("subMeshes") && doc.contains("triangles"))
+    r.Fail("a mesh has either \"subMeshes\" or \"triangles\"");
   // "triangles" is the one sub-mesh of a mesh written without sub-meshes.
   const bool single = doc.contains("triangles");
   if (doc.contains("subMeshes") || single) {
@@ -205,7 +206,9 @@ json MeshFile::ToJson(const Mesh& m) {
 }
 
 [[maybe_unused]] static const int kMeshLoader = RegisterAssetLoader(
-    typeid(Mesh), JsonAssetLoader("meshes", [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
-      AnimationFileReader r(file);
-      return MeshFile::FromJson(doc, r);
-    }));
+    typeid(Mesh),
+    JsonAssetLoader("meshes",
+                    [](const nlohmann::json& doc, const std::string& file, std::string&) -> std::shared_ptr<Asset> {
+                      AnimationFileReader r(file);
+                      return MeshFile::FromJson(doc, r);
+                    }));

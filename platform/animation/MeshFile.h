@@ -4,10 +4,11 @@
 // weights of every vertex and the bind pose of every bone (docs/animation.md).
 // Loading a mesh by name (a Mesh field in scene data, or Resources::Load<Mesh>) reads it.
 
-#include <memory>
+#include "platform/render/Mesh.h"
+
 #include <nlohmann/json.hpp>
 
-#include "platform/render/Mesh.h"
+#include <memory>
 
 class AnimationFileReader;
 

@@ -1,12 +1,12 @@
 #include "platform/animation/SkinnedMeshRenderer.h"
 
-#include <algorithm>
-#include <limits>
+#include "platform/core/Log.h"
+#include "platform/core/Widget.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
 
-#include "platform/core/Log.h"
-#include "platform/core/Widget.h"
+#include <algorithm>
+#include <limits>
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {
   t.Base<Renderer>();

@@ -13,15 +13,15 @@
 // bounds come from the bones. The skinning on the CPU (SkinnedVertices) is for code and tests
 // that need the deformed shape.
 
-#include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
-
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class SkinnedMeshRenderer : public Renderer {
  public:

@@ -14,13 +14,13 @@
 // state's OnStateExit when it ends. The update in which a state is entered or left brings
 // only OnStateEnter or OnStateExit.
 
+#include "platform/animation/AnimatorStateInfo.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/animation/AnimatorStateInfo.h"
 
 class Animator;
 

@@ -85,7 +85,8 @@ void FieldCodec<std::shared_ptr<AudioClip>>::Read(const nlohmann::json& j, std::
 
 [[maybe_unused]] static const int kClipLoader = RegisterAssetLoader(
     typeid(AudioClip),
-    AssetLoader{"sounds", {".wav", ".ogg"},
+    AssetLoader{"sounds",
+                {".wav", ".ogg"},
                 [](const fs::path& file, const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
                   return AudioClip::Load(file, name, error);
                 }});

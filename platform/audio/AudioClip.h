@@ -25,9 +25,11 @@ class AudioClip : public Asset {
   static constexpr float kStreamAboveSeconds = 10.0f;
 
   /// Reads a sound file; null with `error` naming the file when it is missing or broken.
-  static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file, const std::string& name, std::string& error);
+  static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file, const std::string& name,
+                                         std::string& error);
   /// A clip made in code from interleaved 16-bit samples (tests, generated sounds).
-  static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency, std::vector<std::int16_t> samples);
+  static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
+                                           std::vector<std::int16_t> samples);
   /// The clip of that name from the content folders; null with a warning when it is missing.
   static std::shared_ptr<AudioClip> Find(const std::string& name);
 
@@ -37,7 +39,9 @@ class AudioClip : public Asset {
   /// Length in sample frames.
   std::int64_t samples() const { return samples_; }
   /// Length in seconds.
-  float length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples_) / frequency_) : 0.0f; }
+  float length() const {
+    return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples_) / frequency_) : 0.0f;
+  }
   /// True when the clip plays from its file in chunks.
   bool streamed() const { return streamed_; }
   /// The decoded samples (interleaved); empty for a streamed clip.

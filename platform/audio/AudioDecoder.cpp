@@ -106,9 +106,15 @@ class WavDecoder final : public AudioDecoder {
     for (size_t i = 0; i < n; ++i) {
       std::int32_t v = 0;
       switch (bits_) {
-        case 8: v = (static_cast<int>(p[i]) - 128) << 8; break;
-        case 16: v = static_cast<std::int16_t>(U16(p + 2 * i)); break;
-        case 24: v = static_cast<std::int16_t>(U16(p + 3 * i + 1)); break;  // the top 16 of 24 bits
+        case 8:
+          v = (static_cast<int>(p[i]) - 128) << 8;
+          break;
+        case 16:
+          v = static_cast<std::int16_t>(U16(p + 2 * i));
+          break;
+        case 24:
+          v = static_cast<std::int16_t>(U16(p + 3 * i + 1));
+          break;  // the top 16 of 24 bits
         case 32:
           if (format_ == 3) {
             float f;

@@ -29,8 +29,7 @@ REGISTER_COMPONENT(AudioSource) {
 
 AudioSource::~AudioSource() {
   if (playbacks_.empty()) return;
-  if (AudioSystem* s = AudioSystem::Get())
-    s->StopAll(this);
+  if (AudioSystem* s = AudioSystem::Get()) s->StopAll(this);
 }
 
 void AudioSource::Play() {

@@ -68,6 +68,6 @@ class AudioSource : public Component {
 
  private:
   friend class AudioSystem;
-  AudioPlayback* main_ = nullptr;            // the main clip's playback, owned by the system
-  std::vector<AudioPlayback*> playbacks_;   // main and one-shots
+  AudioPlayback* main_ = nullptr;          // the main clip's playback, owned by the system
+  std::vector<AudioPlayback*> playbacks_;  // main and one-shots
 };

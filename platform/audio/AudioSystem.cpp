@@ -106,9 +106,19 @@ struct AudioSystem::Impl {
         return false;
       }
       // No HRTF: the same run gives the same samples on every machine.
-      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                              ALC_FREQUENCY, kSampleRate, ALC_HRTF_SOFT, ALC_FALSE, sources[0], sources[1],
-                              sources[2], sources[3], 0};
+      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                              ALC_STEREO_SOFT,
+                              ALC_FORMAT_TYPE_SOFT,
+                              ALC_SHORT_SOFT,
+                              ALC_FREQUENCY,
+                              kSampleRate,
+                              ALC_HRTF_SOFT,
+                              ALC_FALSE,
+                              sources[0],
+                              sources[1],
+                              sources[2],
+                              sources[3],
+                              0};
       context = alcCreateContext(device, attrs);
       loopback = true;
     } else {
@@ -137,7 +147,8 @@ struct AudioSystem::Impl {
         alSourceStop(v.source);
         alSourcei(v.source, AL_BUFFER, 0);
         alDeleteSources(1, &v.source);
-        if (!v.streamBuffers.empty()) alDeleteBuffers(static_cast<ALsizei>(v.streamBuffers.size()), v.streamBuffers.data());
+        if (!v.streamBuffers.empty())
+          alDeleteBuffers(static_cast<ALsizei>(v.streamBuffers.size()), v.streamBuffers.data());
       }
       for (auto& [k, b] : clipBuffers) alDeleteBuffers(1, &b.buffer);
       alcMakeContextCurrent(nullptr);
@@ -185,7 +196,8 @@ AudioSystem::AudioSystem(Engine& engine) : engine_(engine), impl_(std::make_uniq
   const EngineOptions& o = engine.options();
   std::string why;
   auto name = o.extra.find("audio-device");
-  if (!impl_->Open(o.headless, name == o.extra.end() ? std::string() : name->second, why)) Log::Warning("AudioSystem: {}; the game runs silent", why);
+  if (!impl_->Open(o.headless, name == o.extra.end() ? std::string() : name->second, why))
+    Log::Warning("AudioSystem: {}; the game runs silent", why);
   auto out = o.extra.find("audio-out");
   if (out != o.extra.end() && !out->second.empty()) {
     if (!impl_->loopback) {
@@ -429,7 +441,8 @@ bool AudioSystem::GiveVoice(AudioPlayback* p) {
   p->voice = index;
   p->eof = false;
   Apply(p);
-  if (clip.streamed()) Refill(p, false);  // queues the first chunks and starts the voice
+  if (clip.streamed())
+    Refill(p, false);  // queues the first chunks and starts the voice
   else if (!p->paused)
     alSourcePlay(v.source);
   return true;
@@ -511,7 +524,8 @@ void AudioSystem::Refill(AudioPlayback* p, bool measure) {
     while (have < kStreamBufferFrames) {
       long got = p->decoder->Read(scratch_.data() + have * ch, kStreamBufferFrames - have);
       if (got < 0) {
-        if (!p->broken) Log::Warning("AudioSystem: {}: the sound data cannot be decoded; it stops here", clip.file().string());
+        if (!p->broken)
+          Log::Warning("AudioSystem: {}: the sound data cannot be decoded; it stops here", clip.file().string());
         p->broken = true;
         p->eof = true;
         break;

@@ -44,7 +44,8 @@ struct RoutineEntry {
 int RegisterEngineSystem(std::string name, int order, std::function<std::unique_ptr<EngineSystem>(Engine&)> make) {
   auto& f = Factories();
   f.push_back({std::move(name), order, std::move(make)});
-  std::stable_sort(f.begin(), f.end(), [](const SystemFactory& a, const SystemFactory& b) { return a.order < b.order; });
+  std::stable_sort(f.begin(), f.end(),
+                   [](const SystemFactory& a, const SystemFactory& b) { return a.order < b.order; });
   return static_cast<int>(f.size());
 }
 
@@ -228,7 +229,8 @@ void Engine::ForEachComponent(const std::function<void(Component*)>& fn) {
 void Engine::SetApplicationPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
-  ForEachComponent([paused](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
+  ForEachComponent(
+      [paused](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
   for (auto& s : systems_) s->ApplicationPause(paused);
 }
 
@@ -491,12 +493,24 @@ bool Step(Routine& r, bool endOfFrame, const Clock& clock) {
   WaitState& w = r.handle().promise().wait;
   bool ready = false;
   switch (w.kind) {
-    case WaitKind::None: ready = !endOfFrame; break;
-    case WaitKind::Frame: ready = !endOfFrame && clock.frameCount > w.frame; break;
-    case WaitKind::EndOfFrame: ready = endOfFrame; break;
-    case WaitKind::Seconds: ready = !endOfFrame && clock.time + 1e-9 >= w.until; break;
-    case WaitKind::RealSeconds: ready = !endOfFrame && clock.unscaledTime + 1e-9 >= w.until; break;
-    case WaitKind::Until: ready = !endOfFrame && w.condition && w.condition(); break;
+    case WaitKind::None:
+      ready = !endOfFrame;
+      break;
+    case WaitKind::Frame:
+      ready = !endOfFrame && clock.frameCount > w.frame;
+      break;
+    case WaitKind::EndOfFrame:
+      ready = endOfFrame;
+      break;
+    case WaitKind::Seconds:
+      ready = !endOfFrame && clock.time + 1e-9 >= w.until;
+      break;
+    case WaitKind::RealSeconds:
+      ready = !endOfFrame && clock.unscaledTime + 1e-9 >= w.until;
+      break;
+    case WaitKind::Until:
+      ready = !endOfFrame && w.condition && w.condition();
+      break;
     case WaitKind::Child: {
       auto child = w.child;  // keep it alive while it runs
       ready = Step(*child, endOfFrame, clock);

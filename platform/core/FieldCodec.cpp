@@ -1,11 +1,11 @@
 #include "platform/core/FieldCodec.h"
 
-#include <cstdio>
-
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/Widget.h"
+
+#include <cstdio>
 
 LoadError::LoadError(std::string f, std::string p, std::string m)
     : std::runtime_error(f.empty() ? m : f + ": " + (p.empty() ? std::string("/") : p) + ": " + m),

@@ -221,7 +221,12 @@ template <int N>
 struct FloatArrayCodec {
   template <typename V>
   static void Read(const nlohmann::json& j, V& v, LoadContext& ctx) {
-    if (!j.is_array() || j.size() != N) codec::Expected(ctx, N == 2 ? "an array of 2 numbers" : N == 3 ? "an array of 3 numbers" : "an array of 4 numbers", j);
+    if (!j.is_array() || j.size() != N)
+      codec::Expected(ctx,
+                      N == 2   ? "an array of 2 numbers"
+                      : N == 3 ? "an array of 3 numbers"
+                               : "an array of 4 numbers",
+                      j);
     for (int i = 0; i < N; ++i) {
       JsonPathScope s(ctx, std::to_string(i));
       v[i] = codec::ReadFloat(j[static_cast<size_t>(i)], ctx);

@@ -25,9 +25,15 @@ void Log::Write(LogLevel level, std::string_view message) {
   if (gCapture) gCapture->entries_.push_back({level, std::string(message)});
   if (!gConsoleEnabled || level < gConsoleLevel) return;
   switch (level) {
-    case LogLevel::Info: Console().info("{}", message); break;
-    case LogLevel::Warning: Console().warn("{}", message); break;
-    case LogLevel::Error: Console().error("{}", message); break;
+    case LogLevel::Info:
+      Console().info("{}", message);
+      break;
+    case LogLevel::Warning:
+      Console().warn("{}", message);
+      break;
+    case LogLevel::Error:
+      Console().error("{}", message);
+      break;
   }
 }
 

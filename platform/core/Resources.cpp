@@ -31,13 +31,15 @@ int RegisterAssetLoader(std::type_index type, AssetLoader loader) {
   return static_cast<int>(Loaders().size());
 }
 
-AssetLoader JsonAssetLoader(std::string folder,
-                            std::function<std::shared_ptr<Asset>(const nlohmann::json& doc, const std::string& file,
-                                                                 std::string& error)> build) {
+AssetLoader JsonAssetLoader(
+    std::string folder,
+    std::function<std::shared_ptr<Asset>(const nlohmann::json& doc, const std::string& file, std::string& error)>
+        build) {
   AssetLoader loader;
   loader.folder = std::move(folder);
   loader.extensions = {".json"};
-  loader.load = [build = std::move(build)](const fs::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
+  loader.load = [build = std::move(build)](const fs::path& file, const std::string&,
+                                           std::string& error) -> std::shared_ptr<Asset> {
     std::string text;
     if (!Files::ReadText(file, text)) {
       error = file.string() + ": cannot be read";

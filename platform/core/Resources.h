@@ -44,7 +44,8 @@ struct AssetLoader {
   std::string folder;
   std::vector<std::string> extensions;  // e.g. ".json"; tried in order
   /// Builds the asset from its file; returns null and sets `error` on failure.
-  std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& name, std::string& error)> load;
+  std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& name, std::string& error)>
+      load;
 };
 
 /// Registers how assets of type T are found and loaded (once, from a static initialiser; a
@@ -54,9 +55,10 @@ int RegisterAssetLoader(std::type_index type, AssetLoader loader);
 /// A loader for assets written as JSON files ("<folder>/<Name>.json"): it reads and parses the
 /// file (errors name it), then `build` makes the asset from the document. `build` reports a
 /// failure by throwing LoadError or by returning null with `error` set.
-AssetLoader JsonAssetLoader(std::string folder,
-                            std::function<std::shared_ptr<Asset>(const nlohmann::json& doc, const std::string& file,
-                                                                 std::string& error)> build);
+AssetLoader JsonAssetLoader(
+    std::string folder,
+    std::function<std::shared_ptr<Asset>(const nlohmann::json& doc, const std::string& file, std::string& error)>
+        build);
 
 class Resources {
  public:

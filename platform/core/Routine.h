@@ -33,10 +33,10 @@ enum class WaitKind { None, Frame, EndOfFrame, Seconds, RealSeconds, Until, Chil
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
-  double until = 0;                      // Seconds / RealSeconds: the time to resume at
-  std::uint64_t frame = 0;               // Frame / EndOfFrame: the frame the wait began in
-  std::function<bool()> condition;       // Until
-  std::shared_ptr<Routine> child;        // Child
+  double until = 0;                 // Seconds / RealSeconds: the time to resume at
+  std::uint64_t frame = 0;          // Frame / EndOfFrame: the frame the wait began in
+  std::function<bool()> condition;  // Until
+  std::shared_ptr<Routine> child;   // Child
 };
 
 class Routine {

@@ -50,9 +50,7 @@ class Builder final : public LoadContext {
   void Push(const std::string& key) override { path_.push_back(key); }
   void Pop() override { path_.pop_back(); }
 
-  std::string CurrentPath() const {
-    return codec::JsonPointer(path_);
-  }
+  std::string CurrentPath() const { return codec::JsonPointer(path_); }
 
   /// Roots against which paths of the current file resolve. A template file resolves
   /// against its root object ("." is the root itself); a scene against its root objects.
@@ -138,8 +136,8 @@ class Builder final : public LoadContext {
   }
 
   void Fill(const json& j, Widget* w, bool overriding) {
-    static const std::set<std::string> kKeys = {"name", "tag", "layer", "active", "position", "rotation",
-                                                "scale", "components", "children", "template"};
+    static const std::set<std::string> kKeys = {"name",     "tag",   "layer",      "active",   "position",
+                                                "rotation", "scale", "components", "children", "template"};
     for (auto& [k, v] : j.items())
       if (!kKeys.count(k)) {
         JsonPathScope s(*this, k);
@@ -203,7 +201,8 @@ class Builder final : public LoadContext {
         JsonPathScope e(*this, std::to_string(i));
         const json& kid = kids[i];
         Widget* existing = nullptr;
-        if (overriding && kid.is_object() && !kid.contains("template") && kid.contains("name") && kid["name"].is_string()) {
+        if (overriding && kid.is_object() && !kid.contains("template") && kid.contains("name") &&
+            kid["name"].is_string()) {
           const std::string n = kid["name"].get<std::string>();
           for (Transform* c : w->transform().children())
             if (c->widget()->name == n && !matched.count(c->widget())) {
@@ -281,8 +280,7 @@ class Builder final : public LoadContext {
       Widget* target = FindInScope(r.scope, r.path);
       if (!target) throw LoadError(file_, r.jsonPath, "reference \"" + r.path + "\" points nowhere");
       if (r.componentType.empty()) {
-        if (!r.assign(target))
-          throw LoadError(file_, r.jsonPath, "reference \"" + r.path + "\" is of the wrong kind");
+        if (!r.assign(target)) throw LoadError(file_, r.jsonPath, "reference \"" + r.path + "\" is of the wrong kind");
         continue;
       }
       const ComponentType* want = TypeRegistry::Get().Find(r.componentType);

@@ -52,8 +52,7 @@ void Scheduler::Run(double now) {
   // Repeatedly take the earliest due call, so that calls made or cancelled by a call are
   // seen at once and a repeating call catches up on every period it missed.
   for (;;) {
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
-                                [](const Call& c) { return c.cancelled || !c.owner; }),
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.cancelled || !c.owner; }),
                  calls_.end());
     auto best = calls_.end();
     for (auto it = calls_.begin(); it != calls_.end(); ++it) {

@@ -7,24 +7,24 @@
 class Clock {
  public:
   // Settings.
-  double fixedDeltaTime = 0.02;     ///< physics step length, seconds
+  double fixedDeltaTime = 0.02;         ///< physics step length, seconds
   double maximumDeltaTime = 1.0 / 3.0;  ///< longest game-time step of one frame
   float timeScale = 1.0f;
-  int targetFrameRate = -1;         ///< -1: as fast as the display allows
+  int targetFrameRate = -1;  ///< -1: as fast as the display allows
   /// -1 never dims the screen, -2 follows the system setting.
   int sleepTimeout = -2;
 
   // Per frame, read-only for game code.
-  double deltaTime = 0;           ///< game time of this frame (fixedDeltaTime inside FixedUpdate)
+  double deltaTime = 0;  ///< game time of this frame (fixedDeltaTime inside FixedUpdate)
   double unscaledDeltaTime = 0;
-  double time = 0;                ///< game time since start
+  double time = 0;  ///< game time since start
   double fixedTime = 0;
   double unscaledTime = 0;
   double realtimeSinceStartup = 0;
-  double levelLoadTime = 0;       ///< game time when the active scene was loaded
+  double levelLoadTime = 0;  ///< game time when the active scene was loaded
   std::uint64_t frameCount = 0;
   bool inFixedStep = false;
-  double frameDeltaTime = 0;      ///< game time of this frame, also during fixed steps
+  double frameDeltaTime = 0;  ///< game time of this frame, also during fixed steps
 
   /// Advances one frame by `realSeconds`.
   void BeginFrame(double realSeconds);

@@ -77,17 +77,13 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   SetRotation(q);
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const {
-  return Vector3(localToWorldMatrix() * Vector4(p, 1.0f));
-}
+Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.0f)); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
   return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(p, 1.0f));
 }
 
-Vector3 Transform::TransformVector(const Vector3& v) const {
-  return Vector3(localToWorldMatrix() * Vector4(v, 0.0f));
-}
+Vector3 Transform::TransformVector(const Vector3& v) const { return Vector3(localToWorldMatrix() * Vector4(v, 0.0f)); }
 
 void Transform::Translate(const Vector3& delta, bool relativeToSelf) {
   SetPosition(position() + (relativeToSelf ? TransformDirection(delta) : delta));

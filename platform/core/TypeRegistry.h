@@ -274,8 +274,8 @@ const ComponentType* TypeOf() {
   return TypeSlot<T>::type;
 }
 
-#define REGISTER_COMPONENT_NAMED(T, NAME)                                                   \
-  static void Reflect_##T(TypeBuilder<T>& t);                                               \
+#define REGISTER_COMPONENT_NAMED(T, NAME)                                                                        \
+  static void Reflect_##T(TypeBuilder<T>& t);                                                                    \
   [[maybe_unused]] static const ComponentType* const kRegistered_##T = RegisterComponent<T>(NAME, &Reflect_##T); \
   static void Reflect_##T([[maybe_unused]] TypeBuilder<T>& t)
 

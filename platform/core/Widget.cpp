@@ -247,4 +247,6 @@ Widget* Instantiate(const Widget* original, const Vector3& position, const Quate
   return InstantiateCopy(original, &position, &rotation, parent);
 }
 
-Widget* Instantiate(const Widget* original, Transform* parent) { return InstantiateCopy(original, nullptr, nullptr, parent); }
+Widget* Instantiate(const Widget* original, Transform* parent) {
+  return InstantiateCopy(original, nullptr, nullptr, parent);
+}

@@ -4,13 +4,13 @@
 // than kMaxSide pixels on a side or kMaxPixels in all are refused before anything is
 // allocated, so a small hostile file cannot claim gigabytes.
 
+#include "platform/image/Picture.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "platform/image/Picture.h"
 
 class PictureCodec {
  public:

@@ -2,10 +2,10 @@
 // Between CPU pictures (rows from the top, as in files) and textures for drawing (rows from
 // the bottom).
 
-#include <memory>
-
 #include "platform/image/Picture.h"
 #include "platform/render/Texture.h"
+
+#include <memory>
 
 class PictureTexture {
  public:

@@ -1,12 +1,12 @@
 #include "platform/input/GameControllers.h"
 
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
-
-#include "platform/core/Log.h"
-#include "platform/input/Input.h"
 
 namespace {
 

@@ -88,12 +88,16 @@ std::string Channel(const InputEvent& e) {
   using K = InputEvent::Kind;
   switch (e.kind) {
     case K::PointerDown:
-    case K::PointerUp: return std::string(1, 'b').append(std::to_string(e.button));
+    case K::PointerUp:
+      return std::string(1, 'b').append(std::to_string(e.button));
     case K::KeyDown:
-    case K::KeyUp: return std::string(1, 'k').append(e.name);
+    case K::KeyUp:
+      return std::string(1, 'k').append(e.name);
     case K::FingerDown:
-    case K::FingerUp: return std::string(1, 'f').append(std::to_string(e.button));
-    default: return {};
+    case K::FingerUp:
+      return std::string(1, 'f').append(std::to_string(e.button));
+    default:
+      return {};
   }
 }
 
@@ -141,11 +145,21 @@ void Apply(const InputEvent& e) {
       }
       break;
     }
-    case K::Text: s.text += e.name; break;
-    case K::Scroll: s.scroll += p; break;
-    case K::FingerDown: TouchDown(e.button, p); break;
-    case K::FingerMove: TouchMove(e.button, p); break;
-    case K::FingerUp: TouchUp(e.button, p); break;
+    case K::Text:
+      s.text += e.name;
+      break;
+    case K::Scroll:
+      s.scroll += p;
+      break;
+    case K::FingerDown:
+      TouchDown(e.button, p);
+      break;
+    case K::FingerMove:
+      TouchMove(e.button, p);
+      break;
+    case K::FingerUp:
+      TouchUp(e.button, p);
+      break;
   }
 }
 
@@ -289,7 +303,8 @@ void Input::Reset() {
 void Input::BeginFrame(std::uint64_t frame) {
   State& s = S();
   // Age last frame's state: ended touches go, the others stand still until they move.
-  std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(s.touches,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : s.touches) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = Vector2(0);

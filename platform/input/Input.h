@@ -32,7 +32,18 @@ struct Touch {
 
 /// One queued input change; what window events become and what recorders see.
 struct InputEvent {
-  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Text, Scroll, FingerDown, FingerMove, FingerUp };
+  enum class Kind {
+    PointerDown,
+    PointerUp,
+    PointerMove,
+    KeyDown,
+    KeyUp,
+    Text,
+    Scroll,
+    FingerDown,
+    FingerMove,
+    FingerUp
+  };
   Kind kind = Kind::PointerMove;
   /// Pointer position (pixels, bottom-left origin) or scroll amount.
   float x = 0, y = 0;

@@ -45,7 +45,9 @@ bool InputSystem::OnWindowEvent(const SDL_Event& e) {
   const float sx = static_cast<float>(attached_->drawableWidth()) / static_cast<float>(ww > 0 ? ww : 1);
   const float sy = static_cast<float>(attached_->drawableHeight()) / static_cast<float>(wh > 0 ? wh : 1);
   // Window pixels from the top left -> screen pixels from the bottom left.
-  auto point = [&](int x, int y) { return Vector2(static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy); };
+  auto point = [&](int x, int y) {
+    return Vector2(static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy);
+  };
   InputEvent ev;
   switch (e.type) {
     case SDL_MOUSEMOTION: {
@@ -85,14 +87,15 @@ bool InputSystem::OnWindowEvent(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-      ev.kind = e.type == SDL_FINGERDOWN   ? InputEvent::Kind::FingerDown
+      ev.kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::FingerDown
                 : e.type == SDL_FINGERUP ? InputEvent::Kind::FingerUp
                                          : InputEvent::Kind::FingerMove;
       ev.button = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
       ev.x = e.tfinger.x * static_cast<float>(Screen::width());
       ev.y = (1.0f - e.tfinger.y) * static_cast<float>(Screen::height());
       break;
-    default: return false;
+    default:
+      return false;
   }
   Input::Inject(ev);
   return true;

@@ -1,15 +1,15 @@
 #include "platform/net/WebRequest.h"
 
+#include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/image/PictureCodec.h"
+#include "platform/net/WebRequestSystem.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <span>
-
-#include "platform/core/Engine.h"
-#include "platform/core/Resources.h"
-#include "platform/image/PictureCodec.h"
-#include "platform/net/WebRequestSystem.h"
 
 namespace fs = std::filesystem;
 

@@ -18,15 +18,15 @@
 // Limits (WebRequestSettings, per engine): connect and total timeouts, and a largest
 // response: a bigger one fails with an error text, however the server sends it.
 
+#include "platform/core/Routine.h"
+#include "platform/image/Picture.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/core/Routine.h"
-#include "platform/image/Picture.h"
 
 struct WebRequestSettings {
   /// Seconds to wait for a connection; 0 or less waits without limit.

@@ -1,5 +1,8 @@
 #include "platform/net/WebRequestSystem.h"
 
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -8,9 +11,6 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
-
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 
 namespace {
 

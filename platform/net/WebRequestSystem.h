@@ -7,11 +7,11 @@
 // Settings come from the engine options' extras "net-connect-timeout" and "net-timeout"
 // (seconds) and "net-max-response-bytes"; code may change `settings` at any time.
 
-#include <memory>
-#include <vector>
-
 #include "platform/core/EngineSystem.h"
 #include "platform/net/WebRequest.h"
+
+#include <memory>
+#include <vector>
 
 class WebRequestSystem : public EngineSystem {
  public:

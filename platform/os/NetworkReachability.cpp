@@ -1,11 +1,12 @@
 #include "platform/os/NetworkReachability.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <sstream>
 #include <vector>
 

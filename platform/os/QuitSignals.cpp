@@ -1,9 +1,9 @@
 #include "platform/os/QuitSignals.h"
 
-#include <csignal>
-
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+
+#include <csignal>
 
 namespace {
 

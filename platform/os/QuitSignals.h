@@ -4,9 +4,9 @@
 // so every component's OnApplicationQuit runs (the save game writes what a delayed save still
 // held) before the process ends.
 
-#include <memory>
-
 #include "platform/core/EngineSystem.h"
+
+#include <memory>
 
 class Engine;
 

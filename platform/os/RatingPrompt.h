@@ -16,7 +16,7 @@ class RatingPrompt {
  public:
   /// The counters the prompt keeps.
   struct State {
-    int launches = 0;              ///< runs that asked for the prompt
+    int launches = 0;               ///< runs that asked for the prompt
     double firstLaunchSeconds = 0;  ///< Unix seconds of the first such run (0: none yet)
     double lastShownSeconds = 0;    ///< Unix seconds of the last prompt (0: never)
     int timesShown = 0;

@@ -103,21 +103,35 @@ void GameWindow::PumpEvents() {
   while (SDL_PollEvent(&e)) {
     if (listener_ && listener_(e)) continue;
     switch (e.type) {
-      case SDL_QUIT: engine_.Quit(); break;
+      case SDL_QUIT:
+        engine_.Quit();
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
-          case SDL_WINDOWEVENT_RESTORED: minimized_ = false; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            minimized_ = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED: Screen::SetSize(drawableWidth(), drawableHeight()); break;
-          default: break;
+          case SDL_WINDOWEVENT_RESIZED:
+            Screen::SetSize(drawableWidth(), drawableHeight());
+            break;
+          default:
+            break;
         }
         // As a phone app goes to the background: minimised or unfocused means paused.
         engine_.SetApplicationPaused(minimized_ || !focused_);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -2,11 +2,11 @@
 // Internal: conversions between our math types and Bullet's. Only platform/physics sources
 // include this (it pulls in Bullet).
 
+#include "platform/core/Math.h"
+
 #include <LinearMath/btQuaternion.h>
 #include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
-
-#include "platform/core/Math.h"
 
 namespace physics_detail {
 

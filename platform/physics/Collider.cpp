@@ -1,10 +1,10 @@
 #include "platform/physics/Collider.h"
 
-#include <algorithm>
-
 #include "platform/core/Widget.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+
+#include <algorithm>
 
 Collider::~Collider() {
   if (PhysicsWorld* w = PhysicsWorld::Current()) {

@@ -11,12 +11,12 @@
 // physics step; Physics::SyncTransforms() applies changes at once. A zero scale takes the
 // collider out of the world until it grows again.
 
-#include <memory>
-#include <vector>
-
 #include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicMaterial.h"
+
+#include <memory>
+#include <vector>
 
 class Rigidbody;
 namespace physics_detail {

@@ -4,9 +4,9 @@
 //
 // The pointers are valid for the duration of the callback; keep a Ref<> to hold on to them.
 
-#include <vector>
-
 #include "platform/core/Math.h"
+
+#include <vector>
 
 class Collider;
 class Rigidbody;

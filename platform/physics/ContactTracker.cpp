@@ -1,11 +1,11 @@
 #include "platform/physics/ContactTracker.h"
 
-#include <algorithm>
-#include <exception>
-
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
 #include "platform/physics/BulletConvert.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace physics_detail {
 

@@ -8,12 +8,12 @@
 // silently. Events are delivered after the whole list is built, so callbacks may add, remove,
 // enable, disable or destroy anything.
 
+#include "platform/physics/Collision.h"
+#include "platform/physics/WorldSlots.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include "platform/physics/Collision.h"
-#include "platform/physics/WorldSlots.h"
 
 namespace physics_detail {
 

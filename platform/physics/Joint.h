@@ -11,10 +11,10 @@
 // A joint breaks when the force it carries exceeds breakForce: it then sends "OnJointBreak"
 // (with the force) to its object's components and destroys itself.
 
-#include <limits>
-
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+
+#include <limits>
 
 class Rigidbody;
 namespace physics_detail {

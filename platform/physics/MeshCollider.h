@@ -9,10 +9,10 @@
 // Replace the mesh with SetSharedMesh (or by assigning sharedMesh); changing the mesh in place
 // is seen too, through Mesh::version. Ray casts and overlaps notice a new mesh at once.
 
-#include <memory>
-
 #include "platform/physics/Collider.h"
 #include "platform/render/Mesh.h"
+
+#include <memory>
 
 class MeshCollider : public Collider {
  public:

@@ -1,9 +1,9 @@
 #include "platform/physics/PhysicMaterial.h"
 
+#include "platform/core/Resources.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/core/Resources.h"
 
 namespace {
 
@@ -87,10 +87,12 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::FromJson(const nlohmann::json& d
   return m;
 }
 
-[[maybe_unused]] static const int kPhysicMaterialLoader = RegisterAssetLoader(
-    typeid(PhysicMaterial),
-    JsonAssetLoader("physicmaterials", [](const nlohmann::json& doc, const std::string& file, std::string& error) -> std::shared_ptr<Asset> {
-      auto m = PhysicMaterial::FromJson(doc, error);
-      if (!m) error = "PhysicMaterial: " + file + ": " + error;
-      return m;
-    }));
+[[maybe_unused]] static const int kPhysicMaterialLoader =
+    RegisterAssetLoader(typeid(PhysicMaterial), JsonAssetLoader("physicmaterials",
+                                                                [](const nlohmann::json& doc, const std::string& file,
+                                                                   std::string& error) -> std::shared_ptr<Asset> {
+                                                                  auto m = PhysicMaterial::FromJson(doc, error);
+                                                                  if (!m)
+                                                                    error = "PhysicMaterial: " + file + ": " + error;
+                                                                  return m;
+                                                                }));

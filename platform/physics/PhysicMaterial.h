@@ -9,12 +9,13 @@
 // The solver has one friction coefficient per contact: it uses dynamicFriction; staticFriction
 // is kept for data compatibility.
 
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <string>
-
 #include "platform/core/Asset.h"
 #include "platform/core/FieldCodec.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
 
 /// How the values of two touching surfaces are combined. When the two colliders ask for
 /// different modes, the one listed later wins: Average < Minimum < Multiply < Maximum.

@@ -1,8 +1,8 @@
 #include "platform/physics/Physics.h"
 
-#include <algorithm>
-
 #include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
 
 namespace {
 

@@ -6,13 +6,13 @@
 //
 // Results are ordered: RaycastAll by distance, overlaps by the colliders' creation order.
 
-#include <limits>
-#include <span>
-#include <vector>
-
 #include "platform/core/Math.h"
 #include "platform/physics/QueryTriggerInteraction.h"
 #include "platform/physics/RaycastHit.h"
+
+#include <limits>
+#include <span>
+#include <vector>
 
 class Collider;
 

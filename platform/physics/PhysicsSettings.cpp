@@ -1,10 +1,10 @@
 #include "platform/physics/PhysicsSettings.h"
 
-#include <cmath>
-
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/files/Files.h"
+
+#include <cmath>
 
 namespace {
 

@@ -15,13 +15,14 @@
 //     "solverIterations": 10
 //   }
 
+#include "platform/core/Math.h"
+
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include "platform/core/Math.h"
 
 class Resources;
 

@@ -1,13 +1,5 @@
 #include "platform/physics/PhysicsWorld.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
-
-#include <algorithm>
-#include <cmath>
-#include <unordered_map>
-#include <unordered_set>
-
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -25,6 +17,14 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeFactory.h"
 #include "platform/physics/WorldSlots.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 using namespace physics_detail;
 

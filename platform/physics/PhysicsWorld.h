@@ -7,16 +7,16 @@
 // write the bodies' poses back to their transforms, then deliver contact and trigger
 // callbacks. When a scene unloads, its colliders and bodies leave the world without callbacks.
 
-#include <cstdint>
-#include <memory>
-#include <span>
-#include <vector>
-
 #include "platform/core/Bounds.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/QueryTriggerInteraction.h"
 #include "platform/physics/RaycastHit.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
 
 class Collider;
 class Engine;

@@ -10,11 +10,11 @@
 // Field changes (mass, drag, isKinematic, constraints, ...) take effect before the next
 // physics step. Velocities set here take effect at once; forces are applied in the next step.
 
-#include <cstdint>
-
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
+
+#include <cstdint>
 
 namespace physics_detail {
 struct ObjectSlot;

@@ -1,17 +1,17 @@
 #include "platform/physics/ShapeFactory.h"
 
-#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
-#include <fmt/format.h>
-
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/Widget.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
+
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace physics_detail {
 

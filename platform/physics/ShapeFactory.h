@@ -3,9 +3,9 @@
 // Bad values (a size or radius that is not positive, a mesh without triangles) give a warning
 // and no shape; a zero scale gives no shape silently (the collider is out until it grows).
 
-#include <string>
-
 #include "platform/physics/WorldSlots.h"
+
+#include <string>
 
 namespace physics_detail {
 

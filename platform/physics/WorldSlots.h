@@ -8,16 +8,16 @@
 // follows its own transform: static colliders, triggers, and triangle meshes on kinematic
 // bodies. Slots are owned by the world and freed only when no contact record refers to them.
 
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/core/Math.h"
-#include "platform/core/Object.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
 
 class Joint;
 class Mesh;

@@ -34,7 +34,8 @@ std::shared_ptr<Asset> LoadFont(const std::filesystem::path& file, const std::st
   return f;
 }
 
-[[maybe_unused]] const int kFontLoader = RegisterAssetLoader(typeid(Font), AssetLoader{"fonts", {".ttf", ".otf"}, LoadFont});
+[[maybe_unused]] const int kFontLoader =
+    RegisterAssetLoader(typeid(Font), AssetLoader{"fonts", {".ttf", ".otf"}, LoadFont});
 
 }  // namespace
 
@@ -62,7 +63,8 @@ std::shared_ptr<Font> Font::Find(const std::string& fontName) {
   if (r.FindAsset("fonts", fontName, {".ttf", ".otf"}))
     return std::static_pointer_cast<Font>(r.LoadAsset(typeid(Font), fontName, error));
   if (auto cached = std::static_pointer_cast<Font>(r.LoadAsset(typeid(Font), fontName, error))) return cached;
-  if (fontName.empty() || fontName.find('/') != std::string::npos || fontName.find("..") != std::string::npos) return nullptr;
+  if (fontName.empty() || fontName.find('/') != std::string::npos || fontName.find("..") != std::string::npos)
+    return nullptr;
   std::filesystem::path sys = SystemFontFolder() / (fontName + ".ttf");
   if (!Files::Exists(sys)) return nullptr;
   auto f = std::make_shared<Font>(sys);
@@ -160,7 +162,8 @@ const Glyph* Font::GetGlyph(char32_t codepoint, int pixelSize) {
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
   if (!SetSize(pixelSize)) return nullptr;
   FT_Face face = static_cast<FT_Face>(face_);
-  if (FT_Load_Char(face, codepoint, FT_LOAD_RENDER) != 0 && FT_Load_Char(face, 0xFFFD, FT_LOAD_RENDER) != 0) return nullptr;
+  if (FT_Load_Char(face, codepoint, FT_LOAD_RENDER) != 0 && FT_Load_Char(face, 0xFFFD, FT_LOAD_RENDER) != 0)
+    return nullptr;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bm = slot->bitmap;
   Glyph g;

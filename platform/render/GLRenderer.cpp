@@ -230,8 +230,9 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::c
 void SetInstanceAttributes(size_t firstInstance) {
   for (int i = 0; i < 4; ++i) {
     glEnableVertexAttribArray(static_cast<GLuint>(4 + i));
-    glVertexAttribPointer(static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
-                          reinterpret_cast<const void*>(firstInstance * sizeof(Matrix4) + sizeof(float) * 4 * static_cast<size_t>(i)));
+    glVertexAttribPointer(
+        static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
+        reinterpret_cast<const void*>(firstInstance * sizeof(Matrix4) + sizeof(float) * 4 * static_cast<size_t>(i)));
     glVertexAttribDivisor(static_cast<GLuint>(4 + i), 1);
   }
 }
@@ -261,10 +262,10 @@ bool GLRenderer::Init(std::string& error) {
   uiProgram_ = skyProgram_ ? Link(kUiVS, kUiFS, error) : 0;
   if (!uiProgram_) return false;
   auto L = [this](const char* n) { return glGetUniformLocation(litProgram_, n); };
-  u_ = {L("uViewProj"), L("uView"), L("uShadowVP"), L("uST"), L("uTex"), L("uShadowTex"), L("uColor"), L("uLit"),
-        L("uVColor"), L("uFog"), L("uReceive"), L("uShadowOn"), L("uSoft"), L("uLightDir"), L("uLightColor"), L("uAmbient"),
-        L("uFogColor"), L("uFogParams"), L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned"),
-        L("uBones")};
+  u_ = {L("uViewProj"),       L("uView"),       L("uShadowVP"),    L("uST"),      L("uTex"),      L("uShadowTex"),
+        L("uColor"),          L("uLit"),        L("uVColor"),      L("uFog"),     L("uReceive"),  L("uShadowOn"),
+        L("uSoft"),           L("uLightDir"),   L("uLightColor"),  L("uAmbient"), L("uFogColor"), L("uFogParams"),
+        L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned"), L("uBones")};
   depthSkinned_ = glGetUniformLocation(depthProgram_, "uSkinned");
   depthBones_ = glGetUniformLocation(depthProgram_, "uBones");
   glGenBuffers(1, &instanceVbo_);
@@ -276,11 +277,14 @@ bool GLRenderer::Init(std::string& error) {
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<const void*>(offsetof(UIVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                        reinterpret_cast<const void*>(offsetof(UIVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<const void*>(offsetof(UIVertex, color)));
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                        reinterpret_cast<const void*>(offsetof(UIVertex, color)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<const void*>(offsetof(UIVertex, uv0)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                        reinterpret_cast<const void*>(offsetof(UIVertex, uv0)));
   glBindVertexArray(0);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
   glFrontFace(GL_CW);  // the world's frame is left-handed: front faces wind clockwise on screen
@@ -346,8 +350,8 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const DrawItem& d) {
   if (topology || (deformed && g.deformVersion != d.deformVersion)) {
     const std::vector<Vector3>& pos = deformed ? *d.vertices : m.vertices;
     const std::vector<Vector3>* nor = deformed && d.normals && d.normals->size() == n ? d.normals
-                                      : m.normals.size() == n                        ? &m.normals
-                                                                                     : nullptr;
+                                      : m.normals.size() == n                         ? &m.normals
+                                                                                      : nullptr;
     scratchA_.resize(n * 6);
     for (size_t i = 0; i < n; ++i) {
       const Vector3& p = i < pos.size() ? pos[i] : m.vertices[i];
@@ -386,7 +390,8 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const DrawItem& d) {
         const BoneWeight& w = m.boneWeights[i];
         for (int k = 0; k < 4; ++k) {
           // Bones beyond what the shader holds fall back to the first.
-          skin[i * 8 + static_cast<size_t>(k)] = static_cast<float>(w.bone[static_cast<size_t>(k)] < 32 ? w.bone[static_cast<size_t>(k)] : 0);
+          skin[i * 8 + static_cast<size_t>(k)] =
+              static_cast<float>(w.bone[static_cast<size_t>(k)] < 32 ? w.bone[static_cast<size_t>(k)] : 0);
           skin[i * 8 + 4 + static_cast<size_t>(k)] = w.weight[static_cast<size_t>(k)];
         }
       }
@@ -407,7 +412,8 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const DrawItem& d) {
       g.subCount.push_back(static_cast<std::uint32_t>(count));
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchI_.size() * 4), scratchI_.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchI_.size() * 4), scratchI_.data(),
+                 GL_STATIC_DRAW);
     g.version = m.version;
     g.vertexCount = n;
   }
@@ -438,8 +444,9 @@ unsigned GLRenderer::Bind(const Texture* t, int unit) {
   if (g.filter != filter) {
     const bool point = t->filterMode == FilterMode::Point;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    t->mipmaps ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR));
+    glTexParameteri(
+        GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+        t->mipmaps ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR));
     g.filter = filter;
   }
   return g.id;
@@ -558,7 +565,8 @@ void GLRenderer::SetSkin(int skinnedLocation, int bonesLocation, const std::vect
   glUniformMatrix4fv(bonesLocation, count, GL_FALSE, glm::value_ptr((*skin)[0]));
 }
 
-void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std::vector<DrawItem>& items, bool transparent) {
+void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std::vector<DrawItem>& items,
+                           bool transparent) {
   (void)v;
   if (items.empty()) return;
   // Instance matrices for the whole list in one upload; runs point into it.
@@ -581,8 +589,9 @@ void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std:
     // A run: same mesh (not deformed), sub-mesh, material and shadow receiving.
     size_t j = i + 1;
     if (!transparent && !d.vertices && !d.skin)
-      while (j < items.size() && items[j].mesh == d.mesh && !items[j].vertices && !items[j].skin && items[j].subMesh == d.subMesh &&
-             items[j].material == d.material && items[j].receiveShadows == d.receiveShadows)
+      while (j < items.size() && items[j].mesh == d.mesh && !items[j].vertices && !items[j].skin &&
+             items[j].subMesh == d.subMesh && items[j].material == d.material &&
+             items[j].receiveShadows == d.receiveShadows)
         ++j;
     if (d.material != current || d.receiveShadows != currentReceive) {
       SetMaterial(f, *d.material, d.receiveShadows);
@@ -597,7 +606,8 @@ void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std:
     const size_t s = static_cast<size_t>(d.subMesh);
     if (s < g->subCount.size() && g->subCount[s] > 0) {
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4), static_cast<GLsizei>(j - i));
+                              reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4),
+                              static_cast<GLsizei>(j - i));
       ++drawCalls_;
     }
     if (skinned) SetSkin(u_.skinned, u_.bones, nullptr);
@@ -616,7 +626,8 @@ void GLRenderer::DrawShadows(const RenderFrame& f) {
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glUseProgram(depthProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.light.shadowViewProjection));
+  glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(f.light.shadowViewProjection));
   glUniform1i(depthSkinned_, 0);
   const auto& items = f.shadowCasters;
   instances_.resize(items.size());
@@ -679,8 +690,11 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
       glClearColor(v.background.r, v.background.g, v.background.b, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
-    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClearFlags::Nothing: break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
   }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -710,8 +724,8 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glUniform3f(u_.ambient, a.r, a.g, a.b);
   const Color& fc = f.settings.fogColor;
   glUniform4f(u_.fogColor, fc.r, fc.g, fc.b, 1);
-  glUniform4f(u_.fogParams, static_cast<float>(f.settings.fogMode), f.settings.fogStartDistance, f.settings.fogEndDistance,
-              f.settings.fogDensity);
+  glUniform4f(u_.fogParams, static_cast<float>(f.settings.fogMode), f.settings.fogStartDistance,
+              f.settings.fogEndDistance, f.settings.fogDensity);
   DrawItems(f, v, v.opaque, false);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
@@ -751,7 +765,8 @@ void GLRenderer::DrawOverlay(const RenderFrame& f, int w, int h) {
   glUniform1i(glGetUniformLocation(uiProgram_, "uTex"), 0);
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UIVertex)), uiVerts_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UIVertex)), uiVerts_.data(),
+               GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIdx_.size() * 4), uiIdx_.data(), GL_STREAM_DRAW);
   for (size_t i = 0; i < f.overlay.size(); ++i) {
@@ -760,7 +775,8 @@ void GLRenderer::DrawOverlay(const RenderFrame& f, int w, int h) {
     if (b->clip) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(static_cast<GLint>(std::floor(b->clipRect.x * sx)), static_cast<GLint>(std::floor(b->clipRect.y * sy)),
-                static_cast<GLsizei>(std::ceil(b->clipRect.width * sx)), static_cast<GLsizei>(std::ceil(b->clipRect.height * sy)));
+                static_cast<GLsizei>(std::ceil(b->clipRect.width * sx)),
+                static_cast<GLsizei>(std::ceil(b->clipRect.height * sy)));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }

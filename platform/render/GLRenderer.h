@@ -82,8 +82,8 @@ class GLRenderer {
   int maxSamples_ = 0;
   // Uniform locations of the lit program.
   struct {
-    int viewProj, view, shadowVP, st, tex, shadowTex, color, lit, vcolor, fog, receive, shadowOn, soft, lightDir, lightColor,
-        ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned, bones;
+    int viewProj, view, shadowVP, st, tex, shadowTex, color, lit, vcolor, fog, receive, shadowOn, soft, lightDir,
+        lightColor, ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned, bones;
   } u_{};
   int depthSkinned_ = -1, depthBones_ = -1;
   /// Sets the bone matrices of a skinned draw (none: back to instance matrices).

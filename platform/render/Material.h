@@ -4,13 +4,13 @@
 // "materials/<Name>.json" (see docs/rendering.md); a renderer's material() makes a copy of its
 // own before anything is changed on it.
 
-#include <memory>
-#include <string>
-
 #include "platform/core/Asset.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 #include "platform/render/Texture.h"
+
+#include <memory>
+#include <string>
 
 /// Lit: the directional light, ambient, shadows and fog. Unlit: colour and texture only (fog
 /// still applies unless switched off).

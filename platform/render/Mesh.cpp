@@ -55,6 +55,7 @@ bool Mesh::IsValid(std::string* why) const {
   if (!normals.empty() && normals.size() != vertices.size()) return fail("normals do not match the vertices");
   if (!colors.empty() && colors.size() != vertices.size()) return fail("colours do not match the vertices");
   if (!uv.empty() && uv.size() != vertices.size()) return fail("texture coordinates do not match the vertices");
-  if (!boneWeights.empty() && boneWeights.size() != vertices.size()) return fail("bone weights do not match the vertices");
+  if (!boneWeights.empty() && boneWeights.size() != vertices.size())
+    return fail("bone weights do not match the vertices");
   return true;
 }

@@ -32,9 +32,9 @@ class UniqueId {
 class Mesh : public Asset {
  public:
   std::vector<Vector3> vertices;
-  std::vector<Vector3> normals;     // empty or one per vertex
-  std::vector<Color> colors;        // empty or one per vertex
-  std::vector<Vector2> uv;          // empty or one per vertex
+  std::vector<Vector3> normals;  // empty or one per vertex
+  std::vector<Color> colors;     // empty or one per vertex
+  std::vector<Vector2> uv;       // empty or one per vertex
   /// Triangle index lists, three per triangle; sub-mesh i uses material i.
   std::vector<std::vector<std::uint32_t>> subMeshes;
   /// Skinning: one weight record per vertex, and the inverse bind pose of each bone.

@@ -39,14 +39,20 @@ void FieldCodec<ParticleBurst>::Read(const nlohmann::json& j, ParticleBurst& v, 
     FieldCodec<int>::Read(j[1], v.count, ctx);
     return;
   }
-  if (!j.is_object()) codec::Expected(ctx, "a burst {\"time\", \"count\", \"cycles\", \"interval\"} or [time, count]", j);
+  if (!j.is_object())
+    codec::Expected(ctx, "a burst {\"time\", \"count\", \"cycles\", \"interval\"} or [time, count]", j);
   for (auto& [k, val] : j.items()) {
     JsonPathScope s(ctx, k);
-    if (k == "time") v.time = codec::ReadFloat(val, ctx);
-    else if (k == "count") FieldCodec<int>::Read(val, v.count, ctx);
-    else if (k == "cycles") FieldCodec<int>::Read(val, v.cycles, ctx);
-    else if (k == "interval") v.interval = codec::ReadFloat(val, ctx);
-    else ctx.Fail("unknown member \"" + k + "\" of a burst");
+    if (k == "time")
+      v.time = codec::ReadFloat(val, ctx);
+    else if (k == "count")
+      FieldCodec<int>::Read(val, v.count, ctx);
+    else if (k == "cycles")
+      FieldCodec<int>::Read(val, v.cycles, ctx);
+    else if (k == "interval")
+      v.interval = codec::ReadFloat(val, ctx);
+    else
+      ctx.Fail("unknown member \"" + k + "\" of a burst");
   }
 }
 
@@ -144,7 +150,9 @@ void ParticleSystem::Spawn(int count) {
       return Vector3(r * std::cos(a), r * std::sin(a), z);
     };
     switch (shape) {
-      case ParticleShape::Point: dir = randomUnit(); break;
+      case ParticleShape::Point:
+        dir = randomUnit();
+        break;
       case ParticleShape::Sphere:
         dir = randomUnit();
         pos = dir * shapeRadius * std::cbrt(Random01());
@@ -207,7 +215,8 @@ void ParticleSystem::Simulate(float dt) {
       Spawn(n);
       for (size_t b = 0; b < bursts.size(); ++b) {
         const ParticleBurst& bu = bursts[b];
-        while (burstsDone_[b] < std::max(1, bu.cycles) && bu.time + bu.interval * static_cast<float>(burstsDone_[b]) < t1 + 1e-6f &&
+        while (burstsDone_[b] < std::max(1, bu.cycles) &&
+               bu.time + bu.interval * static_cast<float>(burstsDone_[b]) < t1 + 1e-6f &&
                bu.time + bu.interval * static_cast<float>(burstsDone_[b]) >= t0 - 1e-6f) {
           Spawn(bu.count);
           ++burstsDone_[b];

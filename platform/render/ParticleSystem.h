@@ -20,20 +20,25 @@ template <>
 struct EnumNames<ParticleShape> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, ParticleShape>> List() {
-    return {{"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere}, {"Hemisphere", ParticleShape::Hemisphere},
-            {"Cone", ParticleShape::Cone},   {"Box", ParticleShape::Box},       {"Circle", ParticleShape::Circle}};
+    return {
+        {"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere}, {"Hemisphere", ParticleShape::Hemisphere},
+        {"Cone", ParticleShape::Cone},   {"Box", ParticleShape::Box},       {"Circle", ParticleShape::Circle}};
   }
 };
 template <>
 struct EnumNames<SimulationSpace> {
   static constexpr bool kDefined = true;
-  static std::vector<std::pair<const char*, SimulationSpace>> List() { return {{"Local", SimulationSpace::Local}, {"World", SimulationSpace::World}}; }
+  static std::vector<std::pair<const char*, SimulationSpace>> List() {
+    return {{"Local", SimulationSpace::Local}, {"World", SimulationSpace::World}};
+  }
 };
 template <>
 struct EnumNames<ParticleStopAction> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, ParticleStopAction>> List() {
-    return {{"None", ParticleStopAction::None}, {"Disable", ParticleStopAction::Disable}, {"Destroy", ParticleStopAction::Destroy}};
+    return {{"None", ParticleStopAction::None},
+            {"Disable", ParticleStopAction::Disable},
+            {"Destroy", ParticleStopAction::Destroy}};
   }
 };
 

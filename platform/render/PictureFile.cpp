@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-bool PictureFile::Decode(const std::vector<std::uint8_t>& bytes, int& width, int& height, std::vector<std::uint8_t>& rgba,
-                         std::string& error) {
+bool PictureFile::Decode(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+                         std::vector<std::uint8_t>& rgba, std::string& error) {
   if (bytes.empty() || bytes.size() > 0x7fffffff) {
     error = "empty or too large";
     return false;
@@ -50,13 +50,16 @@ void AppendBytes(void* context, void* data, int size) {
 }
 }  // namespace
 
-bool PictureFile::EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& out) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
+bool PictureFile::EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba,
+                            std::vector<std::uint8_t>& out) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    return false;
   out.clear();
   return stbi_write_png_to_func(AppendBytes, &out, width, height, 4, rgba.data(), width * 4) != 0;
 }
 
-bool PictureFile::SavePng(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba) {
+bool PictureFile::SavePng(const std::filesystem::path& file, int width, int height,
+                          const std::vector<std::uint8_t>& rgba) {
   std::vector<std::uint8_t> png;
   if (!EncodePng(width, height, rgba, png)) return false;
   if (file.has_parent_path()) Files::CreateFolders(file.parent_path());

@@ -38,7 +38,8 @@ void Revolve(Mesh& m, const std::vector<Vector2>& profile, const std::vector<Vec
       m.vertices.emplace_back(profile[r].x * ca, profile[r].y, profile[r].x * sa);
       Vector3 n(normals[r].x * ca, normals[r].y, normals[r].x * sa);
       m.normals.push_back(glm::length(n) > 0 ? glm::normalize(n) : Vector3(0, 1, 0));
-      m.uv.emplace_back(static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rows - 1));
+      m.uv.emplace_back(static_cast<float>(s) / static_cast<float>(segments),
+                        static_cast<float>(r) / static_cast<float>(rows - 1));
     }
   }
   auto& t = m.subMeshes[0];
@@ -55,10 +56,10 @@ std::shared_ptr<Mesh> Primitives::Cube() {
   auto m = NewMesh("Cube");
   const float h = 0.5f;
   AddQuad(*m, {-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {0, 0, -1});  // front (toward the camera)
-  AddQuad(*m, {h, -h, h}, {-h, -h, h}, {-h, h, h}, {h, h, h}, {0, 0, 1});      // back
+  AddQuad(*m, {h, -h, h}, {-h, -h, h}, {-h, h, h}, {h, h, h}, {0, 0, 1});       // back
   AddQuad(*m, {-h, -h, h}, {-h, -h, -h}, {-h, h, -h}, {-h, h, h}, {-1, 0, 0});  // left
-  AddQuad(*m, {h, -h, -h}, {h, -h, h}, {h, h, h}, {h, h, -h}, {1, 0, 0});      // right
-  AddQuad(*m, {-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h}, {0, 1, 0});      // top
+  AddQuad(*m, {h, -h, -h}, {h, -h, h}, {h, h, h}, {h, h, -h}, {1, 0, 0});       // right
+  AddQuad(*m, {-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h}, {0, 1, 0});       // top
   AddQuad(*m, {-h, -h, h}, {h, -h, h}, {h, -h, -h}, {-h, -h, -h}, {0, -1, 0});  // bottom
   return m;
 }
@@ -115,13 +116,18 @@ std::shared_ptr<Mesh> Primitives::Named(const std::string& name) {
   static std::map<std::string, std::shared_ptr<Mesh>> made;
   if (auto it = made.find(name); it != made.end()) return it->second;
   std::shared_ptr<Mesh> m;
-  if (name == "Cube") m = Cube();
-  else if (name == "Sphere") m = Sphere();
-  else if (name == "Capsule") m = Capsule();
-  else if (name == "Cylinder") m = Cylinder();
-  else if (name == "Plane") m = Plane();
-  else if (name == "Quad") m = Quad();
+  if (name == "Cube")
+    m = Cube();
+  else if (name == "Sphere")
+    m = Sphere();
+  else if (name == "Capsule")
+    m = Capsule();
+  else if (name == "Cylinder")
+    m = Cylinder();
+  else if (name == "Plane")
+    m = Plane();
+  else if (name == "Quad")
+    m = Quad();
   if (m) made[name] = m;
   return m;
 }
-

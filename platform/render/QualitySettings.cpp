@@ -51,9 +51,13 @@ const std::vector<std::string>& QualitySettings::names() {
 
 int QualitySettings::shadowMapSize() const {
   switch (shadowResolution) {
-    case ShadowResolution::Low: return 512;
-    case ShadowResolution::Medium: return 1024;
-    case ShadowResolution::High: return 2048;
-    default: return 4096;
+    case ShadowResolution::Low:
+      return 512;
+    case ShadowResolution::Medium:
+      return 1024;
+    case ShadowResolution::High:
+      return 2048;
+    default:
+      return 4096;
   }
 }

@@ -166,7 +166,8 @@ void RenderSystem::BuildView(Camera* cam, CameraView& view, bool collectCasters)
     for (int s = 0; s < subs; ++s) {
       if (g.mesh->subMeshes[static_cast<size_t>(s)].empty()) continue;
       const auto& mats = r->sharedMaterials;
-      const Material* m = mats.empty() ? nullptr : mats[static_cast<size_t>(std::min<int>(s, static_cast<int>(mats.size()) - 1))].get();
+      const Material* m =
+          mats.empty() ? nullptr : mats[static_cast<size_t>(std::min<int>(s, static_cast<int>(mats.size()) - 1))].get();
       if (!m) m = Material::Default().get();
       d.subMesh = s;
       d.material = m;
@@ -174,7 +175,8 @@ void RenderSystem::BuildView(Camera* cam, CameraView& view, bool collectCasters)
       if (casts && !m->transparent) frame_.shadowCasters.push_back(d);
     }
   }
-  std::sort(view.opaque.begin(), view.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return SortKey(a) < SortKey(b); });
+  std::sort(view.opaque.begin(), view.opaque.end(),
+            [](const DrawItem& a, const DrawItem& b) { return SortKey(a) < SortKey(b); });
   std::stable_sort(view.transparent.begin(), view.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     int qa = a.material->renderQueue, qb = b.material->renderQueue;
     if (qa != qb) return qa < qb;

@@ -1,8 +1,7 @@
 #include "platform/render/Renderer.h"
 
-#include "platform/render/RenderSystem.h"
-
 #include "platform/core/Widget.h"
+#include "platform/render/RenderSystem.h"
 
 #include <algorithm>
 

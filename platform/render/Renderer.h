@@ -7,19 +7,17 @@
 // Enabled renderers on active objects are kept in one list, so drawing a frame never walks
 // the object tree. A new kind of renderer derives from Renderer and implements GetGeometry.
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-
-#include "platform/core/Bounds.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class Camera;
-
 
 /// What a renderer draws this frame.
 struct RenderGeometry {
@@ -47,7 +45,9 @@ class Renderer : public Component {
   /// Draw order among transparent renderers at the same distance.
   int sortingOrder = 0;
 
-  std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials.front(); }
+  std::shared_ptr<Material> sharedMaterial() const {
+    return sharedMaterials.empty() ? nullptr : sharedMaterials.front();
+  }
   void SetSharedMaterial(std::shared_ptr<Material> m);
   /// This renderer's own copy of its first material, made on first use, so changing it
   /// touches no other object.

@@ -4,7 +4,13 @@
 
 #include "platform/core/Math.h"
 
-enum class ScreenOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
+enum class ScreenOrientation {
+  Unknown = 0,
+  Portrait = 1,
+  PortraitUpsideDown = 2,
+  LandscapeLeft = 3,
+  LandscapeRight = 4
+};
 
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;

@@ -58,7 +58,8 @@ std::shared_ptr<Asset> LoadSprite(const std::filesystem::path& file, const std::
       return nullptr;
     }
     std::string e;
-    tex = std::static_pointer_cast<Texture>(Resources::Get().LoadAsset(typeid(Texture), j["texture"].get<std::string>(), e));
+    tex = std::static_pointer_cast<Texture>(
+        Resources::Get().LoadAsset(typeid(Texture), j["texture"].get<std::string>(), e));
     if (!tex) {
       error = file.string() + ": " + e;
       return nullptr;

@@ -29,5 +29,6 @@ class Sprite : public Asset {
   bool hasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
 
   /// A sprite over a whole texture, or over `rect` of it.
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect = {}, Vector4 border = {0, 0, 0, 0});
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect = {},
+                                        Vector4 border = {0, 0, 0, 0});
 };

@@ -31,8 +31,9 @@ void TextMesh::Rebuild() {
   if (!font) font = Font::Default();
   Font* f = font.get();
   const std::uint64_t gen = f ? f->atlasGeneration() : 0;
-  if (text == builtText_ && f == builtFont_ && gen == builtGeneration_ && fontSize == builtSize_ && characterSize == builtChar_ &&
-      lineSpacing == builtSpacing_ && anchor == builtAnchor_ && alignment == builtAlign_ && color == builtColor_ && material_)
+  if (text == builtText_ && f == builtFont_ && gen == builtGeneration_ && fontSize == builtSize_ &&
+      characterSize == builtChar_ && lineSpacing == builtSpacing_ && anchor == builtAnchor_ &&
+      alignment == builtAlign_ && color == builtColor_ && material_)
     return;
   builtText_ = text;
   builtFont_ = f;
@@ -82,7 +83,8 @@ void TextMesh::Rebuild() {
   for (const GlyphQuad& q : r.quads) {
     const auto b = static_cast<std::uint32_t>(mesh_.vertices.size());
     Vector2 lo = q.min + origin, hi = q.max + origin;
-    mesh_.vertices.insert(mesh_.vertices.end(), {Vector3(lo.x, lo.y, 0), Vector3(hi.x, lo.y, 0), Vector3(hi.x, hi.y, 0), Vector3(lo.x, hi.y, 0)});
+    mesh_.vertices.insert(mesh_.vertices.end(), {Vector3(lo.x, lo.y, 0), Vector3(hi.x, lo.y, 0), Vector3(hi.x, hi.y, 0),
+                                                 Vector3(lo.x, hi.y, 0)});
     mesh_.uv.insert(mesh_.uv.end(), {q.uvMin, Vector2(q.uvMax.x, q.uvMin.y), q.uvMax, Vector2(q.uvMin.x, q.uvMax.y)});
     mesh_.colors.insert(mesh_.colors.end(), 4, color);
     mesh_.normals.insert(mesh_.normals.end(), 4, Vector3(0, 0, -1));

@@ -100,13 +100,14 @@ void ReadTextureSettings(const std::filesystem::path& picture, Texture& t) {
   }
 }
 
-[[maybe_unused]] const int kTextureLoader = RegisterAssetLoader(
-    typeid(Texture), AssetLoader{"textures",
-                                 {".png", ".jpg", ".jpeg"},
-                                 [](const std::filesystem::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
-                                   auto t = Texture::LoadFile(file, error);
-                                   if (t) ReadTextureSettings(file, *t);
-                                   return t;
-                                 }});
+[[maybe_unused]] const int kTextureLoader =
+    RegisterAssetLoader(typeid(Texture), AssetLoader{"textures",
+                                                     {".png", ".jpg", ".jpeg"},
+                                                     [](const std::filesystem::path& file, const std::string&,
+                                                        std::string& error) -> std::shared_ptr<Asset> {
+                                                       auto t = Texture::LoadFile(file, error);
+                                                       if (t) ReadTextureSettings(file, *t);
+                                                       return t;
+                                                     }});
 
 }  // namespace

@@ -25,10 +25,14 @@ REGISTER_COMPONENT(TweenScale) {
 float TweenScale::Evaluate(EaseType e, float t) {
   t = Math::Clamp01(t);
   switch (e) {
-    case EaseType::Linear: return t;
-    case EaseType::EaseInQuad: return t * t;
-    case EaseType::EaseOutQuad: return t * (2 - t);
-    case EaseType::EaseInOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case EaseType::Linear:
+      return t;
+    case EaseType::EaseInQuad:
+      return t * t;
+    case EaseType::EaseOutQuad:
+      return t * (2 - t);
+    case EaseType::EaseInOutQuad:
+      return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
     case EaseType::EaseOutBack: {
       const float s = 1.70158f;
       const float u = t - 1;

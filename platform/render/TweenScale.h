@@ -11,15 +11,23 @@
 
 #include <functional>
 
-enum class EaseType { Linear = 0, EaseInQuad = 1, EaseOutQuad = 2, EaseInOutQuad = 3, EaseOutBack = 4, EaseOutBounce = 5 };
+enum class EaseType {
+  Linear = 0,
+  EaseInQuad = 1,
+  EaseOutQuad = 2,
+  EaseInOutQuad = 3,
+  EaseOutBack = 4,
+  EaseOutBounce = 5
+};
 enum class LoopType { None = 0, Loop = 1, PingPong = 2 };
 
 template <>
 struct EnumNames<EaseType> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, EaseType>> List() {
-    return {{"Linear", EaseType::Linear},           {"EaseInQuad", EaseType::EaseInQuad},   {"EaseOutQuad", EaseType::EaseOutQuad},
-            {"EaseInOutQuad", EaseType::EaseInOutQuad}, {"EaseOutBack", EaseType::EaseOutBack}, {"EaseOutBounce", EaseType::EaseOutBounce}};
+    return {{"Linear", EaseType::Linear},           {"EaseInQuad", EaseType::EaseInQuad},
+            {"EaseOutQuad", EaseType::EaseOutQuad}, {"EaseInOutQuad", EaseType::EaseInOutQuad},
+            {"EaseOutBack", EaseType::EaseOutBack}, {"EaseOutBounce", EaseType::EaseOutBounce}};
   }
 };
 template <>

@@ -1,9 +1,9 @@
 #include "platform/ui/AspectRatioFitter.h"
 
-#include <algorithm>
-
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
+
+#include <algorithm>
 
 REGISTER_COMPONENT(AspectRatioFitter) {
   t.Base<UIBehaviour>();

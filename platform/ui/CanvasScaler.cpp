@@ -19,15 +19,21 @@ REGISTER_COMPONENT(CanvasScaler) {
 
 float CanvasScaler::ComputeScaleFactor(float w, float h, float dpi) const {
   switch (uiScaleMode) {
-    case ScaleMode::ConstantPixelSize: return scaleFactor > 0 ? scaleFactor : 1;
-    case ScaleMode::ConstantPhysicalSize: return dpi > 0 && defaultSpriteDPI > 0 ? dpi / defaultSpriteDPI : 1;
-    case ScaleMode::ScaleWithScreenSize: break;
+    case ScaleMode::ConstantPixelSize:
+      return scaleFactor > 0 ? scaleFactor : 1;
+    case ScaleMode::ConstantPhysicalSize:
+      return dpi > 0 && defaultSpriteDPI > 0 ? dpi / defaultSpriteDPI : 1;
+    case ScaleMode::ScaleWithScreenSize:
+      break;
   }
   const float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
   switch (screenMatchMode) {
-    case ScreenMatchMode::Expand: return std::min(w / rw, h / rh);
-    case ScreenMatchMode::Shrink: return std::max(w / rw, h / rh);
-    case ScreenMatchMode::MatchWidthOrHeight: break;
+    case ScreenMatchMode::Expand:
+      return std::min(w / rw, h / rh);
+    case ScreenMatchMode::Shrink:
+      return std::max(w / rw, h / rh);
+    case ScreenMatchMode::MatchWidthOrHeight:
+      break;
   }
   const float logW = std::log2(w / rw), logH = std::log2(h / rh);
   const float m = Math::Clamp01(matchWidthOrHeight);
@@ -37,6 +43,7 @@ float CanvasScaler::ComputeScaleFactor(float w, float h, float dpi) const {
 void CanvasScaler::Handle() {
   Canvas* c = GetComponent<Canvas>();
   if (!c || !c->isRootCanvas()) return;
-  c->SetScaleFactor(ComputeScaleFactor(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()), Screen::dpi()));
+  c->SetScaleFactor(
+      ComputeScaleFactor(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()), Screen::dpi()));
   c->referencePixelsPerUnit = referencePixelsPerUnit;
 }

@@ -5,10 +5,10 @@
 // writing them is pointless: the next layout pass overwrites them. A component clears its
 // record at the start of each horizontal pass and when it is switched off.
 
+#include "platform/core/Object.h"
+
 #include <utility>
 #include <vector>
-
-#include "platform/core/Object.h"
 
 class Component;
 class RectTransform;

@@ -45,7 +45,9 @@ MoveDirection DirectionOf(const Vector2& v) {
 
 }  // namespace
 
-Widget* BaseEventData::selectedObject() const { return eventSystem ? eventSystem->currentSelectedGameObject() : nullptr; }
+Widget* BaseEventData::selectedObject() const {
+  return eventSystem ? eventSystem->currentSelectedGameObject() : nullptr;
+}
 
 REGISTER_COMPONENT(EventSystem) {
   t.Base<UIBehaviour>();
@@ -67,7 +69,8 @@ void EventSystem::OnDisable() {
   std::erase(Systems(), this);
   // Drags end and pointers over objects leave them.
   for (auto& [id, p] : pointers_) {
-    if (p.dragging) ExecuteEvents::Execute<IEndDragHandler>(p.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(p); });
+    if (p.dragging)
+      ExecuteEvents::Execute<IEndDragHandler>(p.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(p); });
     HandleEnterExit(p, nullptr);
   }
   pointers_.clear();
@@ -162,7 +165,8 @@ void EventSystem::ProcessPress(PointerEventData& p, Widget* over) {
   p.pressPosition = p.position;
   p.pointerCurrentRaycast.Reset(over);
   DeselectIfSelectionChanged(over, p);
-  Widget* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
+  Widget* pressed =
+      ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
   if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
   const float now = Time::unscaledTime();
   if (pressed && pressed == p.lastPress.Get() && now - p.clickTime < 0.3f)
@@ -175,7 +179,8 @@ void EventSystem::ProcessPress(PointerEventData& p, Widget* over) {
   // The drag handler this press would move, told that a drag may follow.
   p.pointerDrag.Reset(ExecuteEvents::GetEventHandler<IDragHandler>(over));
   if (Widget* d = p.pointerDrag.Get())
-    ExecuteEvents::Execute<IInitializePotentialDragHandler>(d, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(p); });
+    ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+        d, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(p); });
 }
 
 void EventSystem::ProcessRelease(PointerEventData& p, Widget* over) {
@@ -189,7 +194,8 @@ void EventSystem::ProcessRelease(PointerEventData& p, Widget* over) {
   p.pointerPress.Reset();
   p.rawPointerPress.Reset();
   if (p.dragging)
-    if (Widget* d = p.pointerDrag.Get()) ExecuteEvents::Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(p); });
+    if (Widget* d = p.pointerDrag.Get())
+      ExecuteEvents::Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(p); });
   p.dragging = false;
   p.pointerDrag.Reset();
 }
@@ -211,7 +217,8 @@ void EventSystem::ProcessDrag(PointerEventData& p) {
     p.pointerPress.Reset();
     p.rawPointerPress.Reset();
   }
-  if (Widget* still = p.pointerDrag.Get()) ExecuteEvents::Execute<IDragHandler>(still, [&](IDragHandler& h) { h.OnDrag(p); });
+  if (Widget* still = p.pointerDrag.Get())
+    ExecuteEvents::Execute<IDragHandler>(still, [&](IDragHandler& h) { h.OnDrag(p); });
 }
 
 void EventSystem::ProcessScroll(PointerEventData& p, Widget* over) {
@@ -279,7 +286,8 @@ void EventSystem::SendSubmitAndCancel() {
   BaseEventData e(this);
   if (AnyDown(kSubmitKeys)) ExecuteEvents::Execute<ISubmitHandler>(s, [&](ISubmitHandler& h) { h.OnSubmit(e); });
   if (AnyDown(kCancelKeys))
-    if (Widget* still = selected_.Get()) ExecuteEvents::Execute<ICancelHandler>(still, [&](ICancelHandler& h) { h.OnCancel(e); });
+    if (Widget* still = selected_.Get())
+      ExecuteEvents::Execute<ICancelHandler>(still, [&](ICancelHandler& h) { h.OnCancel(e); });
 }
 
 void EventSystem::Process() {

@@ -9,12 +9,12 @@
 // or above `w` that handles the event; ExecuteHierarchy sends to that object;
 // ExecuteAncestors sends to every handler on the objects above `w` (parent to root).
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/Component.h"
 #include "platform/core/Widget.h"
 #include "platform/ui/EventInterfaces.h"
+
+#include <cstdint>
+#include <vector>
 
 class ExecuteEvents {
  public:

@@ -1,10 +1,10 @@
 #include "platform/ui/GridLayoutGroup.h"
 
+#include "platform/ui/RectTransform.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
-
-#include "platform/ui/RectTransform.h"
 
 REGISTER_COMPONENT(GridLayoutGroup) {
   t.Base<LayoutGroup>();

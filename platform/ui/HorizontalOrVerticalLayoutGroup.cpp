@@ -1,9 +1,9 @@
 #include "platform/ui/HorizontalOrVerticalLayoutGroup.h"
 
-#include <algorithm>
-
 #include "platform/ui/LayoutUtility.h"
 #include "platform/ui/RectTransform.h"
+
+#include <algorithm>
 
 REGISTER_COMPONENT(HorizontalOrVerticalLayoutGroup) {
   t.Base<LayoutGroup>();

@@ -24,7 +24,8 @@ const Texture* Image::mainTexture() const { return sprite && sprite->texture ? s
 void Image::CheckChanges() {
   if (sprite.get() != builtSprite_ || type != builtType_) SetLayoutDirty();
   if (sprite.get() != builtSprite_ || type != builtType_ || fillAmount != builtFill_ || fillOrigin != builtOrigin_ ||
-      fillMethod != builtMethod_ || fillClockwise != builtClockwise_ || preserveAspect != builtAspect_ || fillCenter != builtCenter_) {
+      fillMethod != builtMethod_ || fillClockwise != builtClockwise_ || preserveAspect != builtAspect_ ||
+      fillCenter != builtCenter_) {
     builtSprite_ = sprite.get();
     builtType_ = type;
     builtFill_ = fillAmount;
@@ -76,7 +77,8 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
   vh.Clear();
   Rect r = rectTransform()->rect();
   const Vector4 uv = sprite ? sprite->uv() : Vector4(0, 0, 1, 1);
-  if (preserveAspect && sprite && sprite->rect.height > 0 && r.height > 0 && (type == ImageType::Simple || type == ImageType::Filled)) {
+  if (preserveAspect && sprite && sprite->rect.height > 0 && r.height > 0 &&
+      (type == ImageType::Simple || type == ImageType::Filled)) {
     const float sa = sprite->rect.width / sprite->rect.height, ra = r.width / r.height;
     const Vector2 piv = rectTransform()->pivot;
     if (sa > ra) {

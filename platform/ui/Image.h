@@ -22,15 +22,21 @@ template <>
 struct EnumNames<ImageType> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, ImageType>> List() {
-    return {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Tiled", ImageType::Tiled}, {"Filled", ImageType::Filled}};
+    return {{"Simple", ImageType::Simple},
+            {"Sliced", ImageType::Sliced},
+            {"Tiled", ImageType::Tiled},
+            {"Filled", ImageType::Filled}};
   }
 };
 template <>
 struct EnumNames<FillMethod> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, FillMethod>> List() {
-    return {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}, {"Radial90", FillMethod::Radial90},
-            {"Radial180", FillMethod::Radial180},   {"Radial360", FillMethod::Radial360}};
+    return {{"Horizontal", FillMethod::Horizontal},
+            {"Vertical", FillMethod::Vertical},
+            {"Radial90", FillMethod::Radial90},
+            {"Radial180", FillMethod::Radial180},
+            {"Radial360", FillMethod::Radial360}};
   }
 };
 

@@ -1,8 +1,5 @@
 #include "platform/ui/InputField.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
@@ -11,6 +8,9 @@
 #include "platform/ui/InputFieldCaret.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
 
 REGISTER_COMPONENT(InputField) {
   t.Base<Selectable>();

@@ -15,11 +15,11 @@
 // Text set from code or data (`text`, SetText) changes what is shown without events.
 // Long text is not scrolled inside the field (a mask can clip it).
 
-#include <string>
-
 #include "platform/core/FieldCodec.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UIEvent.h"
+
+#include <string>
 
 class InputFieldCaret;
 class Text;

@@ -9,13 +9,13 @@
 // Positions along an axis are measured from the group's left edge (horizontal) or top edge
 // (vertical), padding included.
 
-#include <vector>
-
 #include "platform/render/TextLayout.h"
 #include "platform/ui/DrivenRectTransformTracker.h"
 #include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/RectOffset.h"
 #include "platform/ui/UIBehaviour.h"
+
+#include <vector>
 
 class RectTransform;
 

@@ -1,11 +1,11 @@
 #include "platform/ui/LayoutRebuilder.h"
 
-#include <algorithm>
-
 #include "platform/core/Widget.h"
 #include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIBehaviour.h"
+
+#include <algorithm>
 
 namespace {
 

@@ -12,10 +12,10 @@
 // the same frame, at most kMaxRebuildsPerRoot times per root; anything beyond waits for the
 // next frame.
 
+#include "platform/core/Object.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "platform/core/Object.h"
 
 class RectTransform;
 

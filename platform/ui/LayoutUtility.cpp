@@ -1,12 +1,12 @@
 #include "platform/ui/LayoutUtility.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "platform/core/Widget.h"
 #include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIBehaviour.h"
+
+#include <algorithm>
+#include <climits>
 
 float LayoutUtility::GetLayoutProperty(const RectTransform* rect, float (*property)(const ILayoutElement&),
                                        float fallback) {

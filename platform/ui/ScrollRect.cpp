@@ -1,15 +1,15 @@
 #include "platform/ui/ScrollRect.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Scrollbar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 REGISTER_COMPONENT(ScrollRect) {
   t.Base<UIBehaviour>();

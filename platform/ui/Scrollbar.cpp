@@ -1,10 +1,10 @@
 #include "platform/ui/Scrollbar.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/Widget.h"
 #include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
 
 REGISTER_COMPONENT(Scrollbar) {
   t.Base<Selectable>();

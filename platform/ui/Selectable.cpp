@@ -1,8 +1,8 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/core/Time.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 
@@ -24,8 +24,8 @@ void ReadColorField(const nlohmann::json& j, const char* key, Color& c, LoadCont
 void FieldCodec<ColorBlock>::Read(const nlohmann::json& j, ColorBlock& v, LoadContext& ctx) {
   if (!j.is_object()) codec::Expected(ctx, "an object of colours", j);
   for (auto& [k, val] : j.items())
-    if (k != "normalColor" && k != "highlightedColor" && k != "pressedColor" && k != "selectedColor" && k != "disabledColor" &&
-        k != "colorMultiplier" && k != "fadeDuration")
+    if (k != "normalColor" && k != "highlightedColor" && k != "pressedColor" && k != "selectedColor" &&
+        k != "disabledColor" && k != "colorMultiplier" && k != "fadeDuration")
       ctx.Fail("unknown member \"" + k + "\" of colours");
   ReadColorField(j, "normalColor", v.normalColor, ctx);
   ReadColorField(j, "highlightedColor", v.highlightedColor, ctx);
@@ -56,13 +56,20 @@ void FieldCodec<Navigation>::Read(const nlohmann::json& j, Navigation& v, LoadCo
   if (!j.is_object()) codec::Expected(ctx, "a navigation object", j);
   for (auto& [k, val] : j.items()) {
     JsonPathScope s(ctx, k);
-    if (k == "mode") FieldCodec<NavigationMode>::Read(val, v.mode, ctx);
-    else if (k == "selectOnUp") FieldCodec<Ref<Selectable>>::Read(val, v.selectOnUp, ctx);
-    else if (k == "selectOnDown") FieldCodec<Ref<Selectable>>::Read(val, v.selectOnDown, ctx);
-    else if (k == "selectOnLeft") FieldCodec<Ref<Selectable>>::Read(val, v.selectOnLeft, ctx);
-    else if (k == "selectOnRight") FieldCodec<Ref<Selectable>>::Read(val, v.selectOnRight, ctx);
-    else if (k == "wrapAround") FieldCodec<bool>::Read(val, v.wrapAround, ctx);
-    else ctx.Fail("unknown member \"" + k + "\" of navigation");
+    if (k == "mode")
+      FieldCodec<NavigationMode>::Read(val, v.mode, ctx);
+    else if (k == "selectOnUp")
+      FieldCodec<Ref<Selectable>>::Read(val, v.selectOnUp, ctx);
+    else if (k == "selectOnDown")
+      FieldCodec<Ref<Selectable>>::Read(val, v.selectOnDown, ctx);
+    else if (k == "selectOnLeft")
+      FieldCodec<Ref<Selectable>>::Read(val, v.selectOnLeft, ctx);
+    else if (k == "selectOnRight")
+      FieldCodec<Ref<Selectable>>::Read(val, v.selectOnRight, ctx);
+    else if (k == "wrapAround")
+      FieldCodec<bool>::Read(val, v.wrapAround, ctx);
+    else
+      ctx.Fail("unknown member \"" + k + "\" of navigation");
   }
 }
 
@@ -132,11 +139,21 @@ void Selectable::ApplyLook(SelectionState s, bool instant) {
   if (transition != Transition::ColorTint || !g) return;
   Color c;
   switch (s) {
-    case SelectionState::Normal: c = colors.normalColor; break;
-    case SelectionState::Highlighted: c = colors.highlightedColor; break;
-    case SelectionState::Pressed: c = colors.pressedColor; break;
-    case SelectionState::Selected: c = colors.selectedColor; break;
-    case SelectionState::Disabled: c = colors.disabledColor; break;
+    case SelectionState::Normal:
+      c = colors.normalColor;
+      break;
+    case SelectionState::Highlighted:
+      c = colors.highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      c = colors.pressedColor;
+      break;
+    case SelectionState::Selected:
+      c = colors.selectedColor;
+      break;
+    case SelectionState::Disabled:
+      c = colors.disabledColor;
+      break;
   }
   const float m = colors.colorMultiplier;
   g->CrossFadeColor(Color(c.r * m, c.g * m, c.b * m, c.a * m), instant ? 0.0f : colors.fadeDuration, true, true);
@@ -172,13 +189,17 @@ Selectable* Selectable::FindSelectable(Vector3 dir) const {
   const Transform* t = transform();
   RectTransform* rt = rectTransform();
   const Vector3 localDir = glm::inverse(t->rotation()) * dir;
-  const Vector3 from = rt ? t->TransformPoint(Vector3(PointOnRectEdge(rt->rect(), Vector2(localDir)), 0)) : t->position();
-  const bool wrap = navigation.wrapAround && (navigation.mode == NavigationMode::Vertical || navigation.mode == NavigationMode::Horizontal);
+  const Vector3 from =
+      rt ? t->TransformPoint(Vector3(PointOnRectEdge(rt->rect(), Vector2(localDir)), 0)) : t->position();
+  const bool wrap = navigation.wrapAround &&
+                    (navigation.mode == NavigationMode::Vertical || navigation.mode == NavigationMode::Horizontal);
   float best = -1e30f, bestWrap = -1e30f;
   Selectable* pick = nullptr;
   Selectable* wrapPick = nullptr;
   for (Selectable* s : List()) {
-    if (s == this || !s->IsInteractable() || s->navigation.mode == NavigationMode::None || !s->widget()->activeInHierarchy()) continue;
+    if (s == this || !s->IsInteractable() || s->navigation.mode == NavigationMode::None ||
+        !s->widget()->activeInHierarchy())
+      continue;
     RectTransform* srt = s->rectTransform();
     Vector3 centre = s->transform()->position();
     if (srt) {
@@ -241,11 +262,20 @@ void Selectable::Navigate(AxisEventData& e, Selectable* s) {
 
 void Selectable::OnMove(AxisEventData& e) {
   switch (e.moveDir) {
-    case MoveDirection::Left: Navigate(e, FindSelectableOnLeft()); break;
-    case MoveDirection::Right: Navigate(e, FindSelectableOnRight()); break;
-    case MoveDirection::Up: Navigate(e, FindSelectableOnUp()); break;
-    case MoveDirection::Down: Navigate(e, FindSelectableOnDown()); break;
-    case MoveDirection::None: break;
+    case MoveDirection::Left:
+      Navigate(e, FindSelectableOnLeft());
+      break;
+    case MoveDirection::Right:
+      Navigate(e, FindSelectableOnRight());
+      break;
+    case MoveDirection::Up:
+      Navigate(e, FindSelectableOnUp());
+      break;
+    case MoveDirection::Down:
+      Navigate(e, FindSelectableOnDown());
+      break;
+    case MoveDirection::None:
+      break;
   }
 }
 

@@ -56,14 +56,19 @@ template <>
 struct EnumNames<NavigationMode> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, NavigationMode>> List() {
-    return {{"None", NavigationMode::None}, {"Horizontal", NavigationMode::Horizontal}, {"Vertical", NavigationMode::Vertical},
-            {"Automatic", NavigationMode::Automatic}, {"Explicit", NavigationMode::Explicit}};
+    return {{"None", NavigationMode::None},
+            {"Horizontal", NavigationMode::Horizontal},
+            {"Vertical", NavigationMode::Vertical},
+            {"Automatic", NavigationMode::Automatic},
+            {"Explicit", NavigationMode::Explicit}};
   }
 };
 template <>
 struct EnumNames<Transition> {
   static constexpr bool kDefined = true;
-  static std::vector<std::pair<const char*, Transition>> List() { return {{"None", Transition::None}, {"ColorTint", Transition::ColorTint}}; }
+  static std::vector<std::pair<const char*, Transition>> List() {
+    return {{"None", Transition::None}, {"ColorTint", Transition::ColorTint}};
+  }
 };
 
 /// Scene data: {"normalColor": [..], "highlightedColor": [..], ..., "fadeDuration": 0.1}.

@@ -63,12 +63,14 @@ void Text::CheckChanges() {
   Font* f = activeFont();
   const float scale = canvas() ? canvas()->scaleFactor() : 1.0f;
   const std::uint64_t gen = f ? f->atlasGeneration() : 0;
-  const int wrap = static_cast<int>(horizontalOverflow) * 2 + static_cast<int>(verticalOverflow) + (resizeTextForBestFit ? 4 : 0);
-  if (text != builtText_ || fontSize != builtSize_ || lineSpacing != builtSpacing_ || wrap != builtWrap_ || fontStyle != builtStyle_ ||
-      f != builtFont_)
+  const int wrap =
+      static_cast<int>(horizontalOverflow) * 2 + static_cast<int>(verticalOverflow) + (resizeTextForBestFit ? 4 : 0);
+  if (text != builtText_ || fontSize != builtSize_ || lineSpacing != builtSpacing_ || wrap != builtWrap_ ||
+      fontStyle != builtStyle_ || f != builtFont_)
     SetLayoutDirty();
-  if (text != builtText_ || fontSize != builtSize_ || scale != builtScale_ || gen != builtGeneration_ || lineSpacing != builtSpacing_ ||
-      alignment != builtAlign_ || wrap != builtWrap_ || fontStyle != builtStyle_ || f != builtFont_) {
+  if (text != builtText_ || fontSize != builtSize_ || scale != builtScale_ || gen != builtGeneration_ ||
+      lineSpacing != builtSpacing_ || alignment != builtAlign_ || wrap != builtWrap_ || fontStyle != builtStyle_ ||
+      f != builtFont_) {
     builtStyle_ = fontStyle;
     builtFont_ = f;
     builtText_ = text;
@@ -113,7 +115,8 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   // The layout's box starts at the rectangle's bottom left.
   Rect r = rectTransform()->rect();
   for (const GlyphQuad& q : layout_.quads)
-    vh.AddRect({r.x + q.min.x, r.y + q.min.y}, {r.x + q.max.x, r.y + q.max.y}, {q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y}, color);
+    vh.AddRect({r.x + q.min.x, r.y + q.min.y}, {r.x + q.max.x, r.y + q.max.y},
+               {q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y}, color);
   // The atlas started over while laying out: earlier glyphs are gone, lay out again next frame.
   if (f->atlasGeneration() != generation) builtGeneration_ = 0;
 }
@@ -139,8 +142,8 @@ float Text::preferredHeight() {
   TextSettings s = Settings(fontSize, scale);
   const float width = s.wrap ? s.box.x : 0;
   Measured& m = measuredHeight_;
-  if (m.text != text || m.font != f || m.size != fontSize || m.scale != scale || m.spacing != lineSpacing || m.width != width ||
-      m.wrap != s.wrap) {
+  if (m.text != text || m.font != f || m.size != fontSize || m.scale != scale || m.spacing != lineSpacing ||
+      m.width != width || m.wrap != s.wrap) {
     m.text = text;
     m.font = f;
     m.size = fontSize;

@@ -24,7 +24,10 @@ template <>
 struct EnumNames<FontStyle> {
   static constexpr bool kDefined = true;
   static std::vector<std::pair<const char*, FontStyle>> List() {
-    return {{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}, {"Italic", FontStyle::Italic}, {"BoldAndItalic", FontStyle::BoldAndItalic}};
+    return {{"Normal", FontStyle::Normal},
+            {"Bold", FontStyle::Bold},
+            {"Italic", FontStyle::Italic},
+            {"BoldAndItalic", FontStyle::BoldAndItalic}};
   }
 };
 template <>

@@ -1,8 +1,8 @@
 #include "platform/ui/ToggleGroup.h"
 
-#include <algorithm>
-
 #include "platform/ui/Toggle.h"
+
+#include <algorithm>
 
 REGISTER_COMPONENT(ToggleGroup) {
   t.Base<UIBehaviour>();

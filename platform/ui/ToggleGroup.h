@@ -2,9 +2,9 @@
 // Makes its toggles exclusive: switching one on switches the others off. Without
 // `allowSwitchOff` one toggle always stays on (the first one when none is).
 
-#include <vector>
-
 #include "platform/ui/UIBehaviour.h"
+
+#include <vector>
 
 class Toggle;
 

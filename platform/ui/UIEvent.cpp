@@ -71,11 +71,16 @@ void FieldCodec<UIEvent>::Read(const nlohmann::json& j, UIEvent& v, LoadContext&
         FieldCodec<std::string>::Read(val, c.component, ctx);
         if (!TypeRegistry::Get().Find(c.component)) ctx.Fail("unknown component type \"" + c.component + "\"");
       } else if (k == "argument") {
-        if (val.is_boolean()) c.argument = val.get<bool>();
-        else if (val.is_number_integer()) c.argument = val.get<int>();
-        else if (val.is_number()) c.argument = val.get<float>();
-        else if (val.is_string()) c.argument = val.get<std::string>();
-        else codec::Expected(ctx, "a boolean, number or string", val);
+        if (val.is_boolean())
+          c.argument = val.get<bool>();
+        else if (val.is_number_integer())
+          c.argument = val.get<int>();
+        else if (val.is_number())
+          c.argument = val.get<float>();
+        else if (val.is_string())
+          c.argument = val.get<std::string>();
+        else
+          codec::Expected(ctx, "a boolean, number or string", val);
       } else {
         ctx.Fail("unknown member \"" + k + "\" of a call");
       }
@@ -92,7 +97,8 @@ nlohmann::json FieldCodec<UIEvent>::Write(const UIEvent& v, SaveContext& ctx) {
     std::visit(
         [&](const auto& x) {
           using T = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, std::string>)
+          if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
+                        std::is_same_v<T, std::string>)
             e["argument"] = x;
         },
         c.argument);

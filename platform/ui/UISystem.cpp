@@ -19,7 +19,8 @@
 
 namespace {
 UISystem* gUi = nullptr;
-[[maybe_unused]] const int kUiSystem = RegisterEngineSystem("ui", 800, [](Engine& e) { return std::make_unique<UISystem>(e); });
+[[maybe_unused]] const int kUiSystem =
+    RegisterEngineSystem("ui", 800, [](Engine& e) { return std::make_unique<UISystem>(e); });
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
 
@@ -54,7 +55,8 @@ Rect ScreenBox(const RectTransform& rt) {
   const Rect r = rt.placedRect();
   const Matrix4& m = rt.transform()->localToWorldMatrix();
   Vector2 lo(1e30f), hi(-1e30f);
-  for (const Vector2 c : {Vector2(r.x, r.y), Vector2(r.x, r.yMax()), Vector2(r.xMax(), r.y), Vector2(r.xMax(), r.yMax())}) {
+  for (const Vector2 c :
+       {Vector2(r.x, r.y), Vector2(r.x, r.yMax()), Vector2(r.xMax(), r.y), Vector2(r.xMax(), r.yMax())}) {
     const Vector2 w(m * Vector4(c, 0, 1));
     lo = glm::min(lo, w);
     hi = glm::max(hi, w);
@@ -84,7 +86,8 @@ void UISystem::CollectRoots() {
   roots_.clear();
   for (Canvas* c : Canvas::All())
     if (c->enabled() && c->widget()->activeInHierarchy() && c->isRootCanvas()) roots_.push_back(c);
-  std::stable_sort(roots_.begin(), roots_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(roots_.begin(), roots_.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   // A canvas that became or stopped being a root changes the trees of the others.
   bool same = roots_.size() == previousRoots_.size();
   for (size_t i = 0; same && i < roots_.size(); ++i)
@@ -271,7 +274,8 @@ void UISystem::Layout() {
   // The render system is made after this one: join it on the first frame.
   if (RenderSystem* r = RenderSystem::Get()) r->AddOverlaySource(this);
   Refresh();
-  const float dt = static_cast<float>(engine_.clock().deltaTime), udt = static_cast<float>(engine_.clock().unscaledDeltaTime);
+  const float dt = static_cast<float>(engine_.clock().deltaTime),
+              udt = static_cast<float>(engine_.clock().unscaledDeltaTime);
   for (Graphic* g : graphics_) g->UpdateTint(dt, udt);  // the trees were checked just now
   const auto& selectables = Selectable::allSelectables();
   for (size_t i = 0; i < selectables.size(); ++i) selectables[i]->UpdateState();
@@ -330,7 +334,8 @@ void UISystem::BuildBatches(Tree& tree) {
     Graphic* g = d.graphic;
     const VertexHelper& vh = g->Mesh(nullptr, false);
     if (vh.indices().empty()) continue;
-    if (!cur || cur->texture != d.key.texture || cur->clip != d.key.clip || (d.key.clip && !(cur->clipRect == d.key.clipRect))) {
+    if (!cur || cur->texture != d.key.texture || cur->clip != d.key.clip ||
+        (d.key.clip && !(cur->clipRect == d.key.clipRect))) {
       if (tree.batchCount == tree.batches.size()) tree.batches.emplace_back();
       cur = &tree.batches[tree.batchCount++];
       cur->texture = d.key.texture;

@@ -65,7 +65,8 @@ void VertexHelper::AddLine(const std::vector<Vector2>& path, float width, const 
   AddTriangleStrip(first, 2 * n - 2);
 }
 
-void VertexHelper::AddArc(const Vector2& centre, const Vector2& radius, float from, float to, int steps, const Color& color) {
+void VertexHelper::AddArc(const Vector2& centre, const Vector2& radius, float from, float to, int steps,
+                          const Color& color) {
   if (steps < 1) return;
   const int first = currentVertCount();
   AddVert(Vector3(centre, 0), color, {0.5f, 0.5f});
@@ -87,7 +88,8 @@ void VertexHelper::AddCone(const Vector2& centre, const Vector2& radius, float w
     const float c = std::cos(a), s = std::sin(a);
     AddVert(Vector3(centre + Vector2(radius.x * c, radius.y * s), 0), color, Vector2(c, s) * 0.5f + Vector2(0.5f));
     const Vector2 k(radius.x > 0 ? inner.x / radius.x : 0, radius.y > 0 ? inner.y / radius.y : 0);
-    AddVert(Vector3(centre + Vector2(inner.x * c, inner.y * s), 0), color, Vector2(c * k.x, s * k.y) * 0.5f + Vector2(0.5f));
+    AddVert(Vector3(centre + Vector2(inner.x * c, inner.y * s), 0), color,
+            Vector2(c * k.x, s * k.y) * 0.5f + Vector2(0.5f));
   }
   AddTriangleStrip(first, 2 * steps);
 }

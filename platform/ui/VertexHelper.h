@@ -19,10 +19,13 @@ class VertexHelper {
   }
   int currentVertCount() const { return static_cast<int>(vertices_.size()); }
   int currentIndexCount() const { return static_cast<int>(indices_.size()); }
-  void AddVert(const Vector3& position, const Color& color, const Vector2& uv0) { vertices_.push_back({position, color, uv0}); }
+  void AddVert(const Vector3& position, const Color& color, const Vector2& uv0) {
+    vertices_.push_back({position, color, uv0});
+  }
   void AddVert(const UIVertex& v) { vertices_.push_back(v); }
   void AddTriangle(int a, int b, int c) {
-    indices_.insert(indices_.end(), {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(c)});
+    indices_.insert(indices_.end(),
+                    {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(c)});
   }
   /// Reads and replaces vertex `i` (ignored when out of range).
   void PopulateUIVertex(UIVertex& v, int i) const;
@@ -50,7 +53,8 @@ class VertexHelper {
   void AddArc(const Vector2& centre, const Vector2& radius, float from, float to, int steps, const Color& color);
   /// A ring segment (cone): the arc's rim `width` thick inwards, as a strip of 2 * steps
   /// triangles.
-  void AddCone(const Vector2& centre, const Vector2& radius, float width, float from, float to, int steps, const Color& color);
+  void AddCone(const Vector2& centre, const Vector2& radius, float width, float from, float to, int steps,
+               const Color& color);
 
   const std::vector<UIVertex>& vertices() const { return vertices_; }
   std::vector<UIVertex>& vertices() { return vertices_; }

@@ -3,6 +3,14 @@
 // held. Checked in this process (the window through SDL's offscreen driver, the signals
 // through the game's handlers) and on the game binary itself.
 
+#include "framework/data/GameEngineStorage.h"
+#include "platform/core/Log.h"
+#include "platform/files/Files.h"
+#include "platform/files/Paths.h"
+#include "platform/os/QuitSignals.h"
+#include "platform/os/Window.h"
+#include "tests/support/TestEngine.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,14 +21,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
-
-#include "framework/data/GameEngineStorage.h"
-#include "platform/core/Log.h"
-#include "platform/files/Files.h"
-#include "platform/files/Paths.h"
-#include "platform/os/QuitSignals.h"
-#include "platform/os/Window.h"
-#include "tests/support/TestEngine.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-
 #include "flow/GameProfile.h"
 #include "flow/LevelResult.h"
 #include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineStorage.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 

@@ -5,15 +5,6 @@
 // must cope, the new store must be complete, and the latest broken file must be kept beside
 // it as gameData.plist.corrupt.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <random>
-#include <string>
-#include <vector>
-
 #include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
@@ -25,6 +16,15 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 

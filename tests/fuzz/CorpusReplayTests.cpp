@@ -1,6 +1,8 @@
 // Replays every file of tests/fuzz/corpus/<target>/ through its fuzz target, without
 // libFuzzer: the seed files, the fuzzer's finds that were kept, and every input that once
 // broke a reader. A failed check aborts the test run with the file named on stderr.
+#include "tests/fuzz/FuzzTarget.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-
-#include "tests/fuzz/FuzzTarget.h"
 
 namespace fs = std::filesystem;
 

@@ -1,14 +1,14 @@
 #include "tests/fuzz/FuzzTarget.h"
 
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/files/Paths.h"
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/files/Paths.h"
 
 std::vector<FuzzTargetInfo>& FuzzTargets() {
   static std::vector<FuzzTargetInfo> targets;

@@ -1,10 +1,10 @@
 // The save game's bytes, read the way the storage reads gameData.plist: decrypted with the
 // storage key, then read by LoadSalvaging; whatever loads saves and reloads.
-#include <span>
-
 #include "framework/data/GameEngineCrypt.h"
 #include "framework/data/GameEnginePropertyList.h"
 #include "tests/fuzz/FuzzTarget.h"
+
+#include <span>
 
 namespace {
 // The shipped build setting; the corpus files are encrypted with it.

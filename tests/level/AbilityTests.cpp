@@ -183,8 +183,8 @@ TEST_F(AbilityTest, ABombBurstsCrittersWithinOnePointFiveAndSparesOneAtOnePointF
   Widget* w = Instantiate(t->root, {0, 0, 0}, Math::Identity());
   Bomb* bomb = w->GetComponent<Bomb>();
   // Measure from the critters' positions: place the bomb exactly between a and b.
-  w->transform().SetPosition({(a->transform()->position().x + b->transform()->position().x) / 2, a->transform()->position().y,
-                              0});
+  w->transform().SetPosition(
+      {(a->transform()->position().x + b->transform()->position().x) / 2, a->transform()->position().y, 0});
   spared->transform()->SetPosition({w->transform().position().x, a->transform()->position().y, 1.5f});
   bomb->Detonate();
   Steps(1);
@@ -236,7 +236,8 @@ TEST_F(AbilityTest, ATouchExplodingPlatformBreaksWhenItsOneCritterLeavesIt) {
   // A plank over a gap, level with the ground on both sides.
   json plank = Block("Plank", {1, -0.1f, 0}, {2, 0.2f, 3});
   plank["components"] = {{{"type", "TouchExploding"}}};
-  LoadObjects(json::array({Block("Left", {-5, -0.5f, 0}, {10, 1, 3}), plank, Block("Right", {7, -0.5f, 0}, {10, 1, 3})}));
+  LoadObjects(
+      json::array({Block("Left", {-5, -0.5f, 0}, {10, 1, 3}), plank, Block("Right", {7, -0.5f, 0}, {10, 1, 3})}));
   Ref<Widget> plankObject = Widget::Find("Plank");
   Critter* c = Walker({-2, 0, 0});
   ASSERT_TRUE(StepUntil([&] { return c->transform()->position().x > 1.5f; }, 200));
@@ -281,7 +282,7 @@ TEST_F(AbilityTest, ADeadlyContactMakesARagdollAndEnableRagdollCopesWithMissingB
   Steps(120);
   const Vector3 pelvis = ch->bodyPelvis->widget()->transform().position();
   EXPECT_NEAR(pelvis.x, diedAt, 1.0f);
-  EXPECT_GT(pelvis.y, -0.05f);  // on the floor, not through it
+  EXPECT_GT(pelvis.y, -0.05f);                                                       // on the floor, not through it
   EXPECT_LT(ch->bodyHead->widget()->transform().position().y, headStanding - 0.2f);  // fallen over
   // Some bodies missing: the others still become physical, nothing fails.
   Critter* d = Walker({-5, 0, 0});

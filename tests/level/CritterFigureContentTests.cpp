@@ -2,16 +2,6 @@
 // animator controller that tools/figure/make_figure.py writes, checked as the game uses them
 // (a critter root object with the animator, the figure template below it).
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
@@ -21,6 +11,16 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Widget.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -83,7 +83,7 @@ TEST_F(CritterLocomotionTest, ACritterThatMayOnlyWalkLeftStandsAtAWallWithoutTur
   EXPECT_FLOAT_EQ(c->moveSpeed.x, -2);
   EXPECT_EQ(c->facingDirection, FacingDirection::Left);
   EXPECT_NEAR(c->transform()->position().x, -2.75f, 0.1f);  // against the wall
-  EXPECT_GT(c->cntNoXChanges, 5);                            // stuck, deciding every step
+  EXPECT_GT(c->cntNoXChanges, 5);                           // stuck, deciding every step
 }
 
 TEST_F(CritterLocomotionTest, AFallingCritterLosesTenPercentOfItsXSpeedPerStepAndFallsAtMostNine) {
@@ -123,7 +123,7 @@ TEST_F(CritterLocomotionTest, PressedAgainstSomethingForSixStepsItDecides) {
     Steps(1);
     ++steps;
   }
-  EXPECT_EQ(steps, 7);  // the first step still moves; then 6 without change
+  EXPECT_EQ(steps, 7);                  // the first step still moves; then 6 without change
   EXPECT_TRUE(c->walkingOverObstacle);  // nothing in the box ahead: it tries to climb
 }
 
@@ -138,7 +138,7 @@ TEST_F(CritterLocomotionTest, ItsScreenPositionIsItsBodyAsTheCameraSeesIt) {
   Floor();
   Critter* c = SpawnCritter({0, 0, 0});
   Vector3 p = c->GetScreenPosition();
-  EXPECT_NEAR(p.x, 640, 0.5f);       // straight ahead of the camera in x
+  EXPECT_NEAR(p.x, 640, 0.5f);  // straight ahead of the camera in x
   EXPECT_GT(p.y, 200);
-  EXPECT_NEAR(p.z, 16, 0.01f);       // depth in world units
+  EXPECT_NEAR(p.z, 16, 0.01f);  // depth in world units
 }

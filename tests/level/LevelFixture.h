@@ -30,7 +30,9 @@ class LevelTest : public ::testing::Test {
 
   /// A block from the "Block" template: centre and size.
   static nlohmann::json Block(const std::string& name, Vector3 centre, Vector3 size) {
-    return {{"template", "Block"}, {"name", name}, {"position", {centre.x, centre.y, centre.z}},
+    return {{"template", "Block"},
+            {"name", name},
+            {"position", {centre.x, centre.y, centre.z}},
             {"scale", {size.x, size.y, size.z}}};
   }
   /// Loads a scene of these root objects (plus a camera looking at the origin).

@@ -13,9 +13,10 @@ class LevelRunnerTest : public LevelTest {};
 TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
   std::vector<ReplayEvent> ev;
   std::string error;
-  ASSERT_TRUE(LevelRunner::ParseReplay(
-      "{\"frame\": 3, \"type\": \"down\", \"x\": 10, \"y\": 20.5}\n\n{\"frame\": 4, \"type\": \"key\", \"key\": \"1\"}\n", ev,
-      error))
+  ASSERT_TRUE(
+      LevelRunner::ParseReplay("{\"frame\": 3, \"type\": \"down\", \"x\": 10, \"y\": 20.5}\n\n{\"frame\": 4, \"type\": "
+                               "\"key\", \"key\": \"1\"}\n",
+                               ev, error))
       << error;
   ASSERT_EQ(ev.size(), 2u);
   EXPECT_EQ(ev[0].kind, ReplayEvent::Kind::Down);
@@ -27,15 +28,16 @@ TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
   };
   const std::string longLine =
       "{\"frame\": 1, \"type\": \"key\", \"key\": \"" + std::string(ParseLimits::maxLineBytes, 'k') + "\"}";
-  for (const Case& c : {Case{"not json", "line 1: not a JSON object"},
-                        Case{"{\"frame\": 1, \"type\": \"down\", \"x\": 1e400, \"y\": 0}", "line 1: not a JSON"},
-                        Case{"\n" + longLine, "line 2: longer than 16384 bytes"},
-                        Case{std::string(ParseLimits::maxDocumentBytes + 1, '\n'), "larger than 16777216 bytes"},
-                        Case{"{\"frame\": 0, \"type\": \"key\", \"key\": \"1\"}", "line 1: \"frame\""},
-                        Case{"{\"frame\": 2, \"type\": \"tap\"}", "unknown type"},
-                        Case{"{\"frame\": 2, \"type\": \"down\", \"x\": 1}", "needs numbers"},
-                        Case{"{\"frame\": 5, \"type\": \"key\", \"key\": \"a\"}\n{\"frame\": 4, \"type\": \"key\", \"key\": \"a\"}",
-                             "line 2: frames must not go back"}}) {
+  for (const Case& c :
+       {Case{"not json", "line 1: not a JSON object"},
+        Case{"{\"frame\": 1, \"type\": \"down\", \"x\": 1e400, \"y\": 0}", "line 1: not a JSON"},
+        Case{"\n" + longLine, "line 2: longer than 16384 bytes"},
+        Case{std::string(ParseLimits::maxDocumentBytes + 1, '\n'), "larger than 16777216 bytes"},
+        Case{"{\"frame\": 0, \"type\": \"key\", \"key\": \"1\"}", "line 1: \"frame\""},
+        Case{"{\"frame\": 2, \"type\": \"tap\"}", "unknown type"},
+        Case{"{\"frame\": 2, \"type\": \"down\", \"x\": 1}", "needs numbers"},
+        Case{"{\"frame\": 5, \"type\": \"key\", \"key\": \"a\"}\n{\"frame\": 4, \"type\": \"key\", \"key\": \"a\"}",
+             "line 2: frames must not go back"}}) {
     SCOPED_TRACE(c.text.substr(0, 80));
     error.clear();
     EXPECT_FALSE(LevelRunner::ParseReplay(c.text, ev, error));
@@ -47,14 +49,18 @@ TEST_F(LevelRunnerTest, AWonLevelLeadsToTheNextOneAndALostOneStartsOver) {
   env.WriteContent("build.json", R"({"scenes": ["Menu", "Level_97", "Level_98"]})");
   auto level = [](int goalQuota, float timeLeft) {
     // A spawner that waits keeps the level from ending before its time.
-    return nlohmann::json{
-        {"objects",
-         {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", timeLeft}}}}},
-          {{"template", "Spawner"}, {"name", "Spawner"}, {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
-          {{"template", "Goal"}, {"name", "Goal"}, {"position", {5, 0, 0}}, {"components", {{{"type", "Goal"}, {"crittersRequired", goalQuota}}}}}}}}
+    return nlohmann::json{{"objects",
+                           {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", timeLeft}}}}},
+                            {{"template", "Spawner"},
+                             {"name", "Spawner"},
+                             {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
+                            {{"template", "Goal"},
+                             {"name", "Goal"},
+                             {"position", {5, 0, 0}},
+                             {"components", {{{"type", "Goal"}, {"crittersRequired", goalQuota}}}}}}}}
         .dump();
   };
-  env.WriteContent("scenes/Level_97.json", level(0, 10));  // nothing required: won at once
+  env.WriteContent("scenes/Level_97.json", level(0, 10));    // nothing required: won at once
   env.WriteContent("scenes/Level_98.json", level(1, 1.0f));  // nobody comes: lost
   auto runner = std::make_unique<LevelRunner>(engine());
   LevelRunner* r = runner.get();
@@ -115,7 +121,8 @@ TEST(LevelSoundTest, TheGoalSoundStartsWithinTwoFramesOfTheFirstCritterInTheGoal
   for (std::int64_t off = std::max<std::int64_t>(0, around - 5000); off < around + 5000; off += 4) {
     if (static_cast<size_t>(off + static_cast<std::int64_t>(n)) * 2 > mix.size()) break;
     double dot = 0;
-    for (size_t i = 0; i < n; i += 2) dot += static_cast<double>(mix[(static_cast<size_t>(off) + i) * 2]) * g[i * static_cast<size_t>(ch)];
+    for (size_t i = 0; i < n; i += 2)
+      dot += static_cast<double>(mix[(static_cast<size_t>(off) + i) * 2]) * g[i * static_cast<size_t>(ch)];
     if (dot > bestScore) {
       bestScore = dot;
       best = off;
@@ -124,7 +131,9 @@ TEST(LevelSoundTest, TheGoalSoundStartsWithinTwoFramesOfTheFirstCritterInTheGoal
   ASSERT_GE(best, 0);
   // The frame whose samples hold the onset.
   int onsetFrame = 0;
-  while (onsetFrame < static_cast<int>(frameEnd.size()) && frameEnd[static_cast<size_t>(onsetFrame)] <= static_cast<std::uint64_t>(best))
+  while (onsetFrame < static_cast<int>(frameEnd.size()) &&
+         frameEnd[static_cast<size_t>(onsetFrame)] <= static_cast<std::uint64_t>(best))
     ++onsetFrame;
-  EXPECT_LE(std::abs(onsetFrame - goalFrame), 2) << "goal in frame " << goalFrame << ", sound from frame " << onsetFrame;
+  EXPECT_LE(std::abs(onsetFrame - goalFrame), 2)
+      << "goal in frame " << goalFrame << ", sound from frame " << onsetFrame;
 }

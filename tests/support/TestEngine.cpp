@@ -4,11 +4,12 @@
 #include "platform/files/Paths.h"
 #include "platform/render/Screen.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,8 @@ fs::path MakeTempRoot() {
   fs::path base = fs::temp_directory_path() / "critters-tests";
   fs::create_directories(base);
   for (;;) {
-    fs::path p = base / ("t" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd() % 100000));
+    fs::path p = base / ("t" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                         std::to_string(rd() % 100000));
     if (fs::create_directory(p)) return p;
   }
 }

@@ -69,7 +69,8 @@ TEST_F(CrittersStoreTest, EncryptThenDecryptAndGetReadTheStore) {
     const char* key;
     const char* printed;
   };
-  for (Case c : {Case{"ads/pacing", "30\n"}, Case{"Name", "Critter & co\n"}, Case{"When", "2024-03-05T13:30:00.0000000Z\n"}}) {
+  for (Case c :
+       {Case{"ads/pacing", "30\n"}, Case{"Name", "Critter & co\n"}, Case{"When", "2024-03-05T13:30:00.0000000Z\n"}}) {
     r = Run({"get", Path("gameData.plist"), c.key});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, c.printed) << c.key;

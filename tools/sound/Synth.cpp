@@ -25,8 +25,12 @@ double Osc::Next(double freq) {
   const double dt = std::clamp(freq / kRate, 0.0, 0.49);
   double v = 0;
   switch (wave_) {
-    case Sine: v = std::sin(kTau * phase_); break;
-    case Saw: v = 2.0 * phase_ - 1.0 - PolyBlep(phase_, dt); break;
+    case Sine:
+      v = std::sin(kTau * phase_);
+      break;
+    case Saw:
+      v = 2.0 * phase_ - 1.0 - PolyBlep(phase_, dt);
+      break;
     case Square:
     case Pulse25: {
       const double width = wave_ == Square ? 0.5 : 0.25;
@@ -72,9 +76,12 @@ double Filter::Next(double in, double cutoff, double q) {
     band_ += f * high;
   }
   switch (kind_) {
-    case LowPass: return low_;
-    case HighPass: return high;
-    case BandPass: return band_;
+    case LowPass:
+      return low_;
+    case HighPass:
+      return high;
+    case BandPass:
+      return band_;
   }
   return low_;
 }

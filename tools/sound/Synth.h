@@ -129,6 +129,7 @@ class Reverb {
 
 /// Writes 16-bit PCM; samples are interleaved when `channels` is 2. Scales so the peak sits at
 /// `peak` (0..1) of full scale.
-bool WriteWav(const std::string& file, const std::vector<double>& samples, int channels, double peak, std::string& error);
+bool WriteWav(const std::string& file, const std::vector<double>& samples, int channels, double peak,
+              std::string& error);
 
 }  // namespace synth

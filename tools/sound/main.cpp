@@ -160,10 +160,14 @@ void RenderCrowd(const json& L, std::vector<double>& out) {
     RenderLayer(one, out);
   }
   for (int c = 0; c < claps; ++c) {
-    json clap = {{"type", "noise"},   {"start", start + rnd.Range(0.05, held)},
-                 {"length", 0.004},   {"release", 0.05},
-                 {"filter", "bandpass"}, {"cutoff", rnd.Range(1200.0, 2200.0)},
-                 {"q", 1.5},          {"gain", gain * rnd.Range(0.6, 1.2)},
+    json clap = {{"type", "noise"},
+                 {"start", start + rnd.Range(0.05, held)},
+                 {"length", 0.004},
+                 {"release", 0.05},
+                 {"filter", "bandpass"},
+                 {"cutoff", rnd.Range(1200.0, 2200.0)},
+                 {"q", 1.5},
+                 {"gain", gain * rnd.Range(0.6, 1.2)},
                  {"seed", 300 + c}};
     RenderLayer(clap, out);
   }
@@ -200,8 +204,8 @@ int Effects(const std::string& recipes, const std::string& outDir) {
 // Music: sections of note lines per track, played in order.
 
 struct Note {
-  double beat;               // start, in beats from the song's start
-  double beats;              // held
+  double beat;                       // start, in beats from the song's start
+  double beats;                      // held
   std::vector<std::string> pitches;  // note names, or drum names
 };
 
@@ -234,13 +238,20 @@ void RenderNote(const std::string& instrument, double f, double held, double vel
                 std::vector<double>& out, std::uint32_t seed) {
   Adsr env;
   double tail = 0;
-  if (instrument == "lead") env = {0.01, 0.25, 0.55, 0.08};
-  else if (instrument == "flute") env = {0.05, 0.2, 0.8, 0.12};
-  else if (instrument == "bass") env = {0.005, 0.2, 0.45, 0.06};
-  else if (instrument == "pad") env = {0.35, 0.6, 0.75, 0.7};
-  else if (instrument == "pluck") env = {0.001, 0, 1, 0.08}, tail = 1.2;
-  else if (instrument == "bell") env = {0.001, 0, 1, 0.05}, tail = 1.6;
-  else if (instrument == "marimba") env = {0.001, 0, 1, 0.05}, tail = 0.6;
+  if (instrument == "lead")
+    env = {0.01, 0.25, 0.55, 0.08};
+  else if (instrument == "flute")
+    env = {0.05, 0.2, 0.8, 0.12};
+  else if (instrument == "bass")
+    env = {0.005, 0.2, 0.45, 0.06};
+  else if (instrument == "pad")
+    env = {0.35, 0.6, 0.75, 0.7};
+  else if (instrument == "pluck")
+    env = {0.001, 0, 1, 0.08}, tail = 1.2;
+  else if (instrument == "bell")
+    env = {0.001, 0, 1, 0.05}, tail = 1.6;
+  else if (instrument == "marimba")
+    env = {0.001, 0, 1, 0.05}, tail = 0.6;
   const double length = env.Length(held) + tail;
   const size_t n = static_cast<size_t>(length * kRate);
   if (out.size() < at + n) out.resize(at + n, 0.0);
@@ -418,8 +429,9 @@ int Music(const std::string& songFile, const std::string& outFile) {
 
 int main(int argc, char** argv) {
   if (argc != 4 || (std::string(argv[1]) != "effects" && std::string(argv[1]) != "music")) {
-    std::fprintf(stderr, "usage: critters-soundgen effects RECIPES.json OUTDIR\n"
-                         "       critters-soundgen music SONG.json OUT.wav\n");
+    std::fprintf(stderr,
+                 "usage: critters-soundgen effects RECIPES.json OUTDIR\n"
+                 "       critters-soundgen music SONG.json OUT.wav\n");
     return 2;
   }
   try {

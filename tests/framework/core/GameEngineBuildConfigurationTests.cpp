@@ -1,5 +1,4 @@
 #include "framework/core/GameEngineBuildConfiguration.h"
-
 #include "framework/core/GameEngineBuildSettings.h"
 #include "framework/core/GameEngineConfiguration.h"
 #include "framework/core/PlatformSpecific.h"

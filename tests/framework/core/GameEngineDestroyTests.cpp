@@ -1,5 +1,4 @@
 #include "framework/core/GameEngineDestroy.h"
-
 #include "framework/core/GameEngineGameProfile.h"
 #include "framework/services/GameEngineQuality.h"
 #include "platform/core/Widget.h"
@@ -19,7 +18,7 @@ TEST_F(DestroyTest, DestroyRemovesItsObjectOnlyInANonDebugBuild) {
     // A development profile in the scene, as the framework finds one without a game provider.
     env.LoadSceneText(debug ? "Debug" : "Release", R"({"objects": [
         {"name": "GameProfile", "components": [{"type": "GameEngineGameProfileBase", "isDebugBuild": )" +
-                                                     std::string(debug ? "true" : "false") + R"(}]},
+                                                       std::string(debug ? "true" : "false") + R"(}]},
         {"name": "Marked", "components": [{"type": "GameEngineDestroy", "ifNonDebug": true}]},
         {"name": "Unmarked", "components": [{"type": "GameEngineDestroy", "ifDebug": true, "ifEditor": true}]}]})");
     env.Step(1);

@@ -1,5 +1,4 @@
 #include "framework/core/GameEngineSingleton.h"
-
 #include "platform/core/Log.h"
 #include "tests/support/TestEngine.h"
 
@@ -104,7 +103,8 @@ TEST_F(SingletonTest, AMissingTemplateGivesAnEmptyObjectWithoutComplaint) {
 }
 
 TEST_F(SingletonTest, AServicePlacedInTheSceneIsTheInstanceAndIsKept) {
-  env.LoadSceneText("Placed", R"({"objects": [{"name": "Holder", "components": [{"type": "PlainService", "value": 9}]}]})");
+  env.LoadSceneText("Placed",
+                    R"({"objects": [{"name": "Holder", "components": [{"type": "PlainService", "value": 9}]}]})");
   PlainService* s = PlainService::Instance();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->value, 9);

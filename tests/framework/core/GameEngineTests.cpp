@@ -1,5 +1,4 @@
 #include "framework/core/GameEngine.h"
-
 #include "framework/data/GameEngineStorage.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineFacebook.h"
@@ -81,8 +80,10 @@ class GameEngineTest : public EngineTest {
   void UseBuildSettings(const std::string& configurations, const std::string& active) {
     env.WriteContent("templates/GameEngineBuildSettings.json",
                      R"({"name": "GameEngineBuildSettings", "components": [{"type": "GameEngineBuildSettings",
-                         "activeConfigurationName": ")" + active + R"(", "storageKey": "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5",
-                         "configurations": )" + configurations + "}]}");
+                         "activeConfigurationName": ")" +
+                         active + R"(", "storageKey": "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5",
+                         "configurations": )" +
+                         configurations + "}]}");
   }
 };
 
@@ -91,10 +92,10 @@ class GameEngineTest : public EngineTest {
 TEST_F(GameEngineTest, StartUpBringsTheServicesUpInOrder) {
   GameEngine* core = GameEngine::Instance();
   ASSERT_NE(core, nullptr);
-  EXPECT_EQ(gOrder, (std::vector<std::string>{"profile", "cache", "social+facebook", "analytics+analytics", "appconfig",
-                                              "storage+storage", "device", "quality", "ads", "leaderboards+gamecenter",
-                                              "newsfeed", "audio", "subscription", "input", "recording+record",
-                                              "autoplay"}));
+  EXPECT_EQ(gOrder,
+            (std::vector<std::string>{"profile", "cache", "social+facebook", "analytics+analytics", "appconfig",
+                                      "storage+storage", "device", "quality", "ads", "leaderboards+gamecenter",
+                                      "newsfeed", "audio", "subscription", "input", "recording+record", "autoplay"}));
   EXPECT_EQ(Time::targetFrameRate(), 60);
   EXPECT_EQ(Time::sleepTimeout(), -1);
   ASSERT_NE(GameEngine::buildConfiguration(), nullptr);
@@ -124,9 +125,9 @@ TEST_F(GameEngineTest, ABuildWithoutAnActiveConfigurationLogsEachTimeItIsAskedFo
   LogCapture log;
   EXPECT_EQ(GameEngine::buildConfiguration(), nullptr);
   EXPECT_EQ(GameEngine::gameConfiguration(), nullptr);
-  EXPECT_EQ(log.Count(LogLevel::Error,
-                      "GameEngine: Build error. No configuration active or missing. Built with: 'Missing'"),
-            2);
+  EXPECT_EQ(
+      log.Count(LogLevel::Error, "GameEngine: Build error. No configuration active or missing. Built with: 'Missing'"),
+      2);
 }
 
 TEST_F(GameEngineTest, TheFirstConfigurationWithTheActiveNameWins) {
@@ -203,7 +204,7 @@ TEST_F(GameEngineTest, TheRatingPromptGetsTheGamesValuesAndDecidesItself) {
   now += 4 * 3600;
   core->AskToRateApp(false);  // five hours between prompts
   EXPECT_EQ(shown.size(), 1u);
-  now -= 10 * 3600;           // a clock set back counts as no time
+  now -= 10 * 3600;  // a clock set back counts as no time
   core->AskToRateApp(false);
   EXPECT_EQ(shown.size(), 1u);
 }

@@ -4,14 +4,6 @@
 // picture requests answer "none", and nothing is written outside the download cache (nor in
 // it, for a download that failed).
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <thread>
-
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineDownload.h"
@@ -21,6 +13,14 @@
 #include "tests/support/StorageFixture.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -71,9 +71,7 @@ class DownloadFaultTest : public EngineTest {
     WebRequest::settings().timeoutSeconds = 0.6;
   }
 
-  void UseAddress(const std::string& url) {
-    WriteBuildSettingsWithConfigAddress(env, url);
-  }
+  void UseAddress(const std::string& url) { WriteBuildSettingsWithConfigAddress(env, url); }
 
   /// Steps frames until `done` holds (or 10 s of real time); false when it never did.
   bool StepUntil(const std::function<bool()>& done) {

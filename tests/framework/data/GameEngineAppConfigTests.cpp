@@ -1,12 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <chrono>
-#include <ctime>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <thread>
-
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineStorage.h"
@@ -17,6 +8,15 @@
 #include "tests/support/StorageFixture.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -38,9 +38,7 @@ class AppConfigTest : public EngineTest {
   void SetUp() override { server.Serve("/config.plist", kGoodConfig, "application/xml"); }
 
   /// A build configuration whose configuration address is `url`.
-  void UseAddress(const std::string& url) {
-    WriteBuildSettingsWithConfigAddress(env, url);
-  }
+  void UseAddress(const std::string& url) { WriteBuildSettingsWithConfigAddress(env, url); }
   /// Makes the service through the application core, as the game does.
   GameEngineAppConfig* Start(const std::string& path = "/config.plist") {
     UseAddress(server.Url(path));

@@ -1,5 +1,4 @@
 #include "framework/data/GameEngineCrypt.h"
-
 #include "platform/files/Files.h"
 #include "tests/support/StorageFixture.h"
 #include "tests/support/Subprocess.h"
@@ -58,7 +57,8 @@ TEST(GameEngineCryptTest, Base64RoundTrips) {
     const char* plain;
     const char* base64;
   };
-  for (Case c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foobar", "Zm9vYmFy"}}) {
+  for (Case c :
+       {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foobar", "Zm9vYmFy"}}) {
     EXPECT_EQ(GameEngineCrypt::ToBase64(c.plain), c.base64);
     auto back = GameEngineCrypt::FromBase64(c.base64);
     ASSERT_TRUE(back);
@@ -92,8 +92,8 @@ TEST(GameEngineCryptTest, InteroperatesWithTheOpenSslCommandLine) {
 
   // The command line's own padding (PKCS#7) is a valid fill for us.
   ASSERT_TRUE(Files::WriteText(plain, text));
-  r = RunProcess({"openssl", "enc", "-e", "-aes-256-ecb", "-K", HexOf(kKey), "-in", plain.string(), "-out",
-                  theirs.string()});
+  r = RunProcess(
+      {"openssl", "enc", "-e", "-aes-256-ecb", "-K", HexOf(kKey), "-in", plain.string(), "-out", theirs.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(Files::ReadBytes(theirs, bytes));

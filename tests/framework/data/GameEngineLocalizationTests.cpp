@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <set>
-
 #include "framework/core/GameEngineGameProfile.h"
 #include "framework/data/GameEngineLocalization.h"
 #include "framework/data/GameEngineLocalizeInputField.h"
@@ -14,6 +9,11 @@
 #include "platform/core/Widget.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -135,8 +135,8 @@ TEST_F(LocalizationTest, LongLinesSplitWithoutExhaustingTheStackAndTooLongOnesAr
   const std::size_t limit = ParseLimits::maxLineBytes;
   std::string longCell(limit / 2 - 16, 'x');
   std::string tooLong(limit * 6, 'y');
-  std::string table = "English;German\nlong;" + longCell + ";\"" + longCell + ";" + "\"\n" + "huge;" + tooLong +
-                      "\nPlay;Spielen\n";
+  std::string table =
+      "English;German\nlong;" + longCell + ";\"" + longCell + ";" + "\"\n" + "huge;" + tooLong + "\nPlay;Spielen\n";
   LogCapture log;
   auto* l = Make(table);
   ASSERT_EQ(l->localizationMap.size(), 2u);

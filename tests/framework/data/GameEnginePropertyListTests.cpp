@@ -1,5 +1,4 @@
 #include "framework/data/GameEnginePropertyList.h"
-
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
@@ -69,16 +68,15 @@ TEST_F(PropertyListTest, WritesTheSingleLineFormatWithEveryKind) {
   d.setBool("F", false);
   d.setDate("When", *DateTime::FromUtc(2024, 3, 5, 13, 30, 0, 1234567));
   d.setString("Empty", "");
-  EXPECT_EQ(d.SaveToString(),
-            Doc("<key>S</key><string>a&lt;b&amp;c</string><key>I</key><integer>-42</integer>"
-                "<key>D</key><real>0.1</real><key>T</key><true/><key>F</key><false/>"
-                "<key>When</key><date>2024-03-05T13:30:00.1234567Z</date><key>Empty</key><string/>"));
+  EXPECT_EQ(d.SaveToString(), Doc("<key>S</key><string>a&lt;b&amp;c</string><key>I</key><integer>-42</integer>"
+                                  "<key>D</key><real>0.1</real><key>T</key><true/><key>F</key><false/>"
+                                  "<key>When</key><date>2024-03-05T13:30:00.1234567Z</date><key>Empty</key><string/>"));
 }
 
 TEST_F(PropertyListTest, NestedDocumentsAndArraysSurviveARoundTrip) {
-  std::string text = Doc(
-      "<key>Ads</key><dict><key>Pacing</key><dict><key>X</key><integer>3</integer></dict></dict>"
-      "<key>List</key><array><integer>1</integer><real>2.5</real><string>three</string><array/><dict/></array>");
+  std::string text =
+      Doc("<key>Ads</key><dict><key>Pacing</key><dict><key>X</key><integer>3</integer></dict></dict>"
+          "<key>List</key><array><integer>1</integer><real>2.5</real><string>three</string><array/><dict/></array>");
   GameEnginePropertyList d = Loaded(text);
   EXPECT_EQ(d.SaveToString(), text);
   GameEnginePropertyList copy = d;  // deep
@@ -118,8 +116,9 @@ TEST_F(PropertyListTest, DocumentsOfOtherWritersLoad) {
 // Keys and paths
 
 TEST_F(PropertyListTest, KeysIgnoreCaseAlongTheWholePathAndKeepTheirFirstText) {
-  GameEnginePropertyList d = Loaded(Doc("<key>Ads</key><dict><key>Pacing</key><dict><key>X</key><integer>5</integer>"
-                                        "</dict></dict>"));
+  GameEnginePropertyList d =
+      Loaded(Doc("<key>Ads</key><dict><key>Pacing</key><dict><key>X</key><integer>5</integer>"
+                 "</dict></dict>"));
   EXPECT_EQ(d.getInt("ads/pacing/x", 0), 5);
   EXPECT_EQ(d.getInt("ADS/PACING/X", 0), 5);
   d.setInt("ADS", 1);
@@ -142,14 +141,15 @@ TEST_F(PropertyListTest, SettersStoreFlatKeysWhileGettersFollowPaths) {
 }
 
 TEST_F(PropertyListTest, PathLookupsAnswerWithTheDefaultWhereTheyFindNothing) {
-  GameEnginePropertyList d = Loaded(Doc("<key>A</key><dict><key>B</key><integer>2</integer></dict>"
-                                        "<key>P</key><integer>1</integer>"));
+  GameEnginePropertyList d =
+      Loaded(Doc("<key>A</key><dict><key>B</key><integer>2</integer></dict>"
+                 "<key>P</key><integer>1</integer>"));
   struct Case {
     const char* path;
     int expected;
   };
-  for (Case c : {Case{"A/B", 2}, Case{"A//B", -1}, Case{"A/B/", -1}, Case{"/A/B", -1}, Case{"A/C", -1},
-                 Case{"P/X", -1}, Case{"Z", -1}})
+  for (Case c : {Case{"A/B", 2}, Case{"A//B", -1}, Case{"A/B/", -1}, Case{"/A/B", -1}, Case{"A/C", -1}, Case{"P/X", -1},
+                 Case{"Z", -1}})
     EXPECT_EQ(d.getInt(c.path, -1), c.expected) << c.path;
   // A path may end at a document.
   auto v = d.GetValueForPath("A", std::nullopt);
@@ -164,12 +164,12 @@ TEST_F(PropertyListTest, PathLookupsAnswerWithTheDefaultWhereTheyFindNothing) {
 
 TEST_F(PropertyListTest, TheSameKeyTwiceCombinesByKind) {
   LogCapture log;
-  GameEnginePropertyList d = Loaded(Doc(
-      "<key>Kind</key><integer>1</integer><key>Kind</key><real>1.5</real>"
-      "<key>List</key><array><integer>1</integer></array><key>List</key><array><integer>2</integer></array>"
-      "<key>Doc</key><dict><key>a</key><integer>1</integer><key>b</key><integer>1</integer></dict>"
-      "<key>Doc</key><dict><key>b</key><integer>2</integer><key>c</key><integer>3</integer></dict>"
-      "<key>Plain</key><string>first</string><key>Plain</key><string>second</string>"));
+  GameEnginePropertyList d =
+      Loaded(Doc("<key>Kind</key><integer>1</integer><key>Kind</key><real>1.5</real>"
+                 "<key>List</key><array><integer>1</integer></array><key>List</key><array><integer>2</integer></array>"
+                 "<key>Doc</key><dict><key>a</key><integer>1</integer><key>b</key><integer>1</integer></dict>"
+                 "<key>Doc</key><dict><key>b</key><integer>2</integer><key>c</key><integer>3</integer></dict>"
+                 "<key>Plain</key><string>first</string><key>Plain</key><string>second</string>"));
   EXPECT_EQ(KindOf(*d.Find("Kind")), PlistKind::Float);  // another kind replaces, with a warning
   EXPECT_EQ(log.Count(LogLevel::Warning,
                       "GameEnginePropertyList: value type mismatch for overlapping key (will replace old value with "
@@ -207,11 +207,11 @@ TEST_F(PropertyListTest, DoublesAreWrittenWithFifteenDigitsAndReadBackAsFloats) 
 }
 
 TEST_F(PropertyListTest, GettersConvertBetweenKinds) {
-  GameEnginePropertyList d = Loaded(Doc(
-      "<key>Yes</key><string>YES</string><key>TrueText</key><string>true</string><key>One</key><string>1</string>"
-      "<key>Int1</key><integer>1</integer><key>Zero</key><real>0</real><key>Half</key><real>2.5</real>"
-      "<key>Half2</key><real>3.5</real><key>Neg</key><real>-2.5</real><key>Num</key><string> 42 </string>"
-      "<key>Flag</key><true/><key>Big</key><real>3e10</real>"));
+  GameEnginePropertyList d = Loaded(
+      Doc("<key>Yes</key><string>YES</string><key>TrueText</key><string>true</string><key>One</key><string>1</string>"
+          "<key>Int1</key><integer>1</integer><key>Zero</key><real>0</real><key>Half</key><real>2.5</real>"
+          "<key>Half2</key><real>3.5</real><key>Neg</key><real>-2.5</real><key>Num</key><string> 42 </string>"
+          "<key>Flag</key><true/><key>Big</key><real>3e10</real>"));
   EXPECT_TRUE(d.getBool("Yes", false));
   EXPECT_FALSE(d.getBool("TrueText", true));  // only "yes" is true among strings
   EXPECT_FALSE(d.getBool("One", true));
@@ -229,8 +229,9 @@ TEST_F(PropertyListTest, GettersConvertBetweenKinds) {
 }
 
 TEST_F(PropertyListTest, AValueThatDoesNotConvertIsRaisedNotDefaulted) {
-  GameEnginePropertyList d = Loaded(Doc("<key>Text</key><string>abc</string><key>Doc</key><dict/>"
-                                        "<key>Big</key><real>3e10</real><key>N</key><integer>3</integer>"));
+  GameEnginePropertyList d =
+      Loaded(Doc("<key>Text</key><string>abc</string><key>Doc</key><dict/>"
+                 "<key>Big</key><real>3e10</real><key>N</key><integer>3</integer>"));
   EXPECT_THROW(d.getInt("Text", 0), PropertyListConversionError);
   EXPECT_THROW(d.getDouble("Text", 0), PropertyListConversionError);
   EXPECT_THROW(d.getInt("Doc", 0), PropertyListConversionError);
@@ -258,15 +259,21 @@ TEST_F(PropertyListTest, MalformedDocumentsFailWithTheirMessages) {
   };
   const std::vector<Case> cases = {
       {"not xml", "<plist><dict>", {}},
-      {"no plist root", "<?xml version=\"1.0\"?><dict/>",
+      {"no plist root",
+       "<?xml version=\"1.0\"?><dict/>",
        {"GameEnginePropertyList: plist file missing <plist> nodes. (text)"}},
-      {"root not a dict", kHead + "<array/></plist>", {"GameEnginePropertyList: missing root dict from plist from text"}},
-      {"comment breaks the pairing", Doc("<!-- c --><key>a</key><integer>1</integer>"),
+      {"root not a dict",
+       kHead + "<array/></plist>",
+       {"GameEnginePropertyList: missing root dict from plist from text"}},
+      {"comment breaks the pairing",
+       Doc("<!-- c --><key>a</key><integer>1</integer>"),
        {"GameEnginePropertyList: the plist being loaded may be corrupt."}},
-      {"empty key", Doc("<key></key><integer>1</integer>"),
+      {"empty key",
+       Doc("<key></key><integer>1</integer>"),
        {"GameEnginePropertyList: attempted to AddKeyValueToDict() with null objects.",
         "GameEnginePropertyList: failed to add key value to dict when loading plist from dict"}},
-      {"unknown value element", Doc("<key>a</key><number>1</number>"),
+      {"unknown value element",
+       Doc("<key>a</key><number>1</number>"),
        {"GameEnginePropertyList: attempted to load a value from a non value type node: Element, number",
         "GameEnginePropertyList: did not load plist value correctly for key in node: a, Element"}},
       {"integer beyond 32 bits", Doc("<key>a</key><integer>2147483648</integer>"), {}},
@@ -285,8 +292,9 @@ TEST_F(PropertyListTest, MalformedDocumentsFailWithTheirMessages) {
 
 TEST_F(PropertyListTest, AStrictLoadThatFailsKeepsTheEntriesReadBefore) {
   GameEnginePropertyList d;
-  EXPECT_FALSE(d.LoadFromString(Doc("<key>a</key><integer>1</integer><key>b</key><integer>x</integer>"
-                                    "<key>c</key><integer>3</integer>")));
+  EXPECT_FALSE(
+      d.LoadFromString(Doc("<key>a</key><integer>1</integer><key>b</key><integer>x</integer>"
+                           "<key>c</key><integer>3</integer>")));
   EXPECT_EQ(d.getInt("a", 0), 1);
   EXPECT_FALSE(d.ContainsKey("c"));
 }
@@ -309,7 +317,8 @@ TEST_F(PropertyListTest, FilesLoadWithTheirPathInTheMessages) {
   auto file = env.dataDir() / "noroot.plist";
   ASSERT_TRUE(Files::WriteText(file, kHead + "<array/></plist>"));
   EXPECT_FALSE(d.LoadFromFile(file));
-  EXPECT_EQ(log.Count(LogLevel::Error, "GameEnginePropertyList: missing root dict from plist file: " + file.string()), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEnginePropertyList: missing root dict from plist file: " + file.string()),
+            1);
 }
 
 TEST_F(PropertyListTest, EncryptedFilesRoundTripAndAWrongKeyIsReported) {
@@ -367,12 +376,12 @@ TEST_F(PropertyListTest, DeeplyNestedAndHugeDocumentsFailCleanly) {
 
 TEST_F(PropertyListTest, SalvagingKeepsEveryEntryThatConverts) {
   GameEnginePropertyList d;
-  auto r = d.LoadSalvaging(Doc(
-      "<key>a</key><integer>1</integer><key>bad</key><integer>12x</integer><key>b</key><integer>2</integer>"
-      "<!-- stray --><key>c</key><string>three</string>"
-      "<key>Nested</key><dict><key>ok</key><true/><key>when</key><date>yesterday</date></dict>"
-      "<key>List</key><array><integer>1</integer><real>oops</real><integer>3</integer></array>"
-      "<key>lonely</key><key>d</key><integer>4</integer>"));
+  auto r = d.LoadSalvaging(
+      Doc("<key>a</key><integer>1</integer><key>bad</key><integer>12x</integer><key>b</key><integer>2</integer>"
+          "<!-- stray --><key>c</key><string>three</string>"
+          "<key>Nested</key><dict><key>ok</key><true/><key>when</key><date>yesterday</date></dict>"
+          "<key>List</key><array><integer>1</integer><real>oops</real><integer>3</integer></array>"
+          "<key>lonely</key><key>d</key><integer>4</integer>"));
   EXPECT_TRUE(r.parsed);
   EXPECT_EQ(d.getInt("a", 0), 1);
   EXPECT_EQ(d.getInt("b", 0), 2);
@@ -411,8 +420,9 @@ TEST_F(PropertyListTest, NumbersUseADotUnderAGermanLocale) {
   EXPECT_NE(text.find("<real>1234567.25</real>"), std::string::npos) << text;
   EXPECT_EQ(d.getString("Half", ""), "0.5");
 
-  GameEnginePropertyList down = Loaded(Doc("<key>T</key><real>90.5</real><key>S</key><string>90.5</string>"
-                                           "<key>I</key><string>-12</string>"));
+  GameEnginePropertyList down =
+      Loaded(Doc("<key>T</key><real>90.5</real><key>S</key><string>90.5</string>"
+                 "<key>I</key><string>-12</string>"));
   EXPECT_FLOAT_EQ(down.getFloat("T", 0), 90.5f);
   EXPECT_DOUBLE_EQ(down.getDouble("S", 0), 90.5);
   EXPECT_EQ(down.getInt("I", 0), -12);
@@ -435,9 +445,10 @@ TEST_F(PropertyListTest, DatesAreWrittenInUtcAndReadBackAsTheSameInstant) {
 }
 
 TEST_F(PropertyListTest, DatesCompareAsInstantsAcrossZones) {
-  GameEnginePropertyList d = Loaded(Doc("<key>Z</key><date>2024-03-31T00:30:00Z</date>"
-                                        "<key>Offset</key><date>2024-03-31T02:30:00+02:00</date>"
-                                        "<key>Fraction</key><date>2024-03-31T00:30:00.5Z</date>"));
+  GameEnginePropertyList d =
+      Loaded(Doc("<key>Z</key><date>2024-03-31T00:30:00Z</date>"
+                 "<key>Offset</key><date>2024-03-31T02:30:00+02:00</date>"
+                 "<key>Fraction</key><date>2024-03-31T00:30:00.5Z</date>"));
   EXPECT_EQ(d.getDate("Z", {}), d.getDate("Offset", {}));
   EXPECT_DOUBLE_EQ(d.getDate("Fraction", {}).SecondsSince(d.getDate("Z", {})), 0.5);
   {
@@ -451,8 +462,9 @@ TEST_F(PropertyListTest, DatesCompareAsInstantsAcrossZones) {
 // Maintenance
 
 TEST_F(PropertyListTest, DumpAndRemoveKeys) {
-  GameEnginePropertyList d = Loaded(Doc("<key>A</key><integer>1</integer><key>N</key><dict><key>x</key><true/></dict>"
-                                        "<key>StarsLevel_1</key><integer>2</integer>"));
+  GameEnginePropertyList d =
+      Loaded(Doc("<key>A</key><integer>1</integer><key>N</key><dict><key>x</key><true/></dict>"
+                 "<key>StarsLevel_1</key><integer>2</integer>"));
   LogCapture log;
   d.Dump(0);
   EXPECT_TRUE(log.Contains("'A' => '1'"));
@@ -469,8 +481,9 @@ TEST_F(PropertyListTest, TheTextIsExactlyWhatTheNodeWriterPrints) {
   for (int c = 1; c < 32; ++c)
     if (c != '\r') awkward.push_back(static_cast<char>(c));
   awkward += "&<>\"']]>\x7f\xC3\xBC";
-  GameEnginePropertyList d = Loaded(Doc("<key>N</key><dict><key>L</key><array><integer>1</integer><array/><dict/></array>"
-                                        "<key>E</key><dict/></dict><key>Empty</key><string></string>"));
+  GameEnginePropertyList d =
+      Loaded(Doc("<key>N</key><dict><key>L</key><array><integer>1</integer><array/><dict/></array>"
+                 "<key>E</key><dict/></dict><key>Empty</key><string></string>"));
   d.setString("Awkward", awkward);
   d.setString("Key with <&> and blanks", "x");
   d.setDouble("Big", 1e30);

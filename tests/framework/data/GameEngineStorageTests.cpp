@@ -1,7 +1,6 @@
-#include "framework/data/GameEngineStorage.h"
-
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineCrypt.h"
+#include "framework/data/GameEngineStorage.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
@@ -12,7 +11,6 @@
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,8 +78,10 @@ class StorageTest : public EngineTest {
 
   void UseBuildSettings(const std::string& version, const std::string& bundle = "com.example.critters") {
     env.WriteContent("templates/GameEngineBuildSettings.json", R"({"name": "GameEngineBuildSettings", "components": [
-      {"type": "GameEngineBuildSettings", "activeConfigurationName": "Test", "storageKey": ")" + kKey + R"(",
-       "configurations": [{"configurationName": "Test", "gameVersion": ")" + version + R"(",
+      {"type": "GameEngineBuildSettings", "activeConfigurationName": "Test", "storageKey": ")" +
+                                                                   kKey + R"(",
+       "configurations": [{"configurationName": "Test", "gameVersion": ")" +
+                                                                   version + R"(",
                            "bundleID": ")" + bundle + R"("}]}]})");
   }
 
@@ -125,10 +125,11 @@ TEST_F(StorageTest, ALaterRunKeepsTheStoredValues) {
 }
 
 TEST_F(StorageTest, ANewVersionIsAnUpgradeThatResetsTheRatingPrompt) {
-  WriteStore(Encrypted(PlistText("<key>LastPlayedVersion</key><string>0.9</string>"
-                                 "<key>InstallType</key><string>FREE</string>"
-                                 "<key>InstallDate</key><date>2020-01-02T03:04:05Z</date>"
-                                 "<key>InstallVersionDate</key><date>2020-01-02T03:04:05Z</date>")));
+  WriteStore(
+      Encrypted(PlistText("<key>LastPlayedVersion</key><string>0.9</string>"
+                          "<key>InstallType</key><string>FREE</string>"
+                          "<key>InstallDate</key><date>2020-01-02T03:04:05Z</date>"
+                          "<key>InstallVersionDate</key><date>2020-01-02T03:04:05Z</date>")));
   RatingPrompt::AskToRateAppTimed(99, 0, 0, "t", "m");
   ASSERT_EQ(RatingPrompt::state().launches, 1);
   LogCapture log;
@@ -305,8 +306,9 @@ TEST_F(StorageTest, ASaveKilledAtAnyPointLeavesThePreviousOrTheNewCompleteDocume
 // Stores that do not read
 
 TEST_F(StorageTest, AnUnreadableStoreStartsAFirstRunAndIsSetAside) {
-  std::string good = Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>"
-                                         "<key>Marker</key><integer>7</integer>"));
+  std::string good =
+      Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>"
+                          "<key>Marker</key><integer>7</integer>"));
   std::string random(64, '\0');
   std::mt19937 rng(3);
   for (char& c : random) c = static_cast<char>(rng());
@@ -391,8 +393,9 @@ TEST_F(StorageTest, ANegativeOrBrokenPlayTimeCountsAsZero) {
 // Play time and install type
 
 TEST_F(StorageTest, PlayTimeFollowsTheMonotonicRunClock) {
-  WriteStore(Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>"
-                                 "<key>PlayTimeSeconds</key><integer>100</integer>")));
+  WriteStore(
+      Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>"
+                          "<key>PlayTimeSeconds</key><integer>100</integer>")));
   GameEngineStorage* s = GameEngineStorage::Instance();
   // Headless frames advance the engine's real-time clock by the fixed frame time, far faster
   // than the wall clock: the count follows the run clock, not the time of day.
@@ -529,7 +532,8 @@ void ExpectSame(const PlistValue& a, const PlistValue& b, const std::string& whe
       for (size_t i = 0; i < aa.size(); ++i) ExpectSame(aa[i], ab[i], where + "[" + std::to_string(i) + "]");
       break;
     }
-    default: EXPECT_EQ(a, b) << where;
+    default:
+      EXPECT_EQ(a, b) << where;
   }
 }
 
@@ -549,8 +553,8 @@ TEST_F(StorageTest, TheStoreDecryptsWithOpenSslToAListThatPlistutilReadsIntact) 
   s->Save(true, true);
 
   fs::path plain = env.root() / "plain.plist", binary = env.root() / "store.bin", xml = env.root() / "back.plist";
-  auto r = RunProcess({"openssl", "enc", "-d", "-aes-256-ecb", "-nopad", "-K", HexOf(kKey), "-in",
-                       StoreFile().string(), "-out", plain.string()});
+  auto r = RunProcess({"openssl", "enc", "-d", "-aes-256-ecb", "-nopad", "-K", HexOf(kKey), "-in", StoreFile().string(),
+                       "-out", plain.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::string text;
   ASSERT_TRUE(Files::ReadText(plain, text));

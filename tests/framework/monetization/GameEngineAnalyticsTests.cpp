@@ -1,7 +1,6 @@
+#include "framework/core/GameEngineGameProfile.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
-
-#include "framework/core/GameEngineGameProfile.h"
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"

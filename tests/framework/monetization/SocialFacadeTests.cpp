@@ -1,10 +1,9 @@
+#include "framework/core/GameEngine.h"
 #include "framework/monetization/GameEngineFacebook.h"
 #include "framework/monetization/GameEngineGameCenter.h"
 #include "framework/monetization/GameEnginePushNotification.h"
 #include "framework/monetization/GameEngineRecord.h"
 #include "framework/monetization/GameEngineSharing.h"
-
-#include "framework/core/GameEngine.h"
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
 #include "tests/support/TestEngine.h"
@@ -16,11 +15,12 @@ namespace {
 class SocialTest : public EngineTest {
  protected:
   void PushSupported(bool supported) {
-    env.WriteContent("templates/GameEngineBuildSettings.json",
-                     std::string(R"({"name": "GameEngineBuildSettings", "components": [{"type": "GameEngineBuildSettings",
+    env.WriteContent(
+        "templates/GameEngineBuildSettings.json",
+        std::string(R"({"name": "GameEngineBuildSettings", "components": [{"type": "GameEngineBuildSettings",
                          "activeConfigurationName": "T", "configurations": [{"configurationName": "T",
                          "IsPushNotificationSupported": )") +
-                         (supported ? "true" : "false") + "}]}]}");
+            (supported ? "true" : "false") + "}]}]}");
   }
 };
 }  // namespace

@@ -17,7 +17,8 @@ namespace {
 
 std::shared_ptr<AudioClip> Tone(float seconds, std::string name, float freq = 440) {
   std::vector<std::int16_t> s(static_cast<size_t>(seconds * 44100));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(10000 * std::sin(6.2831853 * freq * i / 44100.0));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<std::int16_t>(10000 * std::sin(6.2831853 * freq * i / 44100.0));
   return AudioClip::Create(std::move(name), 1, 44100, std::move(s));
 }
 
@@ -53,8 +54,8 @@ class GameEngineAudioTest : public EngineTest {
 
   /// A pool of three short tracks in place of the real music.
   void ShortPool(float seconds = 0.2f) {
-    Audio()->audioSourceBackgrounds = {{Tone(seconds, "T0", 330), 0.5f}, {Tone(seconds, "T1", 440), 0.6f},
-                                       {Tone(seconds, "T2", 550), 0.7f}};
+    Audio()->audioSourceBackgrounds = {
+        {Tone(seconds, "T0", 330), 0.5f}, {Tone(seconds, "T1", 440), 0.6f}, {Tone(seconds, "T2", 550), 0.7f}};
   }
   bool InPool(const std::shared_ptr<AudioClip>& clip) {
     for (const auto& e : Audio()->audioSourceBackgrounds)
@@ -172,7 +173,8 @@ TEST_F(GameEngineAudioTest, AnEndedTrackIsFollowedByARandomOneFadingToItsVolume)
   Primary()->volume = 0;
   a->SetBackgroundMusicVolume(a->audioSourceBackgrounds[static_cast<size_t>(a->audioSourceBackgroundsIndex)].volume, 1);
   Seconds(1.05);
-  EXPECT_FLOAT_EQ(Primary()->volume, a->audioSourceBackgrounds[static_cast<size_t>(a->audioSourceBackgroundsIndex)].volume);
+  EXPECT_FLOAT_EQ(Primary()->volume,
+                  a->audioSourceBackgrounds[static_cast<size_t>(a->audioSourceBackgroundsIndex)].volume);
   EXPECT_FALSE(a->audioBackgroundPrimary.audioFade);
 }
 
@@ -339,11 +341,18 @@ struct DistanceCase {
 
 TEST(GameEngineAudioSourceDistanceFactor, ScalesLinearlyBetweenTheDistancesAndCutsOffWhenTheyMeet) {
   const DistanceCase cases[] = {
-      {2, 10, 6, 0.5f}, {2, 10, 1, 1}, {2, 10, 2, 1}, {2, 10, 10, 0}, {2, 10, 12, 0},
+      {2, 10, 6, 0.5f},
+      {2, 10, 1, 1},
+      {2, 10, 2, 1},
+      {2, 10, 10, 0},
+      {2, 10, 12, 0},
       // Equal distances: a hard cut-off at that distance, never NaN.
-      {5, 5, 4, 1}, {5, 5, 5, 1}, {5, 5, 6, 0},
+      {5, 5, 4, 1},
+      {5, 5, 5, 1},
+      {5, 5, 6, 0},
       // The far distance below the near one: the same cut-off at the near one.
-      {8, 3, 5, 1}, {8, 3, 9, 0},
+      {8, 3, 5, 1},
+      {8, 3, 9, 0},
   };
   for (const auto& c : cases) {
     float f = GameEngineAudioSourceDistance::Factor(c.distance, c.minDistance, c.maxDistance);

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <map>
-#include <unordered_map>
-
 #include "framework/services/GameEngineDictionaryExtensions.h"
 #include "framework/services/GameEngineMinMaxRange.h"
 #include "platform/core/Widget.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <unordered_map>
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "framework/services/GameEngineFixedRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-
-#include "framework/services/GameEngineFixedRandom.h"
 
 namespace {
 

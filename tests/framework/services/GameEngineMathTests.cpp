@@ -1,8 +1,8 @@
+#include "framework/services/GameEngineMath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "framework/services/GameEngineMath.h"
 
 namespace {
 

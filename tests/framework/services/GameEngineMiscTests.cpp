@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <climits>
-#include <clocale>
-#include <random>
-
 #include "framework/services/GameEngineMinMaxRange.h"
 #include "framework/services/GameEngineMisc.h"
 #include "framework/services/KeyframeAttribute.h"
@@ -13,6 +7,12 @@
 #include "platform/image/PictureTexture.h"
 #include "platform/render/Camera.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <random>
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "framework/services/GameEngineSpriteResource.h"
 #include "platform/core/Widget.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/image/PictureTexture.h"
 #include "platform/ui/Image.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

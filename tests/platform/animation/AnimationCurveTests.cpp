@@ -1,10 +1,10 @@
+#include "platform/animation/AnimationCurve.h"
+#include "platform/core/Math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "platform/animation/AnimationCurve.h"
-#include "platform/core/Math.h"
 
 namespace {
 
@@ -83,7 +83,11 @@ TEST(AnimationCurveTest, ASmoothCurveWithItsOwnTangentsFollowsThemAndAnInfiniteO
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {1, 1, 0.25f, 0.25f}, {0, 0, 0.25f, 0.15625f}, {0, 0, 0.5f, 0.5f}, {inf, 1, 0.75f, 0}, {1, inf, 0.99f, 0},
+      {1, 1, 0.25f, 0.25f},
+      {0, 0, 0.25f, 0.15625f},
+      {0, 0, 0.5f, 0.5f},
+      {inf, 1, 0.75f, 0},
+      {1, inf, 0.99f, 0},
       // A steep start overshoots the straight line early on.
       {4, 0, 0.25f, 0.71875f},
   };
@@ -114,7 +118,7 @@ TEST(AnimationCurveTest, TangentsReportTheSlopesEachModeSamplesWith) {
   EXPECT_TRUE(std::isinf(step.OutTangent(0)));
   EXPECT_TRUE(std::isinf(step.InTangent(1)));
   const AnimationCurve smooth = Scalar(CurveInterpolation::Smooth, {{0, 0}, {1, 2}, {3, 0}});
-  EXPECT_FLOAT_EQ(smooth.InTangent(1), 0);  // (0 - 0) / 3
+  EXPECT_FLOAT_EQ(smooth.InTangent(1), 0);   // (0 - 0) / 3
   EXPECT_FLOAT_EQ(smooth.OutTangent(0), 0);  // flat at the ends
   EXPECT_FLOAT_EQ(linear.InTangent(7), 0);   // no such key
 }

@@ -3,16 +3,16 @@
 // the test's content folder and builds animated objects, a component with animatable
 // fields that receives animation events, and a state behaviour that records its calls.
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/StateMachineBehaviour.h"
 #include "platform/core/Widget.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 /// Animatable fields and event receivers.
 class AnimTarget : public Component {

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Resources.h"
 #include "tests/platform/animation/AnimationFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

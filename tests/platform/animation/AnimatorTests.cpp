@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/Time.h"
 #include "tests/platform/animation/AnimationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/animation/MeshFile.h"
 #include "platform/animation/SkinnedMeshRenderer.h"
 #include "platform/core/Resources.h"
 #include "tests/platform/animation/AnimationFixture.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 namespace {
 

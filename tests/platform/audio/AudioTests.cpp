@@ -11,11 +11,11 @@
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -88,7 +88,9 @@ void WriteWav(const fs::path& file, int format, int bits, int channels, const st
       for (int i = 0; i < bits / 8; ++i) data.push_back(static_cast<unsigned char>((iv >> (8 * i)) & 0xFF));
     }
   }
-  auto u32 = [](std::ofstream& o, std::uint32_t v) { o.put(char(v)).put(char(v >> 8)).put(char(v >> 16)).put(char(v >> 24)); };
+  auto u32 = [](std::ofstream& o, std::uint32_t v) {
+    o.put(char(v)).put(char(v >> 8)).put(char(v >> 16)).put(char(v >> 24));
+  };
   auto u16 = [](std::ofstream& o, std::uint16_t v) { o.put(char(v)).put(char(v >> 8)); };
   std::ofstream o(file, std::ios::binary);
   o << "RIFF";
@@ -116,7 +118,7 @@ struct WavCase {
 
 TEST_F(AudioTest, WavFilesOfEveryEncodingDecodeToTheSameSamples) {
   const std::vector<double> wave = {0.0, 0.5, -0.5, 0.25, -1.0, 1.0};
-  const WavCase cases[] = {{"pcm8", 1, 8, 1}, {"pcm16", 1, 16, 1}, {"pcm24", 1, 24, 1},
+  const WavCase cases[] = {{"pcm8", 1, 8, 1},   {"pcm16", 1, 16, 1}, {"pcm24", 1, 24, 1},
                            {"pcm32", 1, 32, 1}, {"float", 3, 32, 1}, {"stereo16", 1, 16, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -562,8 +564,8 @@ TEST_F(AudioTest, EveryBuiltInSoundLoadsAndTheMusicStreams) {
     }
   }
   EXPECT_GE(music, 3);
-  for (const char* needed : {"Click", "OhOh", "Explosion", "BridgeTake", "BridgePut", "Splash", "Goal", "Spawn", "Knock",
-                             "HeartBeat", "Cheer"})
+  for (const char* needed : {"Click", "OhOh", "Explosion", "BridgeTake", "BridgePut", "Splash", "Goal", "Spawn",
+                             "Knock", "HeartBeat", "Cheer"})
     EXPECT_TRUE(AudioClip::Find(needed)) << needed;
   EXPECT_GE(effects, 11);
 }

@@ -104,7 +104,8 @@ TEST_F(LifecycleTest, ActivationChangesFollowTheTable) {
        [](LifecycleTest&) { Widget::Find("a")->GetComponent<Recorder>()->SetEnabled(false); },
        {"a.OnDisable"}},
       // Destroy waits for the end of the frame: that frame's calls still happen.
-      {"destroy", [](LifecycleTest&) { Destroy(Widget::Find("a")); },
+      {"destroy",
+       [](LifecycleTest&) { Destroy(Widget::Find("a")); },
        {"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}},
       {"destroy the component only",
        [](LifecycleTest&) { Destroy(Widget::Find("a")->GetComponent<Recorder>()); },

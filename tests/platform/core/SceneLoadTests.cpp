@@ -285,6 +285,7 @@ TEST_F(SceneLoadTest, AReferenceCanPickTheNthComponentOfAKind) {
   auto hs = Widget::Find("A")->GetComponents<Holder>();
   ASSERT_EQ(hs.size(), 3u);
   EXPECT_EQ(hs[2]->partner.Get(), hs[1]);
-  std::string error = LoadError(R"({"objects": [{"name": "A", "components": [{"type": "Holder", "partner": {"ref": "A", "index": 3}}]}]})");
+  std::string error = LoadError(
+      R"({"objects": [{"name": "A", "components": [{"type": "Holder", "partner": {"ref": "A", "index": 3}}]}]})");
   EXPECT_NE(error.find("/objects/0/components/0/partner"), std::string::npos) << error;
 }

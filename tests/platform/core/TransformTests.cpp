@@ -97,7 +97,7 @@ TEST_F(TransformTest, ACameraBehindTheSceneSeesPositiveXOnTheRight) {
   EXPECT_NEAR(centre.y, 360, 1e-3);
   EXPECT_NEAR(centre.z, 10, 1e-4);  // depth in world units
   EXPECT_GT(right.x, centre.x);
-  EXPECT_GT(up.y, centre.y);        // screen y grows upward
+  EXPECT_GT(up.y, centre.y);  // screen y grows upward
   // A ray through a screen point comes back through the world point.
   Ray ray = cam->ScreenPointToRay({right.x, right.y});
   Vector3 hit = ray.GetPoint(glm::length(Vector3(1, 0, 10)));

@@ -1,11 +1,11 @@
+#include "platform/image/Picture.h"
+#include "platform/image/PictureCodec.h"
+#include "platform/image/PictureScaler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
-
-#include "platform/image/Picture.h"
-#include "platform/image/PictureCodec.h"
-#include "platform/image/PictureScaler.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include <SDL.h>
-#include <gtest/gtest.h>
-
 #include "platform/input/GameControllers.h"
 #include "platform/input/Input.h"
 #include "tests/support/TestEngine.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 namespace {
 

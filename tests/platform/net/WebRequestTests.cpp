@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
-
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
@@ -11,6 +6,11 @@
 #include "platform/net/WebRequestSystem.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
-#include <stdexcept>
-
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
+
+#include <stdexcept>
 
 namespace {
 

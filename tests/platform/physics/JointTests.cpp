@@ -1,9 +1,9 @@
-#include <cmath>
-
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/FixedJoint.h"
 #include "platform/physics/HingeJoint.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
+
+#include <cmath>
 
 namespace {
 

@@ -1,6 +1,3 @@
-#include <filesystem>
-#include <fstream>
-
 #include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/physics/CharacterJoint.h"
@@ -8,6 +5,9 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 

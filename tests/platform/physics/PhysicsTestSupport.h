@@ -2,13 +2,6 @@
 // A running engine whose frames are exactly one physics step long, with helpers that build
 // bodies and colliders and record the callbacks they receive.
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/core/Widget.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -19,6 +12,13 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 /// Counts every callback of its object and keeps the last contact data.
 class ContactRecorder : public Component {

@@ -1,6 +1,6 @@
-#include <array>
-
 #include "tests/platform/physics/PhysicsTestSupport.h"
+
+#include <array>
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "tests/platform/physics/PhysicsTestSupport.h"
+
 #include <cmath>
 #include <cstring>
-
-#include "tests/platform/physics/PhysicsTestSupport.h"
 
 namespace {
 

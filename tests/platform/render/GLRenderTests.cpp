@@ -110,7 +110,8 @@ TEST_F(GLRenderTest, ShadowsDarkenTheGroundUnderABox) {
 }
 
 TEST_F(GLRenderTest, F12WritesAScreenshotIntoThePersistentDataFolder) {
-  env.LoadSceneText("Empty", R"({"objects": [{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
+  env.LoadSceneText(
+      "Empty", R"({"objects": [{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
   Input::InjectKey("F12");
   env.Step(2);
   int pngs = 0;

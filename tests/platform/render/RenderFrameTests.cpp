@@ -126,13 +126,15 @@ class ParticleTest : public EngineTest {
   ParticleSystem* Make(const std::string& fields) {
     env.LoadSceneText("P", R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
-      {"name": "Fx", "components": [{"type": "ParticleSystem", )" + fields + R"(}]}]})");
+      {"name": "Fx", "components": [{"type": "ParticleSystem", )" +
+                               fields + R"(}]}]})");
     return Widget::Find("Fx")->GetComponent<ParticleSystem>();
   }
 };
 
 TEST_F(ParticleTest, ABurstEmitsOnceAndTheParticlesDieAfterTheirLifetime) {
-  ParticleSystem* p = Make(R"("duration": 0.2, "rateOverTime": 0, "bursts": [[0, 30]], "startLifetime": [0.5, 0.5], "stopAction": "Destroy")");
+  ParticleSystem* p = Make(
+      R"("duration": 0.2, "rateOverTime": 0, "bursts": [[0, 30]], "startLifetime": [0.5, 0.5], "stopAction": "Destroy")");
   Ref<ParticleSystem> ref(p);
   env.Step();
   EXPECT_EQ(p->particleCount(), 30);
@@ -144,7 +146,8 @@ TEST_F(ParticleTest, ABurstEmitsOnceAndTheParticlesDieAfterTheirLifetime) {
 }
 
 TEST_F(ParticleTest, EmissionOverTimeFollowsTheRateAndGravityPullsDown) {
-  ParticleSystem* p = Make(R"("rateOverTime": 60, "looping": true, "startLifetime": [10, 10], "startSpeed": [0, 0], "gravityModifier": 1)");
+  ParticleSystem* p = Make(
+      R"("rateOverTime": 60, "looping": true, "startLifetime": [10, 10], "startSpeed": [0, 0], "gravityModifier": 1)");
   env.Step(60);
   EXPECT_NEAR(p->particleCount(), 60, 2);
   EXPECT_LT(p->particles().front().position.y, -1);
@@ -240,7 +243,8 @@ TEST_F(EngineTest, TheSystemFontRastersGlyphsIntoItsAtlas) {
   const Texture& a = *f->atlas();
   int x = static_cast<int>((g->uvMin.x + g->uvMax.x) / 2 * static_cast<float>(a.width()));
   int covered = 0;
-  for (int y = static_cast<int>(g->uvMin.y * static_cast<float>(a.height())); y < static_cast<int>(g->uvMax.y * static_cast<float>(a.height())); ++y)
+  for (int y = static_cast<int>(g->uvMin.y * static_cast<float>(a.height()));
+       y < static_cast<int>(g->uvMax.y * static_cast<float>(a.height())); ++y)
     covered += a.GetPixel(x, y).a > 0.5f;
   EXPECT_GT(covered, 0);
 }

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
@@ -11,6 +7,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "tests/platform/ui/UiCanvasFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
 #include "platform/ui/AspectRatioFitter.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
@@ -13,6 +9,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "tests/platform/ui/UiCanvasFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 

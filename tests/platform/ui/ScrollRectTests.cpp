@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ExecuteEvents.h"
@@ -12,6 +7,11 @@
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/UISystem.h"
 #include "tests/platform/ui/UiCanvasFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -3,14 +3,14 @@
 // screen (canvas units are pixels, the canvas centre is the screen centre), and helpers to
 // build small UIs in code and drive them with the pointer and keys.
 
-#include <string>
-
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/support/TestEngine.h"
+
+#include <string>
 
 class UiCanvasTest : public EngineTest {
  protected:

@@ -254,14 +254,17 @@ TEST_F(UiTest, PointerEventsGoToTheTopMostTargetAndSelectionMoves) {
 
   // The button comes before the log on its object: its down handler selects it first.
   Click(640, 360);
-  EXPECT_EQ(log, (std::vector<std::string>{"Middle.select", "Middle.down", "Middle.enter", "Middle.up", "Middle.click"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"Middle.select", "Middle.down", "Middle.enter", "Middle.up", "Middle.click"}));
   log.clear();
   Click(30, 30);  // on the cover, over the corner button
-  EXPECT_EQ(log, (std::vector<std::string>{"Middle.deselect", "Cover.down", "Middle.exit", "Cover.enter", "Cover.up", "Cover.click"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Middle.deselect", "Cover.down", "Middle.exit", "Cover.enter", "Cover.up",
+                                           "Cover.click"}));
   EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), nullptr);
   log.clear();
   Click(100, 30);  // the corner button beside the cover
-  EXPECT_EQ(log, (std::vector<std::string>{"Corner.select", "Corner.down", "Cover.exit", "Corner.enter", "Corner.up", "Corner.click"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Corner.select", "Corner.down", "Cover.exit", "Corner.enter", "Corner.up",
+                                           "Corner.click"}));
   EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), W("Canvas/Panel/Corner"));
   EventLog::out = nullptr;
 }
@@ -386,15 +389,17 @@ TEST_F(ImageTest, FilledImagesCoverTheirFractionOfTheRectangle) {
   Image* img = Make({100, 100});
   img->type = ImageType::Filled;
   const FillCase cases[] = {
-      {FillMethod::Horizontal, 0, 0.3f, 3000}, {FillMethod::Vertical, 1, 0.5f, 5000}, {FillMethod::Radial360, 2, 0.25f, 2500},
-      {FillMethod::Radial360, 0, 0.7f, 7094},  {FillMethod::Radial90, 0, 0.5f, 5000}, {FillMethod::Radial180, 0, 1.0f, 10000},
+      {FillMethod::Horizontal, 0, 0.3f, 3000}, {FillMethod::Vertical, 1, 0.5f, 5000},
+      {FillMethod::Radial360, 2, 0.25f, 2500}, {FillMethod::Radial360, 0, 0.7f, 7094},
+      {FillMethod::Radial90, 0, 0.5f, 5000},   {FillMethod::Radial180, 0, 1.0f, 10000},
       {FillMethod::Radial360, 0, 0.0f, 0},
   };
   for (const auto& c : cases) {
     img->fillMethod = c.method;
     img->fillOrigin = c.origin;
     img->fillAmount = c.amount;
-    EXPECT_NEAR(Area(img->Mesh()), c.expectedArea, 1) << "method " << static_cast<int>(c.method) << " amount " << c.amount;
+    EXPECT_NEAR(Area(img->Mesh()), c.expectedArea, 1)
+        << "method " << static_cast<int>(c.method) << " amount " << c.amount;
   }
 }
 
