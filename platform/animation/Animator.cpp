@@ -298,45 +298,39 @@ int Animator::ResolveLayer(std::string_view state, int layer, const char* what, 
   return -1;
 }
 
-void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+void Animator::QueueRequest(std::string_view state, int layer, const char* what, Request request) {
   PrepareNow();
   int s = -1;
-  int li = ResolveLayer(state, layer, "Play", s);
+  int li = ResolveLayer(state, layer, what, s);
   if (li < 0) return;
+  request.state = s;
+  layers_[static_cast<size_t>(li)].request = request;
+}
+
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
   Request r;
   r.kind = RequestKind::Play;
-  r.state = s;
   r.time = normalizedTime;
-  layers_[static_cast<size_t>(li)].request = r;
+  QueueRequest(state, layer, "Play", r);
 }
 
 void Animator::CrossFade(std::string_view state, float normalizedTransitionDuration, int layer,
                          float normalizedTimeOffset) {
-  PrepareNow();
-  int s = -1;
-  int li = ResolveLayer(state, layer, "CrossFade", s);
-  if (li < 0) return;
   Request r;
   r.kind = RequestKind::CrossFade;
-  r.state = s;
   r.time = normalizedTimeOffset;
   r.duration = std::max(0.0f, normalizedTransitionDuration);
   r.durationNormalized = true;
-  layers_[static_cast<size_t>(li)].request = r;
+  QueueRequest(state, layer, "CrossFade", r);
 }
 
 void Animator::CrossFadeInFixedTime(std::string_view state, float fixedTransitionDuration, int layer,
                                     float fixedTimeOffset) {
-  PrepareNow();
-  int s = -1;
-  int li = ResolveLayer(state, layer, "CrossFadeInFixedTime", s);
-  if (li < 0) return;
   Request r;
   r.kind = RequestKind::CrossFade;
-  r.state = s;
   r.duration = std::max(0.0f, fixedTransitionDuration);
   r.offsetSeconds = std::max(0.0f, fixedTimeOffset);
-  layers_[static_cast<size_t>(li)].request = r;
+  QueueRequest(state, layer, "CrossFadeInFixedTime", r);
 }
 
 AnimatorStateInfo Animator::InfoFor(int li, int state, double time) const {
