@@ -308,29 +308,24 @@ void Animator::QueueRequest(std::string_view state, int layer, const char* what,
 }
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
-  Request r;
-  r.kind = RequestKind::Play;
-  r.time = normalizedTime;
-  QueueRequest(state, layer, "Play", r);
+  QueueRequest(state, layer, "Play", {.kind = RequestKind::Play, .time = normalizedTime});
 }
 
 void Animator::CrossFade(std::string_view state, float normalizedTransitionDuration, int layer,
                          float normalizedTimeOffset) {
-  Request r;
-  r.kind = RequestKind::CrossFade;
-  r.time = normalizedTimeOffset;
-  r.duration = std::max(0.0f, normalizedTransitionDuration);
-  r.durationNormalized = true;
-  QueueRequest(state, layer, "CrossFade", r);
+  QueueRequest(state, layer, "CrossFade",
+               {.kind = RequestKind::CrossFade,
+                .time = normalizedTimeOffset,
+                .duration = std::max(0.0f, normalizedTransitionDuration),
+                .durationNormalized = true});
 }
 
 void Animator::CrossFadeInFixedTime(std::string_view state, float fixedTransitionDuration, int layer,
                                     float fixedTimeOffset) {
-  Request r;
-  r.kind = RequestKind::CrossFade;
-  r.duration = std::max(0.0f, fixedTransitionDuration);
-  r.offsetSeconds = std::max(0.0f, fixedTimeOffset);
-  QueueRequest(state, layer, "CrossFadeInFixedTime", r);
+  QueueRequest(state, layer, "CrossFadeInFixedTime",
+               {.kind = RequestKind::CrossFade,
+                .duration = std::max(0.0f, fixedTransitionDuration),
+                .offsetSeconds = std::max(0.0f, fixedTimeOffset)});
 }
 
 AnimatorStateInfo Animator::InfoFor(int li, int state, double time) const {
