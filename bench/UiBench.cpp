@@ -8,6 +8,7 @@
 //                           without and with a mouse over the menu (hover tested each frame);
 //   BM_OneTextChangedFrame  the same frame when one label's text changes every frame.
 
+#include "bench/BenchSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
@@ -39,7 +40,7 @@ Widget* Child(Widget* parent, const std::string& name) {
 }
 
 struct Menu {
-  std::unique_ptr<Engine> engine;
+  BenchEngine engine;
   Widget* root = nullptr;
   Text* label = nullptr;
   int elements = 0;
@@ -49,7 +50,7 @@ struct Menu {
     o.builtInContent = false;
     o.screenWidth = 1280;
     o.screenHeight = 720;
-    engine = std::make_unique<Engine>(o);
+    engine.Start(o);
     Screen::SetSize(1280, 720);
     Widget* c = Widget::Create("Canvas");
     c->AddComponent<Canvas>();

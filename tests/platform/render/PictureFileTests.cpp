@@ -1,11 +1,9 @@
-#include "platform/render/PictureFile.h"
-
+#include "platform/files/Files.h"
 #include "platform/image/Picture.h"
 #include "platform/image/PictureCodec.h"
-#include "platform/files/Files.h"
+#include "platform/render/PictureFile.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,8 +38,8 @@ class PictureFileTest : public ::testing::Test {
 };
 
 TEST_F(PictureFileTest, ASavedPngLoadsBackTopRowFirst) {
-  const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128,  // top row: red, half-clear green
-                                          0, 0, 255, 255, 9, 9, 9, 0};     // bottom row: blue, clear grey
+  const std::vector<std::uint8_t> rgba = {255, 0, 0,   255, 0, 255, 0, 128,  // top row: red, half-clear green
+                                          0,   0, 255, 255, 9, 9,   9, 0};   // bottom row: blue, clear grey
   ASSERT_TRUE(PictureFile::SavePng(File("sub/two.png"), 2, 2, rgba));
   int w = 0, h = 0;
   std::vector<std::uint8_t> back;
