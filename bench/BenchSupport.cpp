@@ -2,6 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
+#include "platform/render/Screen.h"
 
 #include <unistd.h>
 
@@ -52,6 +53,16 @@ Engine& BenchEngine::Start(EngineOptions options) {
   options.dataDir = dataDir().string();
   options.contentDirs.insert(options.contentDirs.begin(), contentDir().string());
   engine_ = std::make_unique<Engine>(std::move(options));
+  return *engine_;
+}
+
+Engine& BenchEngine::StartOnScreen(int width, int height) {
+  EngineOptions o;
+  o.builtInContent = false;
+  o.screenWidth = width;
+  o.screenHeight = height;
+  Start(o);
+  Screen::SetSize(width, height);
   return *engine_;
 }
 

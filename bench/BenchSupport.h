@@ -43,6 +43,9 @@ class BenchEngine {
 
   /// Starts the engine with `options`, its data and content folders set to this one's.
   Engine& Start(EngineOptions options = {});
+  /// Starts an engine with only this folder's content and a virtual screen of `width` x
+  /// `height` pixels (also the current screen size).
+  Engine& StartOnScreen(int width, int height);
   /// The started engine.
   Engine& engine() { return *engine_; }
   Engine* operator->() { return engine_.get(); }

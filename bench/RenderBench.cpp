@@ -67,12 +67,7 @@ Widget* Box(const char* name, Vector3 p, Vector3 s, const std::shared_ptr<Materi
 struct Level {
   BenchEngine engine;
   explicit Level(bool gl) {
-    EngineOptions o;
-    o.builtInContent = false;
-    o.screenWidth = 1280;
-    o.screenHeight = 720;
-    engine.Start(o);
-    Screen::SetSize(1280, 720);
+    engine.StartOnScreen(1280, 720);
     if (gl) {
       WindowOptions wo;
       wo.vsync = false;

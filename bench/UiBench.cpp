@@ -12,7 +12,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ContentSizeFitter.h"
@@ -46,12 +45,7 @@ struct Menu {
   int elements = 0;
 
   Menu() {
-    EngineOptions o;
-    o.builtInContent = false;
-    o.screenWidth = 1280;
-    o.screenHeight = 720;
-    engine.Start(o);
-    Screen::SetSize(1280, 720);
+    engine.StartOnScreen(1280, 720);
     Widget* c = Widget::Create("Canvas");
     c->AddComponent<Canvas>();
     root = Child(c, "List");
