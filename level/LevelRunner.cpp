@@ -3,13 +3,12 @@
 #include "level/Critter.h"
 #include "level/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Format.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <sstream>
 

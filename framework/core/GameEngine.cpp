@@ -139,8 +139,8 @@ void GameEngine::GetBuildConfiguration() {
   GameEngineBuildSettings* settings = GameEngineBuildSettings::getTemplate();
   const GameEngineBuildConfiguration* active = settings ? settings->GetActiveConfiguration() : nullptr;
   if (!active) {
-    Log::Error("GameEngine: Build error. No configuration active or missing. Built with: '" +
-               (settings ? settings->activeConfigurationName : std::string()) + "'");
+    Log::Error("GameEngine: Build error. No configuration active or missing. Built with: '{}'",
+               settings ? settings->activeConfigurationName : std::string());
     return;
   }
   gBuildConfiguration = *active;
@@ -155,7 +155,7 @@ void GameEngine::location(std::string value) {
 }
 
 std::string GameEngine::MakeAffiliateLink(const std::string& url) {
-  Log::Info("GameEngine: Affiliate link '" + url + "'");
+  Log::Info("GameEngine: Affiliate link '{}'", url);
   return url;
 }
 

@@ -16,7 +16,7 @@ GameEngineBuildSettings* GameEngineBuildSettings::getTemplate() {
   std::string error;
   auto t = res.LoadTemplateOrError("GameEngineBuildSettings", error);
   if (!t || !t->root) {
-    Log::Error("GameEngineBuildSettings: " + error);
+    Log::Error("GameEngineBuildSettings: {}", error);
     return nullptr;
   }
   return t->root->GetComponent<GameEngineBuildSettings>();

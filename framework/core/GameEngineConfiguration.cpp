@@ -9,10 +9,10 @@ void GameEngineConfiguration::Awake() {
   GameEngineBuildSettings* settings = GameEngineBuildSettings::getTemplate();
   const GameEngineBuildConfiguration* active = settings ? settings->GetActiveConfiguration() : nullptr;
   if (!active) {
-    Log::Error("GameEngineConfiguration: Build error. No configuration active or missing. Built with: '" +
-               (settings ? settings->activeConfigurationName : std::string()) + "'");
+    Log::Error("GameEngineConfiguration: Build error. No configuration active or missing. Built with: '{}'",
+               settings ? settings->activeConfigurationName : std::string());
     return;
   }
   buildConfiguration = *active;
-  Log::Info("GameEngineConfiguration: Active build configuration: " + buildConfiguration.configurationName);
+  Log::Info("GameEngineConfiguration: Active build configuration: {}", buildConfiguration.configurationName);
 }

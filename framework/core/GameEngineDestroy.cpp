@@ -88,7 +88,7 @@ void GameEngineDestroyComponentsOnQuality::Awake() {
     } else if (auto* light = dynamic_cast<Light*>(c)) {
       light->SetEnabled(false);
     } else {
-      Log::Error("Cannot disable component " + c->widget()->name + " (" + c->TypeName() + ")");
+      Log::Error("Cannot disable component {} ({})", c->widget()->name, c->TypeName());
     }
   }
 }

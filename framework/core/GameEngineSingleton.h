@@ -105,7 +105,7 @@ T* GameEngineSingleton<T, Base>::Instance() {
     GameEngineSingletonBase::PlaceInstance(existing.front()->widget(), keep);
     return _instance.Get();
   }
-  // 3.-5. An object named like the class, the template, or a new empty object.
+  // 3. An object named like the class, the template, or a new empty object.
   std::string templateName;
   if constexpr (HasTemplateAttribute<T>) templateName = T::templateAttribute.Name();
   if (templateName.empty()) templateName = className;
@@ -113,8 +113,8 @@ T* GameEngineSingleton<T, Base>::Instance() {
   T* c = w->GetComponent<T>();
   if (!c) c = w->AddComponent<T>();
   _instance = c;
-  // 6. Into the running scenes, across scene loads unless the class says otherwise.
+  // 4. Into the running scenes, across scene loads unless the class says otherwise.
   GameEngineSingletonBase::PlaceInstance(w, keep);
-  // 7. Its start-up code has run now (it may have destroyed itself: then there is none).
+  // 5. Its start-up code has run now (it may have destroyed itself: then there is none).
   return _instance.Get();
 }

@@ -4,10 +4,9 @@
 #include "framework/data/GameEngineStorage.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebRequest.h"
-
-#include <fmt/format.h>
 
 #include <ctime>
 

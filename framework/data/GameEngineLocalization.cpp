@@ -2,12 +2,11 @@
 
 #include "framework/core/GameEngineGameProfile.h"
 #include "framework/data/GameEngineStorage.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/core/Resources.h"
 #include "platform/os/DeviceLocale.h"
-
-#include <fmt/args.h>
 
 REGISTER_COMPONENT(GameEngineLocalization) {
   t.Field("file", &GameEngineLocalization::file);
@@ -217,11 +216,9 @@ std::string GameEngineLocalization::Translate(std::string_view originalText,
                                               const std::vector<std::string>& parameters) {
   std::string pattern = TranslateToLanguage(originalText, activeLanguage);
   if (pattern.find_first_of("{}") == std::string::npos) return pattern;  // nothing to format
-  fmt::dynamic_format_arg_store<fmt::format_context> args;
-  for (const std::string& p : parameters) args.push_back(p);
   try {
-    return fmt::vformat(pattern, args);
-  } catch (const fmt::format_error& e) {
+    return FormatPattern(pattern, parameters);
+  } catch (const FormatPatternError& e) {
     throw GameEngineLocalizationFormatError("GameEngineLocalization: cannot format \"" + pattern + "\" with " +
                                             std::to_string(parameters.size()) + " parameter(s): " + e.what());
   }

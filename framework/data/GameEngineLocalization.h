@@ -26,8 +26,7 @@
 // GameEngineLocalizationFormatError to the caller.
 
 #include "framework/core/GameEngineSingleton.h"
-
-#include <fmt/format.h>
+#include "platform/core/Format.h"
 
 #include <cstdint>
 #include <optional>
@@ -122,7 +121,7 @@ class GameEngineLocalization : public GameEngineSingleton<GameEngineLocalization
     if constexpr (std::is_same_v<P, bool>)
       return p ? "True" : "False";
     else if constexpr (std::is_arithmetic_v<P>)
-      return fmt::format("{}", p);
+      return Format("{}", p);
     else
       return std::string(p);
   }

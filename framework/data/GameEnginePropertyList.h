@@ -22,8 +22,7 @@
 
 #include "framework/data/PlistValue.h"
 #include "framework/data/ValueObject.h"
-
-#include <pugixml.hpp>
+#include "platform/xml/Xml.h"
 
 #include <cstddef>
 #include <deque>
@@ -77,11 +76,11 @@ class GameEnginePropertyList {
   /// Clears the document, then reads the file, decrypting it first when a key is given.
   bool LoadFromFile(const std::filesystem::path& file, std::optional<std::string_view> decryptKey = std::nullopt);
   /// Reads a `dict` element's key/value pairs into this document.
-  bool LoadDictFromPlistNode(pugi::xml_node node);
+  bool LoadDictFromPlistNode(XmlNode node);
   /// Reads one value element into `value`.
-  bool LoadValueFromPlistNode(pugi::xml_node node, ValueObject& value);
+  bool LoadValueFromPlistNode(XmlNode node, ValueObject& value);
   /// Reads an `array` element's items, creating the array when `array` is null.
-  bool LoadArrayFromPlistNode(pugi::xml_node node, std::shared_ptr<PlistArray>& array);
+  bool LoadArrayFromPlistNode(XmlNode node, std::shared_ptr<PlistArray>& array);
   /// Reads as much of a property list's text as can be read into this document: entries
   /// whose values do not convert are skipped, everything else is kept. Logs nothing.
   SalvageResult LoadSalvaging(std::string_view text);
@@ -96,9 +95,9 @@ class GameEnginePropertyList {
   bool SaveToFile(const std::filesystem::path& file, std::optional<std::string_view> encryptKey = std::nullopt) const;
   /// The document's property-list text (one line, UTF-8); empty when it cannot be built.
   std::string SaveToString() const;
-  bool SaveDictToPlistNode(pugi::xml_node node) const;
-  bool SaveValueToPlistNode(pugi::xml_node node, const PlistValue& value) const;
-  bool SaveArrayToPlistNode(pugi::xml_node node, const PlistArray& array) const;
+  bool SaveDictToPlistNode(XmlNode node) const;
+  bool SaveValueToPlistNode(XmlNode node, const PlistValue& value) const;
+  bool SaveArrayToPlistNode(XmlNode node, const PlistArray& array) const;
 
   // Reading values. A key containing "/" is a path.
   std::optional<PlistValue> GetValue(std::string_view key) const;
@@ -161,9 +160,9 @@ class GameEnginePropertyList {
   };
 
   bool LoadText(std::string_view text, const std::string& source, LoadContext& ctx, bool textIsOurs = false);
-  bool LoadDict(pugi::xml_node node, LoadContext& ctx);
-  bool LoadValue(pugi::xml_node node, ValueObject& value, LoadContext& ctx);
-  bool LoadArray(pugi::xml_node node, std::shared_ptr<PlistArray>& array, LoadContext& ctx);
+  bool LoadDict(XmlNode node, LoadContext& ctx);
+  bool LoadValue(XmlNode node, ValueObject& value, LoadContext& ctx);
+  bool LoadArray(XmlNode node, std::shared_ptr<PlistArray>& array, LoadContext& ctx);
   bool AddKeyValue(std::string key, ValueObject* value, LoadContext& ctx);
   const PlistValue* FindPath(std::string_view keyOrPath) const;
   bool AppendDict(std::string& out) const;

@@ -1,6 +1,7 @@
 #include "framework/monetization/GameEngineAnalytics.h"
 
 #include "framework/core/GameEngineGameProfile.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 
 REGISTER_COMPONENT(GameEngineAnalytics) {
@@ -52,7 +53,7 @@ bool GameEngineAnalytics::MaySend(const std::string& logLine) const {
   // 1. Switched off: nothing at all.
   if (s.disableAnalytics) return false;
   // 2. Logged when asked.
-  if (s.debugAnalytics) Log::Info(logLine);
+  if (s.debugAnalytics) Log::Info("{}", logLine);
   // 3. A debug build only logs. (This build never runs inside an editor.)
   return !s.isDebugBuild;
 }
@@ -63,7 +64,7 @@ void GameEngineAnalytics::DesignEvent(std::string_view path) {
 }
 
 void GameEngineAnalytics::DesignEvent(std::string_view path, float value) {
-  if (!MaySend(fmt::format("GameEngineAnalytics: DesignEvent: {} -> {}", path, value))) return;
+  if (!MaySend(Format("GameEngineAnalytics: DesignEvent: {} -> {}", path, value))) return;
   if (AnalyticsService* s = analyticsService.Get()) s->NewDesignEvent(path, value);
 }
 
@@ -88,7 +89,7 @@ void GameEngineAnalytics::SetCustomDimension(int index, std::string_view value) 
   // 4. Switched off: kept, not sent.
   if (s.disableAnalytics) return;
   // 5. Logged when asked.
-  if (s.debugAnalytics) Log::Info(fmt::format("GameEngineAnalytics: SetCustomDimension{} -> {}", index, value));
+  if (s.debugAnalytics) Log::Info("GameEngineAnalytics: SetCustomDimension{} -> {}", index, value);
   // 6. A debug build only logs.
   if (s.isDebugBuild) return;
   // 7. To the service.

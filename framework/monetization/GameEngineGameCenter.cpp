@@ -42,8 +42,7 @@ void GameEngineGameCenter::SubmitScore(std::int32_t score, int leaderboardIndex)
     SubmitScore(score, *id);
     return;
   }
-  Log::Warning("GameEngineGameCenter: Can't submit to leaderboard index " + std::to_string(leaderboardIndex) +
-               ", not set");
+  Log::Warning("GameEngineGameCenter: Can't submit to leaderboard index {}, not set", leaderboardIndex);
 }
 
 void GameEngineGameCenter::UnlockAchievement(const std::string&) {}
@@ -54,7 +53,7 @@ void GameEngineGameCenter::UnlockAchievement(int achievementId) {
 
 void GameEngineGameCenter::LoadLeaderboardScores(const std::string& leaderboardID, std::int32_t amountTopScores,
                                                  std::int32_t amountFriends, std::int32_t amountPlayerCentered) {
-  Log::Info("### LoadLeaderboardScores : " + leaderboardID);
+  Log::Info("### LoadLeaderboardScores : {}", leaderboardID);
   leaderboardScores.emplace();
   _leaderboardID = leaderboardID;
   _amountTopScores = amountTopScores;

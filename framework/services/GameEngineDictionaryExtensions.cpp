@@ -1,6 +1,6 @@
 #include "framework/services/GameEngineDictionaryExtensions.h"
 
-#include <fmt/format.h>
+#include "platform/core/Format.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool GameEngineDictionaryExtensions::ParseBool(std::string_view s, bool& out) {
 std::string GameEngineDictionaryExtensions::TextOf(const Value& v) {
   if (auto p = std::get_if<bool>(&v)) return *p ? "True" : "False";
   if (auto p = std::get_if<int>(&v)) return std::to_string(*p);
-  if (auto p = std::get_if<float>(&v)) return fmt::format("{}", *p);
+  if (auto p = std::get_if<float>(&v)) return Format("{}", *p);
   if (auto p = std::get_if<std::string>(&v)) return *p;
   if (auto p = std::get_if<Object*>(&v)) return *p ? "Object " + std::to_string((*p)->InstanceId()) : "";
   return {};

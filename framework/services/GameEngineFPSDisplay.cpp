@@ -1,9 +1,8 @@
 #include "framework/services/GameEngineFPSDisplay.h"
 
+#include "platform/core/Format.h"
 #include "platform/core/Widget.h"
 #include "platform/ui/Text.h"
-
-#include <fmt/format.h>
 
 REGISTER_COMPONENT(GameEngineFPSDisplay) { t.Field("labelText", &GameEngineFPSDisplay::labelText); }
 
@@ -33,7 +32,7 @@ void GameEngineFPSDisplay::Update() {
   // The text only when the number changes.
   if (fps != oldFPS) {
     oldFPS = fps;
-    label = fmt::format("{} fps", fps);
+    label = Format("{} fps", fps);
   }
   if (!gui_) gui_ = std::make_unique<GameEngineDebugGUI>(*this);
   gui_->Begin();

@@ -12,7 +12,7 @@ bool GameEngineInternetReachability::IsReachable() {
   bool connected = false;
   std::string error;
   if (!NetworkReachability::Query(connected, error)) {
-    Log::Error("GameEngineInternetReachability: " + error);
+    Log::Error("GameEngineInternetReachability: {}", error);
     return false;
   }
   return connected;

@@ -2,6 +2,7 @@
 
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineCrypt.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/files/Files.h"
@@ -10,8 +11,6 @@
 #include "platform/image/PictureScaler.h"
 #include "platform/image/PictureTexture.h"
 #include "platform/render/Camera.h"
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -155,7 +154,7 @@ std::optional<Vector2> GameEngineMisc::Vector2FromString(std::string_view str) {
     y = ParseNumber(rest.substr(0, rest.find(',')));
   }
   if (!x || !y) {
-    Log::Warning("GameEngineMisc: Vector2FromString needs two numbers \"x, y\", got \"" + std::string(str) + "\"");
+    Log::Warning("GameEngineMisc: Vector2FromString needs two numbers \"x, y\", got \"{}\"", str);
     return std::nullopt;
   }
   return Vector2{*x, *y};
@@ -200,7 +199,7 @@ std::string GameEngineMisc::SecondsToReadableString(double seconds) {
     out = std::to_string(days) + " Days, ";
   else if (days == 1)
     out = "1 Day, ";
-  return out + fmt::format("{:02}:{:02}:{:02}", hours, minutes, secs);
+  return out + Format("{:02}:{:02}:{:02}", hours, minutes, secs);
 }
 
 std::string GameEngineMisc::SecondsToReadableDayHoursString(double seconds) {
@@ -253,7 +252,7 @@ bool GameEngineMisc::IsVersionGreaterOrEqual(std::string_view version) {
   std::string game = GameVersion();
   auto c = CompareVersions(game, version);
   if (!c) {
-    Log::Warning("GameEngineMisc: cannot compare the versions '" + game + "' and '" + std::string(version) + "'");
+    Log::Warning("GameEngineMisc: cannot compare the versions '{}' and '{}'", game, version);
     return false;
   }
   return *c >= 0;
@@ -263,7 +262,7 @@ bool GameEngineMisc::IsVersionLowerOrEqual(std::string_view version) {
   std::string game = GameVersion();
   auto c = CompareVersions(game, version);
   if (!c) {
-    Log::Warning("GameEngineMisc: cannot compare the versions '" + game + "' and '" + std::string(version) + "'");
+    Log::Warning("GameEngineMisc: cannot compare the versions '{}' and '{}'", game, version);
     return false;
   }
   return *c <= 0;
@@ -320,8 +319,8 @@ std::optional<std::string> GameEngineMisc::TextureToString(const Texture& textur
   auto encode = [jpeg](const Picture& p) -> std::optional<std::string> {
     std::vector<std::uint8_t> bytes = jpeg ? PictureCodec::EncodeJpeg(p) : PictureCodec::EncodePng(p);
     if (bytes.empty()) {
-      Log::Error(std::string("GameEngineMisc: TextureToString failed with ") + (jpeg ? "JPEG" : "PNG") +
-                 " encoding of a " + std::to_string(p.width()) + " x " + std::to_string(p.height()) + " picture");
+      Log::Error("GameEngineMisc: TextureToString failed with {} encoding of a {} x {} picture", jpeg ? "JPEG" : "PNG",
+                 p.width(), p.height());
       return std::nullopt;
     }
     return Base64(bytes);
@@ -414,8 +413,8 @@ std::vector<KeyframeAttribute> GameEngineMisc::AnimationCurveToKeyFrames(const A
   if (!animationCurve || animationCurve->keyCount() == 0) return keys;
   const AnimationCurve& c = *animationCurve;
   if (c.components != 1 || c.rotation) {
-    Log::Warning("AnimationCurveToKeyFrames: only curves of one value become keyframes (this one has " +
-                 std::to_string(c.components) + ")");
+    Log::Warning("AnimationCurveToKeyFrames: only curves of one value become keyframes (this one has {})",
+                 c.components);
     return keys;
   }
   const bool weighted = c.inWeights.size() == c.values.size() && c.outWeights.size() == c.values.size();
@@ -462,13 +461,13 @@ bool GameEngineMisc::CloneThrough(const std::function<nlohmann::json(SaveContext
   try {
     memory = write(context);
   } catch (const std::exception& ex) {
-    Log::Warning(std::string("GameEngineMisc: DeepClone cannot write the value: ") + ex.what());
+    Log::Warning("GameEngineMisc: DeepClone cannot write the value: {}", ex.what());
     return false;
   }
   try {
     read(memory, context);
   } catch (const std::exception& ex) {
-    Log::Warning(std::string("GameEngineMisc: DeepClone cannot read the value back: ") + ex.what());
+    Log::Warning("GameEngineMisc: DeepClone cannot read the value back: {}", ex.what());
     return false;
   }
   return true;

@@ -1,8 +1,7 @@
 #include "framework/services/GameEngineSafeArea.h"
 
 #include "framework/services/GameEngineMath.h"
-
-#include <fmt/format.h>
+#include "platform/core/Format.h"
 
 Rect GameEngineSafeArea::GetSafeArea() {
   const Rect s = Screen::safeArea();
@@ -15,5 +14,5 @@ Rect GameEngineSafeArea::GetSafeArea() {
 }
 
 std::string GameEngineSafeArea::ToString(const Rect& r) {
-  return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width, r.height);
+  return Format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width, r.height);
 }

@@ -68,7 +68,7 @@ void GameEngineSpriteResource::Completed(const AsyncOperation& operation) {
     Show(std::move(asset));
     loadedSpriteName = path;
   } else {
-    Log::Warning("GameEngineSpriteResource: no sprite at '" + path + "'; keeping the current one");
+    Log::Warning("GameEngineSpriteResource: no sprite at '{}'; keeping the current one", path);
   }
   if (onCompleted) onCompleted(loaded);
 }

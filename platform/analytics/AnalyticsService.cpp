@@ -54,7 +54,7 @@ void AnalyticsService::Append(std::string line) {
   }
   std::FILE* f = std::fopen(file().c_str(), "ab");
   if (!f) {
-    Log::Warning("AnalyticsService: cannot write " + file().string());
+    Log::Warning("AnalyticsService: cannot write {}", file().string());
     return;
   }
   line.push_back('\n');

@@ -329,7 +329,7 @@ void PhysicsWorld::Impl::Resolve(ColliderSlot* s) {
     ObjectSlot* holder = s->object;
     if (holder) Detach(s);
     s->valid = ShapeFactory::Build(*s, warning);
-    if (!warning.empty()) Log::Warning(warning);
+    if (!warning.empty()) Log::Warning("{}", warning);
   }
   s->isTrigger = c->isTrigger;
   if (owner != s->owner) {

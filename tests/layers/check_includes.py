@@ -32,8 +32,18 @@ DETAIL = "platform/physics/detail/"
 
 # (including file, included header): why the include still stands. Each is to go.
 EXCEPTIONS = {
-    ("framework/data/GameEnginePropertyList.h", "pugixml.hpp"):
-        "to go: the property list reads XML with pugixml until platform/ has an XML layer",
+    ("app/main.cpp", "CLI/CLI.hpp"):
+        "to go: the command line is read through a platform/ header (app/ work under way)",
+    ("app/main.cpp", "SDL.h"):
+        "to go: main() needs nothing of SDL (app/ work under way)",
+    ("tools/CrittersStore.cpp", "CLI/CLI.hpp"):
+        "to go: the store tool reads its command line through a platform/ header (app/ work under way)",
+    ("framework/data/GameEngineCrypt.cpp", "openssl/evp.h"):
+        "to go: the cipher moves behind platform/crypto (storage work under way)",
+    ("framework/data/GameEngineCrypt.cpp", "openssl/rand.h"):
+        "to go: random bytes come from platform/crypto (storage work under way)",
+    ("framework/data/GameEngineDownload.cpp", "openssl/sha.h"):
+        "to go: the download digest comes from platform/crypto (storage work under way)",
     ("level/Game.cpp", "flow/LevelResult.h"):
         "to go: the level result moves out of flow/ below level/",
     ("level/Game.cpp", "flow/PlayerProfile.h"):

@@ -5,9 +5,8 @@
 //
 // tools/sound/make-sounds.sh runs both over every recipe and encodes the music; see README.md.
 
+#include "platform/core/Json.h"
 #include "tools/sound/Synth.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using nlohmann::json;
+using json = Json;
 using namespace synth;
 
 namespace {
