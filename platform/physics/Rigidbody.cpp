@@ -3,9 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
-#include "platform/physics/BulletConvert.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/WorldSlots.h"
+#include "platform/physics/detail/BulletConvert.h"
+#include "platform/physics/detail/WorldSlots.h"
 
 using namespace physics_detail;
 

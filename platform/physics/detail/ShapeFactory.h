@@ -3,7 +3,7 @@
 // Bad values (a size or radius that is not positive, a mesh without triangles) give a warning
 // and no shape; a zero scale gives no shape silently (the collider is out until it grows).
 
-#include "platform/physics/WorldSlots.h"
+#include "platform/physics/detail/WorldSlots.h"
 
 #include <string>
 

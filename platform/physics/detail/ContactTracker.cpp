@@ -1,8 +1,8 @@
-#include "platform/physics/ContactTracker.h"
+#include "platform/physics/detail/ContactTracker.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
-#include "platform/physics/BulletConvert.h"
+#include "platform/physics/detail/BulletConvert.h"
 
 #include <algorithm>
 #include <exception>

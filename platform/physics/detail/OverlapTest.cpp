@@ -1,4 +1,4 @@
-#include "platform/physics/OverlapTest.h"
+#include "platform/physics/detail/OverlapTest.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>

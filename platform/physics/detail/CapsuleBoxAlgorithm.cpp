@@ -1,4 +1,4 @@
-#include "platform/physics/CapsuleBoxAlgorithm.h"
+#include "platform/physics/detail/CapsuleBoxAlgorithm.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>

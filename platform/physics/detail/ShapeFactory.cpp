@@ -1,11 +1,11 @@
-#include "platform/physics/ShapeFactory.h"
+#include "platform/physics/detail/ShapeFactory.h"
 
 #include "platform/core/Widget.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/BulletConvert.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/detail/BulletConvert.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <fmt/format.h>

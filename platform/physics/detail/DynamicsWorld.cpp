@@ -1,4 +1,4 @@
-#include "platform/physics/DynamicsWorld.h"
+#include "platform/physics/detail/DynamicsWorld.h"
 
 namespace physics_detail {
 

@@ -9,7 +9,7 @@
 // enable, disable or destroy anything.
 
 #include "platform/physics/Collision.h"
-#include "platform/physics/WorldSlots.h"
+#include "platform/physics/detail/WorldSlots.h"
 
 #include <cstdint>
 #include <functional>
