@@ -1,7 +1,5 @@
 #include "level/Game.h"
 
-#include "flow/LevelResult.h"
-#include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/monetization/GameEngineGameCenter.h"
@@ -21,6 +19,8 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "progress/LevelResult.h"
+#include "progress/PlayerProfile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 // The level controller: set-up, timer and star, touches, nuke and speed, pause, the end of a
 // level; with the spawners and goals that feed it.
 
-#include "flow/PlayerProfile.h"
 #include "framework/data/GameEngineStorage.h"
 #include "level/AbilityButton.h"
 #include "level/AbilityPanel.h"
@@ -16,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/PlayerProfile.h"
 #include "tests/level/LevelFixture.h"
 
 namespace {
