@@ -31,8 +31,7 @@ inline bool RequireReferences(const Component&) { return true; }
 
 /// Checks several (field, reference) pairs; every missing one is reported. True when all are set.
 template <typename R, typename... Rest>
-bool RequireReferences(const Component& component, std::string_view field, const R& reference,
-                       const Rest&... rest) {
+bool RequireReferences(const Component& component, std::string_view field, const R& reference, const Rest&... rest) {
   const bool present = RequireReference(component, field, reference);
   return RequireReferences(component, rest...) && present;
 }

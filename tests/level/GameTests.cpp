@@ -96,11 +96,11 @@ TEST_F(GameTest, TheRunningStarDropsAtTheThresholdsWithABump) {
   Animator* star = game()->global->hud->StarAnimator();
   ASSERT_NE(star, nullptr);
   Steps(2);
-  EXPECT_EQ(game()->possibleStar, 1);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::Gold);
   EXPECT_FALSE(star->GetCurrentAnimatorStateInfo(0).IsName("StarBumpAnimation"));  // no bump at the start
   // Past 90 s left: silver, with the bump.
   engine().RunSeconds(1.6);
-  EXPECT_EQ(game()->possibleStar, 2);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::Silver);
   EXPECT_TRUE(star->GetCurrentAnimatorStateInfo(0).IsName("StarBumpAnimation"));
   EXPECT_EQ(game()->global->hud->labelTime->text, game()->timeLabelText);
   EXPECT_EQ(game()->timeLabelText, "01:29");
@@ -118,7 +118,7 @@ TEST_F(GameTest, ATimeBonusCostsEveryStarAtTheFirstUpdate) {
   Level({{"timeLeft", 100}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
   EXPECT_FLOAT_EQ(game()->timeLeft, 130);
   Steps(1);
-  EXPECT_EQ(game()->possibleStar, 4);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::None);
   EXPECT_TRUE(game()->global->hud->StarAnimator()->GetCurrentAnimatorStateInfo(0).IsName("StarDoneAnimation") ||
               game()->global->hud->StarAnimator()->GetNextAnimatorStateInfo(0).IsName("StarDoneAnimation"));
   profile->timeBonus = 0;
