@@ -124,12 +124,16 @@ float Game::ConfiguredTime(const GameEnginePropertyList& config, const std::stri
   const std::optional<PlistValue> value = config.GetValue(key);
   if (!value) return fallback;
   // The document comes from outside: each value is read on its own, and a bad one keeps the
-  // scene's value instead of stopping the set-up.
-  double seconds = 0;
-  try {
-    seconds = config.getDouble(key, fallback);
-  } catch (const PropertyListConversionError&) {
-    seconds = std::numeric_limits<double>::quiet_NaN();
+  // scene's value instead of stopping the set-up. A time is a number or a number's text (a
+  // yes/no or a date is none).
+  double seconds = std::numeric_limits<double>::quiet_NaN();
+  const PlistKind kind = KindOf(*value);
+  if (kind == PlistKind::Int || kind == PlistKind::Float || kind == PlistKind::Double || kind == PlistKind::String) {
+    try {
+      seconds = config.getDouble(key, fallback);
+    } catch (const PropertyListConversionError&) {
+      // Text that is no number: unusable, reported below.
+    }
   }
   if (!std::isfinite(seconds) || seconds <= 0 || seconds > kMaxConfiguredTime) {
     Log::Warning("Game: the configured {} ({}) is no time from 0 to {} s; the level's {} s stay", key,
