@@ -5,7 +5,6 @@
 // must cope, the new store must be complete, and the latest broken file must be kept beside
 // it as gameData.plist.corrupt.
 
-#include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineCrypt.h"
@@ -15,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
+#include "progress/PlayerProfile.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
