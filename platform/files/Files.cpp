@@ -52,6 +52,7 @@ namespace {
 /// has, then on until the end in case it grew.
 template <typename Bytes>
 bool ReadAll(const fs::path& file, Bytes& out) {
+  if (Inject("read", file)) return false;
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   auto readSome = [fd](char* into, size_t size) {
@@ -127,7 +128,9 @@ bool Files::Delete(const fs::path& file) {
   return fs::remove(file, ec);
 }
 
-bool Files::Move(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool Files::Move(const fs::path& from, const fs::path& to) {
+  return !Inject("move", from) && ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 bool Files::CreateFolders(const fs::path& folder) {
   std::error_code ec;
