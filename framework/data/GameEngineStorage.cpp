@@ -97,9 +97,9 @@ void GameEngineStorage::LoadStore(const std::string& key) {
   if (!std::filesystem::is_regular_file(path, ec)) return;  // a first run
 
   std::vector<std::uint8_t> bytes;
-  auto size = std::filesystem::file_size(path, ec);
-  bool tooLarge = !ec && size > ParseLimits::maxDocumentBytes + 16;  // text plus its fill
-  if (!tooLarge && !Files::ReadBytes(path, bytes)) {
+  const ReadStatus read = Files::ReadBytesBounded(path, bytes, ParseLimits::DocumentBytesPlus(16));  // text and fill
+  const bool tooLarge = read == ReadStatus::TooLarge;
+  if (read == ReadStatus::Failed) {
     Log::Warning("GameEngineStorage: cannot read " + path.string() + "; starting as on a first run");
     return;
   }
