@@ -25,7 +25,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <functional>
 
 using WallClock = std::chrono::steady_clock;
