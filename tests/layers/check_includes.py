@@ -5,7 +5,7 @@
 
 Reads every C++ file below the source folders and fails (exit 1), naming file and line, on:
 
-- an arrow against app -> flow -> level -> framework -> platform: a folder includes one above it
+- an arrow against app -> flow -> level -> progress -> framework -> platform: a folder includes one above it
   (tools/ stands with app/; a test folder tests/<layer>/ keeps to its layer's arrows, the other
   test folders and bench/ may include anything of the game);
 - a third-party header outside platform/ (tests/ and bench/ may include their test and benchmark
@@ -24,18 +24,16 @@ import re
 import sys
 
 # Layers from the bottom up; a folder may include its own layer and the ones below.
-LAYERS = {"platform": 0, "framework": 1, "level": 2, "flow": 3, "app": 4, "tools": 4}
-TOP_FOLDERS = ("app", "bench", "flow", "framework", "level", "platform", "tests", "tools")
+LAYERS = {"platform": 0, "framework": 1, "progress": 2, "level": 3, "flow": 4, "app": 5, "tools": 5}
+TOP_FOLDERS = ("app", "bench", "flow", "framework", "level", "platform", "progress", "tests", "tools")
 PROJECT_FOLDERS = set(TOP_FOLDERS)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 DETAIL = "platform/physics/detail/"
 
 # (including file, included header): why the include still stands. Each is to go.
 EXCEPTIONS = {
-    ("app/main.cpp", "CLI/CLI.hpp"):
+    ("app/CommandLine.cpp", "CLI/CLI.hpp"):
         "to go: the command line is read through a platform/ header (app/ work under way)",
-    ("app/main.cpp", "SDL.h"):
-        "to go: main() needs nothing of SDL (app/ work under way)",
     ("tools/CrittersStore.cpp", "CLI/CLI.hpp"):
         "to go: the store tool reads its command line through a platform/ header (app/ work under way)",
     ("framework/data/GameEngineCrypt.cpp", "openssl/evp.h"):
@@ -44,12 +42,6 @@ EXCEPTIONS = {
         "to go: random bytes come from platform/crypto (storage work under way)",
     ("framework/data/GameEngineDownload.cpp", "openssl/sha.h"):
         "to go: the download digest comes from platform/crypto (storage work under way)",
-    ("level/Game.cpp", "flow/LevelResult.h"):
-        "to go: the level result moves out of flow/ below level/",
-    ("level/Game.cpp", "flow/PlayerProfile.h"):
-        "to go: the player profile moves out of flow/ below level/",
-    ("tests/level/GameTests.cpp", "flow/PlayerProfile.h"):
-        "to go: the player profile moves out of flow/ below level/",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -151,11 +143,11 @@ def check_line(root, path, quote, name):
         else:
             theirs = layer_of(name)
             if theirs is not None and LAYERS[theirs] > LAYERS[mine]:
-                faults.append(f"{name}: arrow against app -> flow -> level -> framework -> platform "
+                faults.append(f"{name}: arrow against app -> flow -> level -> progress -> framework -> platform "
                               f"(tests of {mine}/ reach up to {theirs}/)")
         return faults
     if target in LAYERS and LAYERS[target] > LAYERS[mine]:
-        faults.append(f"{name}: arrow against app -> flow -> level -> framework -> platform "
+        faults.append(f"{name}: arrow against app -> flow -> level -> progress -> framework -> platform "
                       f"({mine}/ includes {target}/)")
     return faults
 

@@ -22,6 +22,10 @@ CASES = [
     ("framework/a/A.h", '#include "level/Game.h"', "framework/ includes level/"),
     ("level/Game.cpp", '#include "flow/PlayerProfile.h"', "level/ includes flow/"),
     ("flow/A.cpp", '#include "app/Options.h"', "flow/ includes app/"),
+    ("level/Game.cpp", '#include "progress/PlayerProfile.h"', None),
+    ("progress/PlayerProfile.cpp", '#include "framework/data/GameEngineStorage.h"', None),
+    ("progress/PlayerProfile.cpp", '#include "level/Game.h"', "progress/ includes level/"),
+    ("framework/a/A.cpp", '#include "progress/LevelResult.h"', "framework/ includes progress/"),
     ("platform/a/A.cpp", '#include "tests/support/TestEngine.h"', "game code includes tests/"),
     ("level/A.cpp", '#include "bench/BenchSupport.h"', "game code includes bench/"),
     # Tests keep to the arrows of the layer they test; the others may include anything.
@@ -105,7 +109,7 @@ class IncludeCheckTest(TreeTest):
         self.assertEqual(stale, [])
         self.assertEqual(len(faults), 1)
         self.assertIn("level/Game.cpp:2:", faults[0])
-        self.write("level/Game.cpp", '#include "level/progress/PlayerProfile.h"\n')
+        self.write("level/Game.cpp", '#include "progress/PlayerProfile.h"\n')
         faults, stale = check_includes.check(self.root, exceptions)
         self.assertEqual(faults, [])
         self.assertEqual(len(stale), 1)

@@ -1,4 +1,4 @@
-#include "flow/GameProfile.h"
+#include "progress/GameProfile.h"
 
 #include "framework/core/GameEngine.h"
 

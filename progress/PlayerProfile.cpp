@@ -1,4 +1,4 @@
-#include "flow/PlayerProfile.h"
+#include "progress/PlayerProfile.h"
 
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Log.h"

@@ -1,8 +1,8 @@
-#include "flow/GameProfile.h"
-#include "flow/LevelResult.h"
-#include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineStorage.h"
+#include "progress/GameProfile.h"
+#include "progress/LevelResult.h"
+#include "progress/PlayerProfile.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>

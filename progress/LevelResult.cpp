@@ -1,6 +1,6 @@
-#include "flow/LevelResult.h"
+#include "progress/LevelResult.h"
 
-#include "flow/PlayerProfile.h"
+#include "progress/PlayerProfile.h"
 
 namespace LevelResult {
 
