@@ -134,34 +134,41 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   if (self && a && b && pair.m_algorithm) self->PostProcess(pair, verdict);
 }
 
-void PhysicsWorld::Impl::PostProcess(btBroadphasePair& pair, int verdict) {
+template <typename Visit>
+void PhysicsWorld::Impl::ForEachContactPoint(btCollisionAlgorithm& algorithm, Visit&& visit) {
   manifolds.resize(0);
-  pair.m_algorithm->getAllContactManifolds(manifolds);
+  algorithm.getAllContactManifolds(manifolds);
   for (int i = 0; i < manifolds.size(); ++i) {
     btPersistentManifold* m = manifolds[i];
     const ObjectSlot* o0 = SlotOf(m->getBody0());
     const ObjectSlot* o1 = SlotOf(m->getBody1());
     if (!o0 || !o1) continue;
     for (int j = m->getNumContacts() - 1; j >= 0; --j) {
-      btManifoldPoint& p = m->getContactPoint(j);
-      const ColliderSlot* c0 = o0->ColliderAt(p.m_index0);
-      const ColliderSlot* c1 = o1->ColliderAt(p.m_index1);
-      if (!c0 || !c1 || (verdict == 2 && !Interact(*c0, *c1))) {
-        m->removeContactPoint(j);
-        continue;
-      }
-      // One-sided triangles: the normal points from body 1 to body 0.
-      if ((o0->concaveMesh && BackFace(*o0, p.m_index0, -p.m_normalWorldOnB)) ||
-          (o1->concaveMesh && BackFace(*o1, p.m_index1, p.m_normalWorldOnB))) {
-        m->removeContactPoint(j);
-        continue;
-      }
-      p.m_combinedFriction = PhysicMaterial::Combine(c0->mat->dynamicFriction, c0->mat->frictionCombine,
-                                                     c1->mat->dynamicFriction, c1->mat->frictionCombine);
-      p.m_combinedRestitution = PhysicMaterial::Combine(c0->mat->bounciness, c0->mat->bounceCombine,
-                                                        c1->mat->bounciness, c1->mat->bounceCombine);
+      visit(*m, j, m->getContactPoint(j), *o0, *o1);
     }
   }
+}
+
+void PhysicsWorld::Impl::PostProcess(btBroadphasePair& pair, int verdict) {
+  ForEachContactPoint(*pair.m_algorithm, [&](btPersistentManifold& m, int j, btManifoldPoint& p, const ObjectSlot& o0,
+                                             const ObjectSlot& o1) {
+    const ColliderSlot* c0 = o0.ColliderAt(p.m_index0);
+    const ColliderSlot* c1 = o1.ColliderAt(p.m_index1);
+    if (!c0 || !c1 || (verdict == 2 && !Interact(*c0, *c1))) {
+      m.removeContactPoint(j);
+      return;
+    }
+    // One-sided triangles: the normal points from body 1 to body 0.
+    if ((o0.concaveMesh && BackFace(o0, p.m_index0, -p.m_normalWorldOnB)) ||
+        (o1.concaveMesh && BackFace(o1, p.m_index1, p.m_normalWorldOnB))) {
+      m.removeContactPoint(j);
+      return;
+    }
+    p.m_combinedFriction = PhysicMaterial::Combine(c0->mat->dynamicFriction, c0->mat->frictionCombine,
+                                                   c1->mat->dynamicFriction, c1->mat->frictionCombine);
+    p.m_combinedRestitution = PhysicMaterial::Combine(c0->mat->bounciness, c0->mat->bounceCombine, c1->mat->bounciness,
+                                                      c1->mat->bounceCombine);
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -281,20 +288,12 @@ void PhysicsWorld::Impl::ClearContactsBetween(ColliderSlot* a, ColliderSlot* b) 
   btBroadphasePair* pair = broadphase->getOverlappingPairCache()->findPair(a->object->bt->getBroadphaseHandle(),
                                                                            b->object->bt->getBroadphaseHandle());
   if (!pair || !pair->m_algorithm) return;
-  manifolds.resize(0);
-  pair->m_algorithm->getAllContactManifolds(manifolds);
-  for (int i = 0; i < manifolds.size(); ++i) {
-    btPersistentManifold* m = manifolds[i];
-    const ObjectSlot* o0 = SlotOf(m->getBody0());
-    const ObjectSlot* o1 = SlotOf(m->getBody1());
-    if (!o0 || !o1) continue;
-    for (int j = m->getNumContacts() - 1; j >= 0; --j) {
-      const btManifoldPoint& p = m->getContactPoint(j);
-      const ColliderSlot* c0 = o0->ColliderAt(p.m_index0);
-      const ColliderSlot* c1 = o1->ColliderAt(p.m_index1);
-      if ((c0 == a && c1 == b) || (c0 == b && c1 == a)) m->removeContactPoint(j);
-    }
-  }
+  ForEachContactPoint(*pair->m_algorithm, [&](btPersistentManifold& m, int j, const btManifoldPoint& p,
+                                              const ObjectSlot& o0, const ObjectSlot& o1) {
+    const ColliderSlot* c0 = o0.ColliderAt(p.m_index0);
+    const ColliderSlot* c1 = o1.ColliderAt(p.m_index1);
+    if ((c0 == a && c1 == b) || (c0 == b && c1 == a)) m.removeContactPoint(j);
+  });
 }
 
 void PhysicsWorld::Impl::SceneUnloading(Scene& scene) {

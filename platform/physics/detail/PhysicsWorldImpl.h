@@ -87,6 +87,11 @@ struct PhysicsWorld::Impl : public physics_detail::SweepRules, public physics_de
   int PairVerdict(const ObjectSlot& a, const ObjectSlot& b) const;
   bool BackFace(const ObjectSlot& mesh, int triangle, const btVector3& towardsOther) const;
   void PostProcess(btBroadphasePair& pair, int verdict);
+  /// Calls `visit(manifold, index, point, object0, object1)` for each contact point of a pair
+  /// between two of the world's objects, last point first, so that `visit` may remove the point
+  /// it is given.
+  template <typename Visit>
+  void ForEachContactPoint(btCollisionAlgorithm& algorithm, Visit&& visit);
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
   // Registration.
