@@ -75,8 +75,8 @@ TEST_F(StatusLineLogTest, AStatusLineWithEscapeCodesIsLoggedEscaped) {
       "HTTP/1.1 404 Not\x1b[2J\x1b]0;owned\a Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   LogCapture log;
   bool called = false;
-  GameEngineDownload::Instance()->Download(server.Url("/config.plist"),
-                                           [&](const std::vector<std::uint8_t>*, const std::string*) { called = true; });
+  GameEngineDownload::Instance()->Download(
+      server.Url("/config.plist"), [&](const std::vector<std::uint8_t>*, const std::string*) { called = true; });
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!called && std::chrono::steady_clock::now() < end) {
     env.Step();

@@ -34,15 +34,24 @@ TEST(LogEscape, ControlCharactersAndBrokenUtf8AreEscaped) {
       {"NUL", "a\0b"s, "a\\x00b"},
       {"DEL", "a\x7f", "a\\x7f"},
       {"lowest and highest controls", "\x01\x1f", "\\x01\\x1f"},
-      {"invalid byte", "a\xff" "b", "a\\xffb"},
+      {"invalid byte",
+       "a\xff"
+       "b",
+       "a\\xffb"},
       {"stray continuation byte", "\x80", "\\x80"},
       {"sequence cut short at the end", "ok\xc3", "ok\\xc3"},
-      {"sequence cut short by ASCII", "\xe2\x82" "A", "\\xe2\\x82A"},
+      {"sequence cut short by ASCII",
+       "\xe2\x82"
+       "A",
+       "\\xe2\\x82A"},
       {"overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
       {"overlong three bytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
       {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
       {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
-      {"C1 control introducer", "\xc2\x9b" "2J", "\\u009b2J"},
+      {"C1 control introducer",
+       "\xc2\x9b"
+       "2J",
+       "\\u009b2J"},
       {"valid UTF-8 stays", "Grüße – 日本 🐞 \xc2\xa0", "Grüße – 日本 🐞 \xc2\xa0"},
       {"backslash stays", "C:\\x1b", "C:\\x1b"},
       {"plain text", "GameEngineStorage: saved", "GameEngineStorage: saved"},
@@ -58,7 +67,7 @@ TEST_F(ConsoleTest, EveryMessageReachesCaptureAndConsoleEscaped) {
   const std::string escaped = "Foo: status \\x1b[2J\\x07\\r\\x00end \\xff\\xfe";
   LogCapture log;
   ::testing::internal::CaptureStderr();
-  Log::Warning(raw);                          // a plain message
+  Log::Warning(raw);                            // a plain message
   Log::Error("Bar: key '{}' unreadable", raw);  // outside text through a pattern
   Log::Info("Baz: two\nlines");
   const std::string console = ::testing::internal::GetCapturedStderr();
