@@ -2,8 +2,8 @@
 // bits flipped, bytes overwritten, random bytes, another key, a valid encryption of a broken
 // property list, and a valid document whose values are of the wrong kind. Every start must
 // come up (as a first run, or with what could still be read), every reader of a stored value
-// must cope, the new store must be complete, and the latest broken file must be kept beside
-// it as gameData.plist.corrupt.
+// must cope, the new store must be complete, and every broken file must be set aside beside it
+// as gameData.plist.corrupt-<UTC time>, the newest ten kept.
 
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -43,7 +44,22 @@ class SaveGameMutationTest : public EngineTest {
   }
 
   fs::path StoreFile() const { return Paths::PersistentData() / "gameData.plist"; }
-  fs::path CorruptFile() const { return Paths::PersistentData() / "gameData.plist.corrupt"; }
+  /// The set-aside stores, oldest first: by their time, then by their number within a second.
+  std::vector<fs::path> SetAsideFiles() const {
+    std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
+    const std::string prefix = "gameData.plist.corrupt-";
+    for (const auto& e : fs::directory_iterator(Paths::PersistentData())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      const std::string rest = name.substr(prefix.size());
+      const int number = rest.size() > 16 ? std::stoi(rest.substr(17)) : 1;
+      found.push_back({{rest.substr(0, 16), number}, e.path()});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> files;
+    for (auto& f : found) files.push_back(f.second);
+    return files;
+  }
 
   /// Ends every service of the running game (as quitting does) so the next start reads the
   /// store from disk again.
@@ -190,32 +206,29 @@ Bytes Mutate(int kind, const Bytes& original, const std::string& plain, const st
   return b;
 }
 
-/// What the store makes of `bytes`: nullopt when it cannot be decrypted or parsed at all,
-/// otherwise whether some entries were left out.
-std::optional<bool> ReadsPartly(const Bytes& bytes, const std::string& key) {
+/// Whether `bytes` read whole: a store that decrypts and reads without one entry left out.
+bool ReadsWhole(const Bytes& bytes, const std::string& key) {
   auto text = GameEngineCrypt::decrypt(bytes, key);
-  if (!text) return std::nullopt;
+  if (!text) return false;
   GameEnginePropertyList d;
   auto r = d.LoadSalvaging(*text);
-  if (!r.parsed) return std::nullopt;
-  return !r.skipped.empty();
+  return r.parsed && r.skipped.empty();
 }
 
 }  // namespace
 
-TEST_F(SaveGameMutationTest, AThousandDamagedStoresEachStartTheGameAndAreKeptAsCorrupt) {
+TEST_F(SaveGameMutationTest, AThousandDamagedStoresEachStartTheGameAndAreSetAside) {
   const Bytes original = MakeRealStore();
   ASSERT_FALSE(original.empty());
   const std::string plain = *GameEngineCrypt::decrypt(original, key_);
   std::mt19937 rng(20240512);
-  std::optional<Bytes> lastBroken;
-  int counts[2][7] = {};  // [loaded whole][kind]
+  std::vector<Bytes> broken;  // every broken store, in order
+  int counts[2][7] = {};      // [loaded whole][kind]
   int failures = 0;
   for (int i = 0; i < 1000 && failures < 10; ++i) {
     const int kind = i % 7;
     const Bytes mutant = Mutate(kind, original, plain, key_, rng);
-    const auto partly = ReadsPartly(mutant, key_);
-    const bool broken = mutant.empty() ? false : (!partly || *partly);
+    const bool isBroken = !mutant.empty() && !ReadsWhole(mutant, key_);
     SCOPED_TRACE("mutant " + std::to_string(i) + ": " + kKinds[kind]);
     ASSERT_TRUE(
         Files::WriteText(StoreFile(), std::string_view(reinterpret_cast<const char*>(mutant.data()), mutant.size())));
@@ -225,7 +238,7 @@ TEST_F(SaveGameMutationTest, AThousandDamagedStoresEachStartTheGameAndAreKeptAsC
       ADD_FAILURE() << "the start raised: " << e.what();
       ++failures;
     }
-    ++counts[broken ? 0 : 1][kind];
+    ++counts[isBroken ? 0 : 1][kind];
     // The new store is complete and the game holds a document it can work with.
     GameEnginePropertyList stored;
     Bytes now;
@@ -235,14 +248,18 @@ TEST_F(SaveGameMutationTest, AThousandDamagedStoresEachStartTheGameAndAreKeptAsC
       ADD_FAILURE() << "the store written at the start is not complete";
       ++failures;
     }
-    // The latest broken file is kept, byte for byte.
-    if (broken) lastBroken = mutant;
-    if (lastBroken) {
-      Bytes kept;
-      if (!Files::ReadBytes(CorruptFile(), kept) || kept != *lastBroken) {
-        ADD_FAILURE() << "gameData.plist.corrupt is not the latest broken store";
-        ++failures;
-      }
+    // The newest ten broken files are kept, byte for byte, in order.
+    if (isBroken) broken.push_back(mutant);
+    const std::vector<fs::path> setAside = SetAsideFiles();
+    const std::size_t expected = std::min<std::size_t>(broken.size(), GameEngineStorage::kKeptSetAsideStores);
+    bool kept = setAside.size() == expected;
+    for (std::size_t k = 0; kept && k < expected; ++k) {
+      Bytes bytes;
+      kept = Files::ReadBytes(setAside[k], bytes) && bytes == broken[broken.size() - expected + k];
+    }
+    if (!kept) {
+      ADD_FAILURE() << "the set-aside stores are not the newest broken ones";
+      ++failures;
     }
     StopGame();
   }
