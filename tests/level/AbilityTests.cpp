@@ -158,11 +158,14 @@ TEST_F(AbilityTest, ACritterWithNoBridgePiecesWarnsOnceAtLoadAndWalksOnWhenAsked
   for (const Case& k : {Case{"NoPieces", 0}, Case{"FewerThanNone", -3}}) {
     SCOPED_TRACE(k.name);
     LogCapture log;
-    const json critter = {{"template", "Critter"},
-                          {"name", k.name},
-                          {"position", {-10, 0, 0}},
-                          {"components", {{{"type", "Critter"}, {"bridgesToBuild", k.pieces}}}}};
-    LoadObjects(json::array({critter, Block("Floor", {0, -0.5f, 0}, {40, 1, 3})}), k.name);
+    json critter = {{"template", "Critter"},
+                    {"name", k.name},
+                    {"position", {-10, 0, 0}},
+                    {"components", {{{"type", "Critter"}, {"bridgesToBuild", k.pieces}}}}};
+    // A second copy by the same name (as a spawner's copies are) says nothing more.
+    json twin = critter;
+    twin["position"] = {-14, 0, 0};
+    LoadObjects(json::array({critter, twin, Block("Floor", {0, -0.5f, 0}, {40, 1, 3})}), k.name);
     EXPECT_EQ(log.Count(LogLevel::Warning, fmt::format("\"{}\" has bridgesToBuild {}", k.name, k.pieces)), 1);
     Critter* c = Widget::Find(k.name)->GetComponent<Critter>();
     Steps(5);
