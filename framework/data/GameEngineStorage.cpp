@@ -216,11 +216,13 @@ void GameEngineStorage::OnAppConfigDownloaded(const GameEnginePropertyList& appC
   try {
     isFree = appConfig.getBool("Pricing/AppIsFreeOnAppStore", false);
   } catch (const PropertyListConversionError&) {
-    Log::Warning("GameEngineStorage: Pricing/AppIsFreeOnAppStore is not a boolean; taken as false");
+    // A value of the wrong kind is no answer: the install type stays undecided.
+    Log::Warning("GameEngineStorage: Pricing/AppIsFreeOnAppStore is not a boolean; the install type stays undecided");
+    return;
   }
   appFirstInstallType = isFree ? InstallType::FREE : InstallType::PAID;
   plist.setString("InstallType", InstallTypeName(appFirstInstallType));
-  // 3. Log, 4. analytics; 5. saved with the next save.
+  // 3. Logged and sent to analytics; the file has it with the next save.
   Log::Info(isFree ? "GameEngineStorage: mark game as FREE install" : "GameEngineStorage: mark game as PAID install");
   if (auto* analytics = GameEngineAnalytics::Instance())
     analytics->DesignEvent(GameEngineAnalyticsEvents::AppInstall(GameVersion(), isFree));
