@@ -151,7 +151,7 @@ Routine GameEngineAppConfig::Download(std::string reason) {
     // copy of it would hide the file that a new version of the game ships.
     const bool local = request->resolvedUrl().rfind("file:", 0) == 0;
     std::shared_ptr<GameEngineAppConfigWorker::ParseJob> parse =
-        Worker().Parse(request->text(), KeptCopyPath(), local ? 0 : kMaxKeptBytes);
+        Worker().Parse(request->TakeBytes(), KeptCopyPath(), local ? 0 : kMaxKeptBytes);
     request.reset();
     co_await WaitFor(parse);
     AppConfigDownloaded(parse->Take());

@@ -1,8 +1,10 @@
 #include "framework/data/GameEngineAppConfigWorker.h"
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <fstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -10,7 +12,7 @@ namespace {
 
 /// Writes the kept copy through a temporary file renamed over it. It is a cache: a copy lost
 /// to a crash only means the next start reads the shipped document, so it is not flushed.
-void WriteKeptCopy(const fs::path& file, const std::string& text, std::vector<LogEntry>& messages) {
+void WriteKeptCopy(const fs::path& file, std::string_view text, std::vector<LogEntry>& messages) {
   fs::path temporary = file;
   temporary += ".tmp";
   std::error_code ec;
@@ -27,8 +29,12 @@ void WriteKeptCopy(const fs::path& file, const std::string& text, std::vector<Lo
   messages.push_back({LogLevel::Warning, "GameEngineAppConfig: could not keep the configuration as " + file.string()});
 }
 
-GameEngineAppConfigWorker::Parsed ParseText(std::string text, const fs::path& keptCopy, std::size_t maxKeptBytes) {
+GameEngineAppConfigWorker::Parsed ParseText(const std::vector<std::uint8_t>& body, const fs::path& keptCopy,
+                                            std::size_t maxKeptBytes) {
   GameEngineAppConfigWorker::Parsed parsed;
+  // The body as text, a leading byte-order mark left out.
+  std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   parsed.bytes = text.size();
   try {
     auto document = std::make_shared<GameEnginePropertyList>();
@@ -71,12 +77,15 @@ GameEngineAppConfigWorker::~GameEngineAppConfigWorker() {
   thread_.join();
 }
 
-std::shared_ptr<GameEngineAppConfigWorker::ParseJob> GameEngineAppConfigWorker::Parse(std::string text,
-                                                                                       fs::path keptCopy,
-                                                                                       std::size_t maxKeptBytes) {
+std::shared_ptr<GameEngineAppConfigWorker::ParseJob> GameEngineAppConfigWorker::Parse(std::vector<std::uint8_t> body,
+                                                                                      fs::path keptCopy,
+                                                                                      std::size_t maxKeptBytes) {
+  // The body is freed on the worker once read.
   auto task = std::make_shared<std::packaged_task<Parsed()>>(
-      [text = std::move(text), keptCopy = std::move(keptCopy), maxKeptBytes]() mutable {
-        return ParseText(std::move(text), keptCopy, maxKeptBytes);
+      [body = std::move(body), keptCopy = std::move(keptCopy), maxKeptBytes]() mutable {
+        Parsed parsed = ParseText(body, keptCopy, maxKeptBytes);
+        std::vector<std::uint8_t>().swap(body);
+        return parsed;
       });
   auto job = std::make_shared<ParseJob>();
   job->result_ = task->get_future();

@@ -5,7 +5,7 @@
 // several megabytes takes a couple of hundred milliseconds, and freeing one about half of
 // that: far longer than a frame. So the service hands exactly those two jobs to this worker,
 // and keeps them contained:
-//   - a parse gets its text moved in whole and hands back a fresh document whole, with the
+//   - a parse gets the response body moved in whole and hands back a fresh document whole, with the
 //     messages of the load to be logged on the main thread; the main thread never sees a
 //     half-read document. A document that reads is also written to the service's kept copy
 //     (a file nothing else touches), so that writing it costs no frame either;
@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -60,10 +61,11 @@ class GameEngineAppConfigWorker {
   GameEngineAppConfigWorker(const GameEngineAppConfigWorker&) = delete;
   GameEngineAppConfigWorker& operator=(const GameEngineAppConfigWorker&) = delete;
 
-  /// Reads `text` into a fresh document on the worker. When it reads and `keptCopy` is given,
-  /// the text is written there (through `keptCopy` + ".tmp", renamed over it) when it is at
+  /// Reads the response body `body` (UTF-8, a leading byte-order mark left out) into a fresh
+  /// document on the worker, and frees it there. When it reads and `keptCopy` is given, the
+  /// text is written there (through `keptCopy` + ".tmp", renamed over it) when it is at
   /// most `maxKeptBytes` long (0: never); otherwise the kept copy is removed.
-  std::shared_ptr<ParseJob> Parse(std::string text, std::filesystem::path keptCopy = {},
+  std::shared_ptr<ParseJob> Parse(std::vector<std::uint8_t> body, std::filesystem::path keptCopy = {},
                                   std::size_t maxKeptBytes = 0);
   /// Drops `document` on the worker (it is freed there unless somebody else still holds it).
   void Release(std::shared_ptr<const GameEnginePropertyList> document);
