@@ -11,26 +11,22 @@
 //
 //   build-bench/bench/bench_download_faults
 
+#include "bench/BenchSupport.h"
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineDownload.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/files/Paths.h"
 #include "platform/net/WebRequest.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
-namespace fs = std::filesystem;
 using WallClock = std::chrono::steady_clock;
 
 namespace {
@@ -95,8 +91,6 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
   double longest = 0, longestAfterStart = 0, longestCpuAfterStart = 0, total = 0;
   int frames = 0;
   for (auto _ : state) {
-    const fs::path dir = fs::temp_directory_path() / ("critters-bench-faults-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "content" / "templates");
     TestHttpServer server;
     SilentServer silent;
     const std::string url = Serve(fault, server, silent);
@@ -107,11 +101,9 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
            {"activeConfigurationName", "Bench"},
            {"storageKey", "Qm7r!Xe4_pV8,,tL0zN6$wB3&hY9^cA5"},
            {"configurations", {{{"configurationName", "Bench"}, {"gameVersion", "1.0.0"}, {"appConfigFile", url}}}}}}}};
-    std::ofstream(dir / "content" / "templates" / "GameEngineBuildSettings.json") << settings.dump();
-    Paths::SetDataDir((dir / "data").string());
+    BenchEngine bench;
+    bench.WriteContent("templates/GameEngineBuildSettings.json", settings.dump());
     EngineOptions o;
-    o.dataDir = (dir / "data").string();
-    o.contentDirs = {(dir / "content").string()};
     o.extra["net-timeout"] = "2";
     longest = 0;
     longestAfterStart = 0;
@@ -119,7 +111,7 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
     total = 0;
     frames = 0;
     {
-      Engine engine(o);
+      Engine& engine = bench.Start(o);
       auto frame = [&](const std::function<void()>& work) {
         auto start = WallClock::now();
         const double cpuStart = ThreadCpuMs();
@@ -150,9 +142,6 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
         state.SkipWithError(
             ("the large configuration did not arrive: " + (config ? config->lastError : std::string())).c_str());
     }
-    Paths::SetDataDir({});
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     state.SetIterationTime(total / 1000.0);
   }
   state.counters["longest_frame_ms"] = longest;

@@ -6,7 +6,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -15,19 +14,6 @@
 namespace {
 
 CURLM* Multi(void* p) { return static_cast<CURLM*>(p); }
-
-void ReadSetting(const EngineOptions& o, const char* name, double& value) {
-  auto it = o.extra.find(name);
-  if (it == o.extra.end()) return;
-  const std::string& s = it->second;
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-    Log::Warning("WebRequestSystem: {} is not a number: '{}'; keeping {}", name, s, value);
-    return;
-  }
-  value = v;
-}
 
 long Milliseconds(double seconds) {
   if (!(seconds > 0)) return 0;  // 0: no limit for curl
@@ -83,12 +69,10 @@ WebRequestSystem::WebRequestSystem(Engine& engine) {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
   if (!multi_) Log::Error("WebRequestSystem: libcurl could not be set up; web requests will fail");
-  const EngineOptions& o = engine.options();
-  ReadSetting(o, "net-connect-timeout", settings.connectTimeoutSeconds);
-  ReadSetting(o, "net-timeout", settings.timeoutSeconds);
-  double maxBytes = static_cast<double>(settings.maxResponseBytes);
-  ReadSetting(o, "net-max-response-bytes", maxBytes);
-  if (maxBytes >= 0 && maxBytes < 1e15) settings.maxResponseBytes = static_cast<std::size_t>(maxBytes);
+  const NetOptions& net = engine.options().net;
+  settings.connectTimeoutSeconds = net.connectTimeoutSeconds.value_or(settings.connectTimeoutSeconds);
+  settings.timeoutSeconds = net.timeoutSeconds.value_or(settings.timeoutSeconds);
+  settings.maxResponseBytes = net.maxResponseBytes.value_or(settings.maxResponseBytes);
 }
 
 WebRequestSystem::~WebRequestSystem() {

@@ -6,8 +6,8 @@
 // until the next poll. Ending the engine aborts what is still running (without
 // callbacks).
 //
-// Settings come from the engine options' extras "net-connect-timeout" and "net-timeout"
-// (seconds) and "net-max-response-bytes"; code may change `settings` at any time.
+// Settings come from the engine options (EngineOptions::net, the command line's --net-...
+// options); code may change `settings` at any time.
 
 #include "platform/core/EngineSystem.h"
 #include "platform/net/WebRequest.h"

@@ -259,7 +259,7 @@ TEST(WebRequestSettingsTest, DefaultsAndEngineOptions) {
     EXPECT_EQ(s.maxBytesPerFrame, 512u << 10);
   }
   EngineOptions o;
-  o.extra = {{"net-connect-timeout", "2.5"}, {"net-timeout", "7"}, {"net-max-response-bytes", "1000"}};
+  o.net = {2.5, 7, 1000};
   TestEngine env(o);
   const auto& s = WebRequest::settings();
   EXPECT_EQ(s.connectTimeoutSeconds, 2.5);
