@@ -714,7 +714,7 @@ bool GameEnginePropertyList::RecoverEntries(std::string_view text, LoadContext& 
 
 void GameEnginePropertyList::RecoverDict(TagScanner& tags, LoadContext& ctx) {
   using Kind = TagScanner::Kind;
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   for (;;) {
     const TagScanner::Tag t = tags.Peek();
     if (t.kind == Kind::End) return;
@@ -781,7 +781,7 @@ std::optional<PlistValue> GameEnginePropertyList::RecoverValue(TagScanner& tags,
 
 std::shared_ptr<PlistArray> GameEnginePropertyList::RecoverArray(TagScanner& tags, LoadContext& ctx) {
   using Kind = TagScanner::Kind;
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   auto array = std::make_shared<PlistArray>();
   for (int index = 0;;) {
     const TagScanner::Tag t = tags.Peek();
