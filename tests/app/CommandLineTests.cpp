@@ -92,6 +92,17 @@ TEST_F(CommandLineTest, AValueOutsideItsRangeIsRefusedWithOneLineNamingTheOption
   }
 }
 
+TEST_F(CommandLineTest, AnOutputFileThatCannotBeWrittenEndsTheRunAsAFailure) {
+  for (const char* option : {"--audio-out", "--trace"}) {
+    SCOPED_TRACE(option);
+    const std::string file = (env.root() / "missing" / "out").string();
+    ProcessResult r = Game({option, file, "--frames", "1"});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(std::string("critters: ") + option + ": cannot write " + file), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
 TEST_F(CommandLineTest, ALongBadValueIsShownCutShort) {
   ProcessResult r = Game({"--frames", std::string(300, '9')});
   EXPECT_EQ(r.exitCode, 2);

@@ -18,7 +18,10 @@ namespace {
 
 class GameRunTest : public EngineTest {
  protected:
-  GameRunTest() { fs::create_directories(home()); }
+  GameRunTest() {
+    fs::create_directories(home());
+    fs::create_directories(data());
+  }
   fs::path home() const { return env.root() / "home"; }
   fs::path data() const { return env.root() / "game"; }
 
