@@ -6,6 +6,10 @@
 //   critters-store convert IN OUT      reads any XML property list, writes it in the game's form
 //   critters-store get FILE KEY        prints one value by key or path ("Ads/Pacing")
 //
+// Damaged stores (such as the copies the game sets aside) are read as the game reads them:
+// decrypt prints whatever decrypts, get looks in the entries that still read; both warn on
+// stderr that the store is damaged.
+//
 // The storage key is the game's own setting: CRITTERS_STORAGE_KEY when set, otherwise the
 // build settings in the content folder (--content-dir searches another folder first). It is
 // never printed. Errors end with one line on stderr and a non-zero exit status.
@@ -79,14 +83,33 @@ std::vector<std::uint8_t> ReadOrFail(const std::string& file) {
   return bytes;
 }
 
-std::string DecryptOrFail(const std::string& file, const std::string& key) {
+void Warn(const std::string& message) { std::fprintf(stderr, "critters-store: warning: %s\n", message.c_str()); }
+
+/// The store read as the game reads it. Fails only when nothing of it decrypts to text: a
+/// whole decryption with a fill that makes sense, or entries that still read.
+GameEngineStorage::StoreReading ReadStoreOrFail(const std::string& file, const std::string& key,
+                                                GameEnginePropertyList& doc) {
   std::vector<std::uint8_t> bytes = ReadOrFail(file);
   if (bytes.empty()) throw Failure{file + ": is empty"};
-  auto text = GameEngineCrypt::decrypt(bytes, key);
-  GameEnginePropertyList check;
-  if (!text || !check.LoadFromString(*text))
+  GameEngineStorage::StoreReading reading = GameEngineStorage::ReadStore(bytes, key, doc);
+  if (reading.condition == GameEngineStorage::StoreCondition::Unreadable && !reading.decrypted)
     throw Failure{file + ": does not decrypt to a property list with the storage key (another key, or damaged)"};
-  return *text;
+  return reading;
+}
+
+/// One line on what a damaged store still holds.
+void WarnWhenDamaged(const std::string& file, const GameEngineStorage::StoreReading& reading,
+                     const GameEnginePropertyList& doc) {
+  switch (reading.condition) {
+    case GameEngineStorage::StoreCondition::Intact:
+      return;
+    case GameEngineStorage::StoreCondition::Damaged:
+      Warn(fmt::format("{} is damaged: {} entries still read, {} do not", file, doc.Count(), reading.skipped.size()));
+      return;
+    case GameEngineStorage::StoreCondition::Unreadable:
+      Warn(file + " decrypts, but not to a property list");
+      return;
+  }
 }
 
 GameEnginePropertyList LoadPlainOrFail(const std::string& file) {
@@ -194,7 +217,10 @@ int main(int argc, char** argv) {
 
   try {
     if (decrypt.Chosen()) {
-      Print(DecryptOrFail(file, StorageKeyOrFail(o)));
+      GameEnginePropertyList doc;
+      GameEngineStorage::StoreReading reading = ReadStoreOrFail(file, StorageKeyOrFail(o), doc);
+      WarnWhenDamaged(file, reading, doc);
+      Print(reading.text);
       Finish(0);
     } else if (encrypt.Chosen()) {
       GameEnginePropertyList doc = LoadPlainOrFail(in);
@@ -216,9 +242,12 @@ int main(int argc, char** argv) {
         plainProblem = Because(problem);
       }
       if (!plain) {
-        doc.Clear();
         try {
-          doc.LoadFromString(DecryptOrFail(file, StorageKeyOrFail(o)));
+          GameEngineStorage::StoreReading reading = ReadStoreOrFail(file, StorageKeyOrFail(o), doc);
+          if (reading.condition == GameEngineStorage::StoreCondition::Unreadable)
+            throw Failure{file +
+                          ": does not decrypt to a property list with the storage key (another key, or damaged)"};
+          WarnWhenDamaged(file, reading, doc);
         } catch (const Failure&) {
           if (LooksLikeXml(bytes)) throw Failure{file + ": not a readable XML property list" + plainProblem};
           throw;

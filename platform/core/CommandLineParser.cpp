@@ -79,13 +79,16 @@ template CommandLineParser::Option CommandLineParser::Take<int>(const std::strin
 template CommandLineParser::Option CommandLineParser::Take<double>(const std::string&,
                                                                    std::function<std::string(const double&)>,
                                                                    const std::string&);
-template CommandLineParser::Option CommandLineParser::Take<std::size_t>(
-    const std::string&, std::function<std::string(const std::size_t&)>, const std::string&);
-template CommandLineParser::Option CommandLineParser::Take<std::string>(
-    const std::string&, std::function<std::string(const std::string&)>, const std::string&);
+template CommandLineParser::Option CommandLineParser::Take<std::size_t>(const std::string&,
+                                                                        std::function<std::string(const std::size_t&)>,
+                                                                        const std::string&);
+template CommandLineParser::Option CommandLineParser::Take<std::string>(const std::string&,
+                                                                        std::function<std::string(const std::string&)>,
+                                                                        const std::string&);
 
 CommandLineParser& CommandLineParser::Subcommand(const std::string& name, const std::string& description) {
-  subcommands_.push_back(std::unique_ptr<CommandLineParser>(new CommandLineParser(app_->add_subcommand(name, description))));
+  subcommands_.push_back(
+      std::unique_ptr<CommandLineParser>(new CommandLineParser(app_->add_subcommand(name, description))));
   return *subcommands_.back();
 }
 

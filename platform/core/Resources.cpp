@@ -114,7 +114,8 @@ std::shared_ptr<Template> Resources::LoadTemplate(const std::string& name) {
   return t;
 }
 
-std::shared_ptr<Template> Resources::LoadTemplateOrError(const std::string& name, std::string& error) {
+std::shared_ptr<Template> Resources::LoadTemplateOrError(const std::string& name, std::string& error,
+                                                         std::optional<LoadError>* inFile) {
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name) != loadingTemplates_.end()) {
     error = "template \"" + name + "\" contains itself";
@@ -138,6 +139,7 @@ std::shared_ptr<Template> Resources::LoadTemplateOrError(const std::string& name
     templates_[name] = t;
   } catch (const LoadError& e) {
     error = e.what();
+    if (inFile) inFile->emplace(e);
   }
   loadingTemplates_.pop_back();
   return t;

@@ -56,6 +56,7 @@ constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 /// file says it has, then on until its end in case it grew (or it is a pipe or a device).
 template <typename Bytes>
 bool ReadAll(const fs::path& file, Bytes& out, std::size_t cap) {
+  if (Inject("read", file)) return false;
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   auto readSome = [fd](char* into, std::size_t size) {
@@ -164,7 +165,9 @@ bool Files::Delete(const fs::path& file) {
   return fs::remove(file, ec);
 }
 
-bool Files::Move(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool Files::Move(const fs::path& from, const fs::path& to) {
+  return !Inject("move", from) && ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 bool Files::CreateFolders(const fs::path& folder) {
   std::error_code ec;

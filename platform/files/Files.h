@@ -53,7 +53,9 @@ class Files {
   /// Deletes a folder and everything in it.
   static bool DeleteFolder(const std::filesystem::path& folder);
 
-  /// Test hook: makes the next matching step of WriteAtomically fail. Steps are "write",
-  /// "flush" and "rename"; the hook returns true to inject the failure.
+  /// Test hook: makes the next matching step fail. Steps are "write", "flush" and "rename" of
+  /// WriteAtomically (with the file written), "read" of ReadText and ReadBytes (the file
+  /// cannot be opened, as for a player without the right to read it) and "move" of Move
+  /// (with the file moved); the hook returns true to inject the failure.
   static void SetFaultInjector(std::function<bool(std::string_view step, const std::filesystem::path&)> hook);
 };

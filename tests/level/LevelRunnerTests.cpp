@@ -85,15 +85,18 @@ TEST_F(LevelRunnerTest, AWonLevelLeadsToTheNextOneAndALostOneStartsOver) {
   env.WriteContent("build.json", R"({"scenes": ["Menu", "Level_97", "Level_98"]})");
   auto level = [](int goalQuota, float timeLeft) {
     // A spawner that waits keeps the level from ending before its time.
-    return nlohmann::json{{"objects",
-                           {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", timeLeft}}}}},
-                            {{"template", "Spawner"},
-                             {"name", "Spawner"},
-                             {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
-                            {{"template", "Goal"},
-                             {"name", "Goal"},
-                             {"position", {5, 0, 0}},
-                             {"components", {{{"type", "Goal"}, {"crittersRequired", goalQuota}}}}}}}}
+    return nlohmann::json{
+        {"objects",
+         {{{"template", "LevelBase"},
+           {"name", "Level"},
+           {"children", {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", timeLeft}}}}}}}},
+          {{"template", "Spawner"},
+           {"name", "Spawner"},
+           {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
+          {{"template", "Goal"},
+           {"name", "Goal"},
+           {"position", {5, 0, 0}},
+           {"components", {{{"type", "Goal"}, {"crittersRequired", goalQuota}}}}}}}}
         .dump();
   };
   env.WriteContent("scenes/Level_97.json", level(0, 10));    // nothing required: won at once
