@@ -6,10 +6,12 @@
 #include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
 
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -271,17 +273,33 @@ bool GameEnginePropertyList::CaseInsensitiveEqual::operator()(std::string_view a
 
 namespace {
 
-GameEnginePropertyList::LookupObserver& Observer() {
-  static GameEnginePropertyList::LookupObserver observer;
-  return observer;
+// Documents are read on more than one thread (downloads are parsed off the main one): the
+// observer is swapped under a lock, and a lookup without one costs a single flag read.
+struct LookupObserving {
+  std::atomic<bool> active{false};
+  std::recursive_mutex mutex;  // an observer may look something up itself
+  GameEnginePropertyList::LookupObserver observer;
+};
+
+LookupObserving& Observing() {
+  static LookupObserving observing;
+  return observing;
 }
 
 }  // namespace
 
-void GameEnginePropertyList::SetLookupObserver(LookupObserver observer) { Observer() = std::move(observer); }
+void GameEnginePropertyList::SetLookupObserver(LookupObserver observer) {
+  LookupObserving& o = Observing();
+  std::lock_guard lock(o.mutex);
+  o.active = static_cast<bool>(observer);
+  o.observer = std::move(observer);
+}
 
 void GameEnginePropertyList::Looked(std::string_view keyOrPath) const {
-  if (const auto& observer = Observer()) observer(*this, keyOrPath);
+  LookupObserving& o = Observing();
+  if (!o.active.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(o.mutex);
+  if (o.observer) o.observer(*this, keyOrPath);
 }
 
 const PlistValue* GameEnginePropertyList::Lookup(std::string_view key) const {

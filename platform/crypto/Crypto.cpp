@@ -83,7 +83,8 @@ std::string Crypto::Base64Encode(std::span<const std::uint8_t> data) {
     const std::size_t piece = std::min(data.size(), kPiece);
     const std::size_t at = out.size();
     out.resize(at + 4 * ((piece + 2) / 3));
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at), data.data(), static_cast<int>(piece));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at), data.data(), static_cast<int>(piece));
     out.resize(at + static_cast<std::size_t>(n < 0 ? 0 : n));
     data = data.subspan(piece);
   }
