@@ -19,6 +19,8 @@
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
+#include "platform/core/Version.h"
 #include "platform/files/Files.h"
 
 #include <CLI/CLI.hpp>
@@ -75,7 +77,11 @@ std::string StorageKeyOrFail(const Options& o) {
 std::vector<std::uint8_t> ReadOrFail(const std::string& file) {
   std::vector<std::uint8_t> bytes;
   if (!Files::Exists(file)) throw Failure{file + ": no such file"};
-  if (!Files::ReadBytes(file, bytes)) throw Failure{file + ": cannot be read"};
+  // A store is its text and up to 16 bytes of fill; a plain list is its text.
+  const ReadStatus read = Files::ReadBytesBounded(file, bytes, ParseLimits::DocumentBytesPlus(16));
+  if (read == ReadStatus::TooLarge)
+    throw Failure{file + ": is larger than " + std::to_string(ParseLimits::maxDocumentBytes) + " bytes"};
+  if (read != ReadStatus::Ok) throw Failure{file + ": cannot be read"};
   return bytes;
 }
 
@@ -186,6 +192,7 @@ int main(int argc, char** argv) {
   Options o;
   CLI::App app{"critters-store: reads and writes Figurine Critters save games and property lists"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "critters-store " + std::string(Version::Game()), "Print the version and quit");
   app.add_option("--content-dir", o.contentDirs,
                  "Content folder searched for the build settings before the built-in one")
       ->check(CLI::ExistingDirectory);

@@ -387,25 +387,24 @@ bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file,
   Clear();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) return false;
   // An encrypted file carries 1 to 16 bytes of fill on top of its text.
-  if (size > ParseLimits::maxDocumentBytes + (decryptKey ? 16 : 0)) {
+  std::string text;
+  std::vector<std::uint8_t> bytes;
+  const ReadStatus read = decryptKey ? Files::ReadBytesBounded(file, bytes, ParseLimits::DocumentBytesPlus(16))
+                                     : Files::ReadTextBounded(file, text, ParseLimits::maxDocumentBytes);
+  if (read == ReadStatus::TooLarge) {
     Log::Error("GameEnginePropertyList: file too large to load: {}", file.string());
     return false;
   }
-  std::string text;
+  if (read != ReadStatus::Ok) return false;
   if (decryptKey) {
-    std::vector<std::uint8_t> bytes;
-    if (!Files::ReadBytes(file, bytes) || bytes.empty()) return false;
+    if (bytes.empty()) return false;
     auto plain = GameEngineCrypt::decrypt(bytes, *decryptKey);
     if (!plain) {
       Log::Info("GameEnginePropertyList: Can't decrypt file");
       return false;
     }
     text = std::move(*plain);
-  } else if (!Files::ReadText(file, text)) {
-    return false;
   }
   LoadContext ctx;
   return LoadText(text, file.string(), ctx, /*textIsOurs=*/true);

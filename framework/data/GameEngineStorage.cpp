@@ -97,14 +97,14 @@ void GameEngineStorage::LoadStore(const std::string& key) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;  // a first run
 
-  // Larger than any store the game writes (its text plus the fill): not read at all.
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > ParseLimits::maxDocumentBytes + 16) {
+  std::vector<std::uint8_t> bytes;
+  const ReadStatus read = Files::ReadBytesBounded(path, bytes, ParseLimits::DocumentBytesPlus(16));  // text and fill
+  if (read == ReadStatus::TooLarge) {
+    // Larger than any store the game writes (its text plus the fill).
     SetAside(path, "is larger than any store the game writes; starting as on a first run");
     return;
   }
-  std::vector<std::uint8_t> bytes;
-  if (!Files::ReadBytes(path, bytes)) {
+  if (read == ReadStatus::Failed) {
     SetAside(path, "cannot be read; starting as on a first run");
     return;
   }

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -335,6 +336,26 @@ TEST_F(PropertyListTest, EncryptedFilesRoundTripAndAWrongKeyIsReported) {
   EXPECT_FALSE(back.LoadFromFile(file, std::string("fedcba9876543210fedcba9876543210")));
   // A wrong key fails to decrypt (or, rarely, decrypts to text that is no property list).
   EXPECT_EQ(back.Count(), 0u);
+}
+
+TEST_F(PropertyListTest, FilesLoadWithinTheDocumentLimitWhateverItIs) {
+  const std::string key = "0123456789abcdef0123456789abcdef";
+  GameEnginePropertyList d;
+  d.setString("Name", "critter");
+  auto secret = env.dataDir() / "secret.plist", plain = env.dataDir() / "plain.plist";
+  ASSERT_TRUE(d.SaveToFile(secret, key));
+  ASSERT_TRUE(d.SaveToFile(plain));
+  // The largest limit there is: the room for an encrypted file's fill must not wrap round.
+  ParseLimits::maxDocumentBytes = std::numeric_limits<std::size_t>::max();
+  GameEnginePropertyList back;
+  EXPECT_TRUE(back.LoadFromFile(secret, key));
+  EXPECT_TRUE(back.LoadFromFile(plain));
+  // A limit below the file's size refuses it.
+  ParseLimits::maxDocumentBytes = std::filesystem::file_size(plain) - 1;
+  LogCapture log;
+  EXPECT_FALSE(back.LoadFromFile(plain));
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEnginePropertyList: file too large to load"), 1);
+  ParseLimits::Reset();
 }
 
 TEST_F(PropertyListTest, AFailedWriteIsReportedAsAFailure) {
