@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,7 +84,10 @@ std::vector<std::uint8_t> ReadOrFail(const std::string& file) {
   return bytes;
 }
 
-void Warn(const std::string& message) { std::fprintf(stderr, "critters-store: warning: %s\n", message.c_str()); }
+template <typename... Args>
+void Warn(fmt::format_string<Args...> pattern, Args&&... args) {
+  fmt::print(stderr, "critters-store: warning: {}\n", fmt::format(pattern, std::forward<Args>(args)...));
+}
 
 /// The store read as the game reads it. Fails only when nothing of it decrypts to text: a
 /// whole decryption with a fill that makes sense, or entries that still read.
@@ -104,10 +108,10 @@ void WarnWhenDamaged(const std::string& file, const GameEngineStorage::StoreRead
     case GameEngineStorage::StoreCondition::Intact:
       return;
     case GameEngineStorage::StoreCondition::Damaged:
-      Warn(fmt::format("{} is damaged: {} entries still read, {} do not", file, doc.Count(), reading.skipped.size()));
+      Warn("{} is damaged: {} entries still read, {} do not", file, doc.Count(), reading.skipped.size());
       return;
     case GameEngineStorage::StoreCondition::Unreadable:
-      Warn(file + " decrypts, but not to a property list");
+      Warn("{} decrypts, but not to a property list", file);
       return;
   }
 }

@@ -1,13 +1,12 @@
 #include "framework/data/GameEngineDownload.h"
 
 #include "platform/core/Log.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/image/PictureTexture.h"
 #include "platform/net/WebRequest.h"
-
-#include <openssl/sha.h>
 
 REGISTER_COMPONENT(GameEngineDownload) {
   t.Field("requested", &GameEngineDownload::requested);
@@ -51,8 +50,7 @@ std::string GameEngineDownload::SafeFileName(std::string_view name) {
 }
 
 std::string GameEngineDownload::NameFromAddress(std::string_view url) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(url.data()), url.size(), digest);
+  const Crypto::Sha256Digest digest = Crypto::Sha256(url);
   static const char* hex = "0123456789abcdef";
   std::string name;
   for (int i = 0; i < 6; ++i) {
