@@ -70,8 +70,6 @@ namespace {
 constexpr float kSnapSpeed = 20;
 /// A glide closer than this to its target (canvas units) has arrived.
 constexpr float kArrived = 0.01f;
-/// A child within this of a viewport edge (canvas units) counts as in view.
-constexpr float kEdgeSlack = 0.01f;
 
 }  // namespace
 
@@ -222,12 +220,11 @@ void GameEngineScrollView::EnsureVisible(Widget* child) {
     scrollDone = true;
     return;
   }
-  // Step 3: how far to move, if at all (a child flush with an edge is in view, whatever the
-  // rounding of the normalized position).
+  // Step 3: how far to move, if at all.
   float shift = 0;
-  if (selectedPosition > above + kEdgeSlack) {
+  if (selectedPosition > above) {
     shift = selectedPosition - above;
-  } else if (selectedPosition < below - kEdgeSlack) {
+  } else if (selectedPosition < below) {
     shift = selectedPosition - below;
   } else {
     scrollDone = true;
