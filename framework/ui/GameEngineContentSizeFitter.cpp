@@ -45,8 +45,7 @@ void GameEngineContentSizeFitter::SetDirty() {
 
 GameEngineContentSizeFitter::Values GameEngineContentSizeFitter::Current() {
   const RectTransform* parent = (useParentMinHeight || useParentMinWidth) ? rectParent() : nullptr;
-  return {m_HorizontalFit, m_VerticalFit, useParentMinHeight, useParentMinWidth,
-          parent ? parent->size() : Vector2(0)};
+  return {m_HorizontalFit, m_VerticalFit, useParentMinHeight, useParentMinWidth, parent ? parent->size() : Vector2(0)};
 }
 
 void GameEngineContentSizeFitter::OnEnable() {
@@ -78,7 +77,8 @@ void GameEngineContentSizeFitter::HandleSelfFittingAlongAxis(int axis) {
   }
   // Step 2: the size its elements ask for.
   m_Tracker.Add(this, rt, axis == 0 ? DrivenSizeDeltaX : DrivenSizeDeltaY);
-  float size = fit == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
+  float size =
+      fit == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
   // Step 3: at least the parent's size where asked.
   const bool useParent = axis == 0 ? useParentMinWidth : useParentMinHeight;
   if (useParent)

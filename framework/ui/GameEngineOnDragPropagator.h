@@ -9,7 +9,10 @@
 
 #include <vector>
 
-class GameEngineOnDragPropagator : public UIBehaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class GameEngineOnDragPropagator : public UIBehaviour,
+                                   public IBeginDragHandler,
+                                   public IDragHandler,
+                                   public IEndDragHandler {
  public:
   /// Components that handle the drag notifications (a scroll rect, a snap scroll view).
   std::vector<Ref<Component>> targets;

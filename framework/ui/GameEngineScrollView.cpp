@@ -49,18 +49,18 @@ REGISTER_COMPONENT(GameEngineScrollView) {
   t.Operation("SnapToCenterNode", &GameEngineScrollView::SnapToCenterNode);
   t.Operation("RebuildFocusableNodesList", &GameEngineScrollView::RebuildFocusableNodesList);
   // Scroll(where, animated): "Beginning" / "End" or 0 / 1, animated unless false is given.
-  t.Operation("Scroll", std::function<void(GameEngineScrollView&, const Args&)>([](GameEngineScrollView& v,
-                                                                                  const Args& args) {
-    int where = 0;
-    std::string name;
-    if (!args.empty() && ValueCast::To(args[0], name))
-      where = name == "End" ? 1 : 0;
-    else if (!args.empty())
-      ValueCast::To(args[0], where);
-    bool animated = true;
-    if (args.size() > 1) ValueCast::To(args[1], animated);
-    v.Scroll(where == 1 ? ScrollTo::End : ScrollTo::Beginning, animated);
-  }));
+  t.Operation("Scroll",
+              std::function<void(GameEngineScrollView&, const Args&)>([](GameEngineScrollView& v, const Args& args) {
+                int where = 0;
+                std::string name;
+                if (!args.empty() && ValueCast::To(args[0], name))
+                  where = name == "End" ? 1 : 0;
+                else if (!args.empty())
+                  ValueCast::To(args[0], where);
+                bool animated = true;
+                if (args.size() > 1) ValueCast::To(args[1], animated);
+                v.Scroll(where == 1 ? ScrollTo::End : ScrollTo::Beginning, animated);
+              }));
 }
 
 namespace {
@@ -99,9 +99,10 @@ void GameEngineScrollView::WarnIfContentNotCentred() const {
   if (!c || !scrollRect) return;
   const int a = axis();
   if (c->anchorMin[a] != 0.5f || c->anchorMax[a] != 0.5f || c->pivot[a] != 0.5f)
-    Log::Warning("GameEngineScrollView: the content of {} is not anchored and pivoted in the middle along its "
-                 "scroll axis; scrolling positions assume it is",
-                 widget()->Path());
+    Log::Warning(
+        "GameEngineScrollView: the content of {} is not anchored and pivoted in the middle along its "
+        "scroll axis; scrolling positions assume it is",
+        widget()->Path());
 }
 
 void GameEngineScrollView::RebuildFocusableNodesList() {

@@ -4,7 +4,9 @@
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 
-REGISTER_COMPONENT(GameEngineUIParticleEffect) { t.Field("templateParticle", &GameEngineUIParticleEffect::templateParticle); }
+REGISTER_COMPONENT(GameEngineUIParticleEffect) {
+  t.Field("templateParticle", &GameEngineUIParticleEffect::templateParticle);
+}
 
 void GameEngineUIParticleEffect::createCustomEffect(int cntParticles, Transform* parent, float minSpeedX,
                                                     float maxSpeedX, float minSpeedY, float maxSpeedY,

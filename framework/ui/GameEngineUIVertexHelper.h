@@ -26,8 +26,8 @@ class GameEngineUIVertexHelper {
   /// per point, texture u alternating 1 / 0 along it and v 0 on the path, 1 on the far edge.
   static void DrawLine(VertexHelper& vh, const std::vector<Vector2>& positions, float width, const Color& color);
   /// A filled arc around `position` from angle `from` to `to` (radians) in `steps` segments.
-  static void DrawArc(VertexHelper& vh, const Vector2& position, const Vector2& radius, float from, float to,
-                      int steps, const Color& color);
+  static void DrawArc(VertexHelper& vh, const Vector2& position, const Vector2& radius, float from, float to, int steps,
+                      const Color& color);
   /// A ring segment: the arc's rim, `width` thick inwards.
   static void DrawCone(VertexHelper& vh, const Vector2& position, const Vector2& radius, float width, float from,
                        float to, int steps, const Color& color);

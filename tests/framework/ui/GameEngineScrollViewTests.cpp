@@ -1,11 +1,13 @@
-#include "framework/ui/GameEngineScrollView.h"
-
+#include "framework/ui/GameEngineOnDragPropagator.h"
 #include "framework/ui/GameEngineScrollIndicators.h"
 #include "framework/ui/GameEngineScrollRect.h"
 #include "framework/ui/GameEngineScrollRectNested.h"
+#include "framework/ui/GameEngineScrollView.h"
 #include "tests/framework/ui/ScrollViewFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -309,7 +311,8 @@ TEST_F(ScrollViewSceneDataTest, ScrollViewsArePlacedBySceneData) {
   EXPECT_FLOAT_EQ(v->scrollSpeedOnSnap, 3);
   EXPECT_TRUE(v->useUnscaledDeltaTime);
   EXPECT_NE(dynamic_cast<GameEngineScrollRectNested*>(v->scrollRect.Get()), nullptr);
-  EXPECT_EQ(v->contentRectTransform.Get(), Widget::Find("Canvas/Scroll/Viewport/Content")->GetComponent<RectTransform>());
+  EXPECT_EQ(v->contentRectTransform.Get(),
+            Widget::Find("Canvas/Scroll/Viewport/Content")->GetComponent<RectTransform>());
   auto* dots = Widget::Find("Canvas/Dots")->GetComponent<GameEngineScrollIndicators>();
   EXPECT_EQ(dots->colorSelected, Color::Red());
   EXPECT_EQ(dots->simulatePages, 3);
@@ -345,6 +348,69 @@ TEST_F(NestedScrollRectTest, ADragAcrossANestedListGoesToTheEnclosingList) {
   Drag(c2, c2 - Vector2(60, 5), 6);
   EXPECT_NEAR(RT(innerContent)->anchoredPosition.x, -50, 1);
   EXPECT_NEAR(RT(outerContent)->anchoredPosition.y, 50, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drag propagator
+
+/// Writes down the drag notifications it is handed.
+class PropagatedDragLog : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+ public:
+  std::string log;
+  void OnBeginDrag(PointerEventData&) override { log += "b"; }
+  void OnDrag(PointerEventData&) override { log += "d"; }
+  void OnEndDrag(PointerEventData&) override { log += "e"; }
+};
+REGISTER_COMPONENT(PropagatedDragLog) {}
+
+class GameEngineOnDragPropagatorTest : public ScrollViewTest {};
+
+TEST_F(GameEngineOnDragPropagatorTest, EachThresholdInUseMustBePassed) {
+  struct Case {
+    const char* name;
+    float straight, across, upDown;
+    Vector2 moved;
+    bool reached;
+  };
+  const Case cases[] = {
+      {"none in use", 0, 0, 0, {0, 0}, true},        {"straight, short", 20, 0, 0, {12, 12}, false},
+      {"straight, far", 20, 0, 0, {15, 15}, true},   {"across, short", 0, 30, 0, {-29, 100}, false},
+      {"across, far", 0, 30, 0, {-30, 0}, true},     {"up or down, short", 0, 0, 30, {100, 29}, false},
+      {"up or down, far", 0, 0, 30, {0, -31}, true}, {"both, one short", 0, 30, 30, {40, 10}, false},
+  };
+  Widget* w = Make("Handle");
+  auto* p = Add<GameEngineOnDragPropagator>(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p->threshold = c.straight;
+    p->thresholdHorizonal = c.across;
+    p->thresholdVertical = c.upDown;
+    PointerEventData e(events);
+    e.pressPosition = {300, 200};
+    e.position = e.pressPosition + c.moved;
+    EXPECT_EQ(p->ThresholdReached(e), c.reached);
+  }
+}
+
+TEST_F(GameEngineOnDragPropagatorTest, DragsReachTheTargetsOncePastTheThreshold) {
+  Widget* handle = Make("Handle", nullptr, {200, 200});
+  Add<Image>(handle);
+  auto* p = Add<GameEngineOnDragPropagator>(handle);
+  auto* first = Add<PropagatedDragLog>(Make("First"));
+  auto* second = Add<PropagatedDragLog>(Make("Second"));
+  p->targets = {first, second};
+  p->thresholdVertical = 40;
+  const Vector2 c = ScreenCentre(handle);
+  // A sideways drag never passes the vertical threshold: no target hears of it.
+  Drag(c, c + Vector2(80, 10), 8);
+  EXPECT_EQ(first->log, "");
+  EXPECT_FALSE(p->beginCalled);
+  // Up by 60 in 6 steps: the drag starts at 10 and passes 40 at the fourth step, where the
+  // targets begin and then follow every step to the end.
+  Drag(c, c + Vector2(0, 60), 6);
+  EXPECT_EQ(first->log, "bddde");
+  EXPECT_EQ(second->log, first->log);
+  EXPECT_FALSE(p->beginCalled);
 }
 
 // ---------------------------------------------------------------------------------------

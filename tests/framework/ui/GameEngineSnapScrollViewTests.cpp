@@ -1,6 +1,5 @@
-#include "framework/ui/GameEngineSnapScrollView.h"
-
 #include "framework/ui/GameEngineScrollIndicators.h"
+#include "framework/ui/GameEngineSnapScrollView.h"
 #include "framework/ui/IGameEngineSnapScrollViewSelection.h"
 #include "tests/framework/ui/ScrollViewFixture.h"
 
@@ -30,9 +29,8 @@ class SnapScrollViewTest : public ScrollViewTest {
     sr->inertia = false;
     snap = Add<GameEngineSnapScrollView>(scroll);
     snap->itemsVisibleAtOnce = visible;
-    snap->onPageChange.AddListener([this](int page, Transform* item) {
-      reported.emplace_back(page, item ? item->widget() : nullptr);
-    });
+    snap->onPageChange.AddListener(
+        [this](int page, Transform* item) { reported.emplace_back(page, item ? item->widget() : nullptr); });
     env.Step();
     return snap;
   }

@@ -158,7 +158,7 @@ TEST_F(UIShapeTest, ALineToASwitchedOffEndDrawsNothingUntilItIsBack) {
   struct Case {
     const char* name;
     bool circle;
-    bool offParent;   // switch off the end's parent rather than the end itself
+    bool offParent;  // switch off the end's parent rather than the end itself
     bool drawsWhenOff;
   };
   // The circle variant looks at the `to` end's own flag only.
