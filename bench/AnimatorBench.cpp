@@ -3,6 +3,7 @@
 // parameter changes, has a state behaviour and an animation event per pass.
 // Target: one step in at most 1 ms.
 
+#include "bench/BenchSupport.h"
 #include "platform/animation/AnimationFileReader.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
@@ -12,8 +13,6 @@
 #include "platform/core/Widget.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -58,11 +57,10 @@ REGISTER_COMPONENT(StepReceiver) { t.Operation("Step", &StepReceiver::Step); }
 
 void BM_AnimatorStep(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
-  const auto dir = std::filesystem::temp_directory_path() / "critters-bench-animation";
   EngineOptions options;
-  options.dataDir = dir.string();
   options.builtInContent = false;
-  Engine engine(options);
+  BenchEngine bench(options);
+  Engine& engine = bench.engine();
   engine.scenes().CreateEmptyScene("Bench");
 
   AnimationFileReader reader("bench");

@@ -8,6 +8,7 @@
 //                           report the least sound queued after a top-up (target >= 250 ms)
 //                           and how often the stream ran dry (target 0).
 
+#include "bench/BenchSupport.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -32,7 +33,8 @@ std::shared_ptr<AudioClip> Tone(float seconds) {
 
 void OneShotsInOneFrame(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
-  Engine engine{EngineOptions{}};
+  BenchEngine bench{EngineOptions{}};
+  Engine& engine = bench.engine();
   engine.scenes().LoadSceneNow("Menu");
   AudioSystem& audio = *AudioSystem::Get();
   auto clip = Tone(0.3f);
@@ -54,7 +56,8 @@ void MusicStreamUnderHitch(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
   EngineOptions o;
   o.headless = false;  // a real device: OpenAL's null back end mixes on its own thread
-  Engine engine{o};
+  BenchEngine bench{o};
+  Engine& engine = bench.engine();
   engine.scenes().LoadSceneNow("Menu");
   AudioSystem& audio = *AudioSystem::Get();
   if (!audio.hasDevice()) {

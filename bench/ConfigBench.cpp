@@ -5,16 +5,14 @@
 // faster with the worker threads than with one thread on a machine with 4 or more cores;
 // translating a known text within 1 us.
 
+#include "bench/BenchSupport.h"
 #include "framework/data/GameEngineLocalization.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/files/Paths.h"
 #include "platform/image/PictureScaler.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <random>
 
 namespace {
@@ -38,31 +36,10 @@ void BM_ScaleHalf(benchmark::State& state) {
 // 1: this thread only; 4: four threads (a 4-core machine); 0: the threads the machine offers.
 BENCHMARK(BM_ScaleHalf)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// An engine with the game's content and a throw-away data folder.
-class BenchEngine {
- public:
-  BenchEngine() : dir_(std::filesystem::temp_directory_path() / ("critters-bench-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-    Log::SetConsoleLevel(LogLevel::Warning);
-    Paths::SetDataDir(dir_.string());
-    EngineOptions o;
-    o.dataDir = dir_.string();
-    engine_ = std::make_unique<Engine>(o);
-  }
-  ~BenchEngine() {
-    engine_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::unique_ptr<Engine> engine_;
-};
-
 // The shipped table; the text looked up sits in the last cache slot (the slowest hit).
 void BM_TranslateKnownText(benchmark::State& state) {
-  BenchEngine engine;
+  Log::SetConsoleLevel(LogLevel::Warning);
+  BenchEngine engine{EngineOptions{}};
   GameEngineLocalization* l = GameEngineLocalization::Instance();
   l->activeLanguage = "German";
   const char* warm[] = {"PLAY",      "OPTIONS", "MORE GAMES", "BACK",  "AUDIO ON",
@@ -77,7 +54,8 @@ BENCHMARK(BM_TranslateKnownText)->Unit(benchmark::kNanosecond);
 
 // A known text with a placeholder: look-up and formatting.
 void BM_TranslateWithParameter(benchmark::State& state) {
-  BenchEngine engine;
+  Log::SetConsoleLevel(LogLevel::Warning);
+  BenchEngine engine{EngineOptions{}};
   GameEngineLocalization* l = GameEngineLocalization::Instance();
   l->activeLanguage = "French";
   l->TranslateWith("Level {0}", 3);

@@ -1,15 +1,13 @@
 // Speed of the object model: one frame over many objects, instantiating a template, loading
 // a scene file.
 
+#include "bench/BenchSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneFormat.h"
 #include "platform/core/Widget.h"
-#include "platform/files/Files.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -39,24 +37,16 @@ REGISTER_COMPONENT(Spin) {
 REGISTER_COMPONENT(Count) { t.Field("n", &Count::n); }
 REGISTER_COMPONENT(Follow) { t.Field("target", &Follow::target); }
 
-std::filesystem::path TempContent() {
-  auto p = std::filesystem::temp_directory_path() / "critters-bench-content";
-  std::filesystem::create_directories(p / "scenes");
-  std::filesystem::create_directories(p / "templates");
-  return p;
-}
-
-EngineOptions Options(const std::filesystem::path& content) {
+/// Only the benchmark's own content.
+EngineOptions Options() {
   EngineOptions o;
-  o.contentDirs = {content.string()};
   o.builtInContent = false;
-  o.dataDir = (content / "data").string();
   return o;
 }
 
 void BM_FrameOver2000Objects(benchmark::State& state) {
-  auto content = TempContent();
-  Engine engine(Options(content));
+  BenchEngine bench(Options());
+  Engine& engine = bench.engine();
   Widget* first = nullptr;
   for (int i = 0; i < 2000; ++i) {
     Widget* w = Widget::Create(fmt::format("o{}", i));
@@ -82,9 +72,9 @@ std::string ObjectJson(int i, int children, const std::string& self) {
 }
 
 void BM_Instantiate20ObjectTemplate(benchmark::State& state) {
-  auto content = TempContent();
-  Files::WriteText(content / "templates" / "Twenty.json", ObjectJson(0, 19, "."));
-  Engine engine(Options(content));
+  BenchEngine bench;
+  bench.WriteContent("templates/Twenty.json", ObjectJson(0, 19, "."));
+  Engine& engine = bench.Start(Options());
   auto t = engine.resources().LoadTemplate("Twenty");
   int n = 0;
   for (auto _ : state) {
@@ -100,14 +90,14 @@ void BM_Instantiate20ObjectTemplate(benchmark::State& state) {
 BENCHMARK(BM_Instantiate20ObjectTemplate)->Unit(benchmark::kMicrosecond);
 
 void BM_Load500ObjectScene(benchmark::State& state) {
-  auto content = TempContent();
+  BenchEngine bench;
   std::string objects;
   for (int i = 0; i < 100; ++i) {  // 100 x 5 = 500 objects
     if (i) objects += ",";
     objects += ObjectJson(i, 4, fmt::format("o{}", i));
   }
-  Files::WriteText(content / "scenes" / "Five.json", "{\"objects\": [" + objects + "]}");
-  Engine engine(Options(content));
+  bench.WriteContent("scenes/Five.json", "{\"objects\": [" + objects + "]}");
+  Engine& engine = bench.Start(Options());
   for (auto _ : state) {
     std::string error = engine.scenes().LoadSceneNow("Five");
     if (!error.empty()) state.SkipWithError(error.c_str());

@@ -1,40 +1,25 @@
 // Level play at scale: a frame of a headless level with hundreds of critters walking,
 // climbing and turning (physics steps included), and a whole level run against real time.
 
+#include "bench/BenchSupport.h"
 #include "level/Critter.h"
 #include "level/Game.h"
 #include "level/LevelRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
-#include "platform/files/Files.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <filesystem>
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
-fs::path Temp() {
-  fs::path p = fs::temp_directory_path() / "critters-bench-level";
-  fs::create_directories(p / "content" / "scenes");
-  return p;
-}
-
-EngineOptions Options(const fs::path& root) {
-  EngineOptions o;
-  o.dataDir = (root / "data").string();
-  o.contentDirs = {(root / "content").string()};
-  return o;
-}
-
 /// A wide floor with low steps to climb and walls to turn at, `count` critters on it.
-void WriteCrowd(const fs::path& root, int count) {
+void WriteCrowd(const BenchEngine& bench, int count) {
   json objects = json::array();
   objects.push_back({{"template", "LevelBase"}, {"name", "Level"}});
   objects.push_back({{"template", "Block"}, {"name", "Floor"}, {"position", {0, -0.5, 0}}, {"scale", {80, 1, 3}}});
@@ -50,14 +35,14 @@ void WriteCrowd(const fs::path& root, int count) {
                      {"position", {0, 5, 10}},
                      {"components", {{{"type", "Goal"}, {"crittersRequired", 1}}}}});
   json scene = {{"objects", objects}};
-  Files::WriteText(root / "content" / "scenes" / fmt::format("Crowd{}.json", count), scene.dump());
+  bench.WriteContent(fmt::format("scenes/Crowd{}.json", count), scene.dump());
 }
 
 void BM_FrameWithCritters(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  fs::path root = Temp();
-  WriteCrowd(root, count);
-  Engine engine(Options(root));
+  BenchEngine bench;
+  WriteCrowd(bench, count);
+  Engine& engine = bench.Start();
   if (auto e = engine.scenes().LoadSceneNow(fmt::format("Crowd{}", count)); !e.empty()) {
     state.SkipWithError(e.c_str());
     return;
@@ -78,9 +63,9 @@ void BM_FrameWithCritters(benchmark::State& state) {
 BENCHMARK(BM_FrameWithCritters)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_LevelOneAgainstRealTime(benchmark::State& state) {
-  fs::path root = Temp();
   for (auto _ : state) {
-    Engine engine(Options(root));
+    BenchEngine bench{EngineOptions{}};
+    Engine& engine = bench.engine();
     auto runner = std::make_unique<LevelRunner>(engine);
     LevelRunner* r = runner.get();
     r->SetStopAtEnd(true);

@@ -3,6 +3,7 @@
 //   bench_physics --benchmark_filter=Step   one physics step of 1,000 walking capsules
 //   bench_physics --benchmark_filter=Query  one overlap or ray query in that world
 
+#include "bench/BenchSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
@@ -15,8 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <filesystem>
-#include <memory>
 
 namespace {
 
@@ -50,15 +49,13 @@ namespace {
 /// bodies with frozen rotation standing on it, settled for a second.
 class Level {
  public:
-  Level() : dir_(std::filesystem::temp_directory_path() / "critters-bench") {
-    std::filesystem::create_directories(dir_);
+  Level() {
     Log::SetConsoleEnabled(false);
     EngineOptions o;
     o.frameTime = 0.02;
-    o.dataDir = dir_.string();
     o.builtInContent = false;
-    engine_ = std::make_unique<Engine>(o);
-    engine_->scenes().CreateEmptyScene("Bench");
+    bench_.Start(o);
+    engine().scenes().CreateEmptyScene("Bench");
     Physics::IgnoreLayerCollision(kCritterLayer, kCritterLayer);
     for (int i = 0; i < 20; ++i)
       for (int k = 0; k < 10; ++k) {
@@ -83,14 +80,9 @@ class Level {
         w->body = rb;
         w->speed = (i + k) % 2 ? 2.0f : -2.0f;
       }
-    engine_->RunFrames(50);
+    engine().RunFrames(50);
   }
-  ~Level() {
-    engine_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  Engine& engine() { return *engine_; }
+  Engine& engine() { return bench_.engine(); }
   /// Capsules still standing on the floor (a sanity check of the run).
   int standing() const {
     int n = 0;
@@ -100,8 +92,7 @@ class Level {
   }
 
  private:
-  std::filesystem::path dir_;
-  std::unique_ptr<Engine> engine_;
+  BenchEngine bench_;
 };
 
 void BM_Step1000WalkingCapsules(benchmark::State& state) {

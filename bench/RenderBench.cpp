@@ -5,6 +5,7 @@
 // Run with SDL_VIDEODRIVER=offscreen for the GL figures (llvmpipe); the GPU time of the
 // software rasterizer is reported separately as the frame rate.
 
+#include "bench/BenchSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/os/Window.h"
@@ -64,19 +65,14 @@ Widget* Box(const char* name, Vector3 p, Vector3 s, const std::shared_ptr<Materi
 }
 
 struct Level {
-  std::unique_ptr<Engine> engine;
+  BenchEngine engine;
   explicit Level(bool gl) {
-    EngineOptions o;
-    o.builtInContent = false;
-    o.screenWidth = 1280;
-    o.screenHeight = 720;
-    engine = std::make_unique<Engine>(o);
-    Screen::SetSize(1280, 720);
+    engine.StartOnScreen(1280, 720);
     if (gl) {
       WindowOptions wo;
       wo.vsync = false;
       std::string error;
-      if (auto w = GameWindow::Open(*engine, wo, error)) engine->AddSystem(std::move(w));
+      if (auto w = GameWindow::Open(engine.engine(), wo, error)) engine->AddSystem(std::move(w));
     }
     engine->scenes().CreateEmptyScene("Bench");
     Widget* cam = Widget::Create("Main Camera");

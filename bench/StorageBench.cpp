@@ -7,12 +7,12 @@
 // Targets: load and write at most 2 ms each, SaveNow at most 5 ms, convert no slower than
 // plistutil (ratio at most 1).
 
+#include "bench/BenchSupport.h"
 #include "framework/data/GameEnginePropertyList.h"
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
-#include "platform/files/Paths.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -22,7 +22,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 
 extern char** environ;
 
@@ -43,15 +42,10 @@ GameEnginePropertyList Progress() {
   return d;
 }
 
-fs::path Folder() {
-  static fs::path folder = [] {
-    std::random_device rd;
-    fs::path p =
-        fs::temp_directory_path() / ("critters-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(p);
-    return p;
-  }();
-  return folder;
+/// The files the programs convert (removed when the benchmark ends).
+const fs::path& Folder() {
+  static const BenchFolder folder;
+  return folder.path();
 }
 
 bool Run(std::vector<std::string> args) {
@@ -101,11 +95,8 @@ void BM_PropertyListWrite2000(benchmark::State& state) {
 BENCHMARK(BM_PropertyListWrite2000)->Unit(benchmark::kMillisecond);
 
 void BM_StorageSaveNow2000(benchmark::State& state) {
-  Paths::SetDataDir((Folder() / "data").string());
   Log::SetConsoleEnabled(false);
-  EngineOptions o;
-  o.dataDir = (Folder() / "data").string();
-  Engine engine(o);
+  BenchEngine bench{EngineOptions{}};
   GameEngineStorage* storage = GameEngineStorage::Instance();
   GameEnginePropertyList progress = Progress();
   for (const auto& e : progress.entries()) storage->plist.Set(e.key, e.value);
@@ -144,7 +135,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(Folder(), ec);
   return 0;
 }

@@ -8,10 +8,10 @@
 //                           without and with a mouse over the menu (hover tested each frame);
 //   BM_OneTextChangedFrame  the same frame when one label's text changes every frame.
 
+#include "bench/BenchSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ContentSizeFitter.h"
@@ -39,18 +39,13 @@ Widget* Child(Widget* parent, const std::string& name) {
 }
 
 struct Menu {
-  std::unique_ptr<Engine> engine;
+  BenchEngine engine;
   Widget* root = nullptr;
   Text* label = nullptr;
   int elements = 0;
 
   Menu() {
-    EngineOptions o;
-    o.builtInContent = false;
-    o.screenWidth = 1280;
-    o.screenHeight = 720;
-    engine = std::make_unique<Engine>(o);
-    Screen::SetSize(1280, 720);
+    engine.StartOnScreen(1280, 720);
     Widget* c = Widget::Create("Canvas");
     c->AddComponent<Canvas>();
     root = Child(c, "List");

@@ -5,6 +5,7 @@
 #include "level/Game.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -26,45 +27,49 @@ REGISTER_COMPONENT(AbilityButton) {
 REGISTER_COMPONENT(AbilityButtonNuke) { t.Base<AbilityButton>(); }
 
 void AbilityButton::Awake() {
-  // 1. The hint marker starts hidden.
+  // 1. The hint marker (which a button may lack) starts hidden.
   if (imageHint) imageHint->widget()->SetActive(false);
-  // 2. The level controller.
+  // 2. The level controller and the panel; a button without them is not shown.
   if (Widget* g = Widget::Find("Game")) game = g->GetComponent<Game>();
+  if (!RequireReferences(*this, "game (the level controller on the object \"Game\")", game, "abilityPanel",
+                         abilityPanel, "imageAbility", imageAbility, "labelCounter", labelCounter)) {
+    widget()->SetActive(false);
+    return;
+  }
   // 3. The stock this level gives the ability.
   int stock = 0;
   bool counted = true;
   switch (ability) {
     case Ability::Blocker:
-      if (game && game->hintAbilityBlocker && imageHint) imageHint->widget()->SetActive(true);
-      stock = game ? game->abilityBlocker : 0;
+      if (game->hintAbilityBlocker && imageHint) imageHint->widget()->SetActive(true);
+      stock = game->abilityBlocker;
       break;
     case Ability::Bridge:
-      stock = game ? game->abilityBridge : 0;
+      stock = game->abilityBridge;
       break;
     case Ability::Rush:
-      stock = game ? game->abilityRush : 0;
+      stock = game->abilityRush;
       break;
     case Ability::Explode:
-      stock = game ? game->abilityExplode : 0;
+      stock = game->abilityExplode;
       break;
     case Ability::Jump:
-      stock = game ? game->abilityJump : 0;
+      stock = game->abilityJump;
       break;
     case Ability::Bomb:
-      stock = game ? game->abilityBomb : 0;
+      stock = game->abilityBomb;
       break;
     case Ability::Nuke:
     case Ability::Speed: {
       counted = false;
-      bool disabled = game && (ability == Ability::Nuke ? game->disableNuke : game->disableSpeed);
-      if (disabled) {
+      if (ability == Ability::Nuke ? game->disableNuke : game->disableSpeed) {
         widget()->SetActive(false);
         return;
       }
       isAvailable = true;
       countLeft = 1;
       UpdateCounter();
-      if (labelCounter) labelCounter->widget()->SetActive(false);
+      labelCounter->widget()->SetActive(false);
       break;
     }
     default:
@@ -78,21 +83,20 @@ void AbilityButton::Awake() {
 
 void AbilityButton::OnClicked() {
   // 1. Clicks that do nothing.
-  if (game && game->isPaused) return;
-  if (abilityPanel && abilityPanel->PanelAlpha() == 0) return;
+  if (game->isPaused) return;
+  if (abilityPanel->PanelAlpha() == 0) return;
   if (countLeft <= 0) return;
-  if (abilityPanel && abilityPanel->activeHintAbilityButton && abilityPanel->activeHintAbilityButton.Get() != this)
-    return;
-  // 2. Click sound; 3. highlight.
+  if (abilityPanel->activeHintAbilityButton && abilityPanel->activeHintAbilityButton.Get() != this) return;
+  // 2. The click sound and the highlight.
   if (auto* audio = GameEngineAudio::Instance()) audio->Click(false);
-  bool selected = abilityPanel && abilityPanel->activeAbilityButton.Get() == this;
+  bool selected = abilityPanel->activeAbilityButton.Get() == this;
   if (auto* anim = GetComponent<Animator>(); anim && !selected) anim->Play("Highlighted");
-  // 4. The panel decides what the click does.
-  if (abilityPanel) abilityPanel->OnAbilityButtonClicked(this);
-  // 5. Toggle and one-shot looks.
+  // 3. The panel decides what the click does.
+  abilityPanel->OnAbilityButtonClicked(this);
+  // 4. Toggle and one-shot looks.
   if (isToggle) {
     // The Speed button shows active exactly while the game runs at double speed.
-    if (ability == Ability::Speed && abilityPanel)
+    if (ability == Ability::Speed)
       abilityPanel->RefreshSpeedButton();
     else
       isActive = !isActive;
@@ -106,7 +110,7 @@ void AbilityButton::OnClicked() {
 }
 
 void AbilityButton::UpdateCounter() {
-  if (labelCounter) labelCounter->SetText(std::to_string(countLeft));
+  labelCounter->SetText(std::to_string(countLeft));
   UpdateAppereance();
 }
 

@@ -3,6 +3,7 @@
 #include "level/AbilityButton.h"
 #include "level/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 #include "platform/input/Input.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -14,6 +15,9 @@ REGISTER_COMPONENT(AbilityPanel) {
 
 void AbilityPanel::Awake() {
   if (Widget* g = Widget::Find("Game")) game = g->GetComponent<Game>();
+  complete_ = RequireReference(*this, "game (the level controller on the object \"Game\")", game);
+  // A panel without its level has nothing to give: it is not shown.
+  if (!complete_) widget()->SetActive(false);
 }
 
 void AbilityPanel::Update() {
@@ -41,7 +45,7 @@ void AbilityPanel::OnAbilityButtonClicked(AbilityButton* button) {
   if (!button) return;
   // 1. Toggle and one-shot buttons act at once; the selection stays.
   if (button->isToggle || button->isOneShot) {
-    if (game) game->OnAbilitySelected(button);
+    game->OnAbilitySelected(button);
     return;
   }
   // 2. A normal button becomes the selection.
@@ -50,7 +54,7 @@ void AbilityPanel::OnAbilityButtonClicked(AbilityButton* button) {
   if (previous && previous != button) previous->UnSelect();
   if (activeHintAbilityButton && activeHintAbilityButton.Get() != button) return;
   button->Select();
-  if (game) game->OnAbilitySelected(button);
+  game->OnAbilitySelected(button);
 }
 
 void AbilityPanel::LockAllButtonsExcept(AbilityButton* button) {
@@ -72,7 +76,7 @@ void AbilityPanel::HintButton(AbilityButton* button, bool hint) {
 
 void AbilityPanel::RefreshSpeedButton() {
   float scale = Time::timeScale();
-  bool doubled = scale == 2 || (game && game->isPaused && game->oldTimeScale == 2);
+  bool doubled = scale == 2 || (game->isPaused && game->oldTimeScale == 2);
   for (auto& b : abilityButtons)
     if (b && b->ability == Ability::Speed && b->isActive != doubled) {
       b->isActive = doubled;

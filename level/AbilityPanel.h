@@ -1,5 +1,6 @@
 #pragma once
-// The ability panel: its buttons, the selected one and the hinted one.
+// The ability panel: its buttons, the selected one and the hinted one. It hands the clicks of
+// its buttons to the level controller; without one it is not shown.
 
 #include "platform/core/Component.h"
 
@@ -34,4 +35,9 @@ class AbilityPanel : public Component {
   /// nuke, "s" double speed. They press the buttons as a click would.
   void Update() override;
   void Awake() override;
+  /// The panel found its level controller (known once it has woken).
+  bool IsComplete() const { return complete_; }
+
+ private:
+  bool complete_ = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/core/RequireReference.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
@@ -23,23 +24,30 @@ REGISTER_COMPONENT(Bomb) {
   t.Operation("Detonate", &Bomb::Detonate);
 }
 
+void Bomb::Awake() {
+  // A bomb that cannot fly, fizz or burst is not thrown: it switches itself off (and its
+  // thrower walks on empty-handed).
+  if (!RequireReferences(*this, "body", body, "templateExplosion", templateExplosion, "audioSource", audioSource,
+                         "collider", collider, "clipExplosion", clipExplosion))
+    widget()->SetActive(false);
+}
+
 void Bomb::Arm() {
-  timeBeforeExplode = 3;
+  timeBeforeExplode = kFuseTime;
   isDetonated = false;
   isArmed = true;
-  if (audioSource) audioSource->Play();
+  audioSource->Play();
 }
 
 void Bomb::EnableCollider(bool enable) {
-  if (collider) collider->SetEnabled(enable);
-  if (body) body->isKinematic = !enable;
+  collider->SetEnabled(enable);
+  body->isKinematic = !enable;
 }
 
 void Bomb::Kick(const Vector3& force) {
-  if (!body) return;
   body->AddForce(force, ForceMode::Force);
   // The bomb spins forward.
-  float r = Random::Range(10.0f, 50.0f);
+  float r = Random::Range(kKickSpinMin, kKickSpinMax);
   body->SetAngularVelocity(force.x > 0 ? Vector3(0, 0, -r) : Vector3(0, 0, r));
 }
 
@@ -50,7 +58,7 @@ void Bomb::Update() {
 }
 
 void Bomb::FixedUpdate() {
-  prevSpeed = body ? body->velocity() : Vector3(0);
+  prevSpeed = body->velocity();
   collisionCountInFrame = 0;
   lastCollisionObject.Reset();
 }
@@ -62,12 +70,12 @@ void Bomb::OnCollisionEnter(const Collision& collision) {
   if (collision.contactCount() == 0) return;  // nothing to compare without a point
   const Vector3 p = collision.contacts.front().point;
   if (!collidedWithWall && collisionCountInFrame >= 2) {
-    bool under = std::fabs(transform()->position().x - p.x) < 0.175f;
-    bool level = std::fabs(lastContactPoint.y - p.y) < 0.025f;
+    bool under = std::fabs(transform()->position().x - p.x) < kSeamUnderX;
+    bool level = std::fabs(lastContactPoint.y - p.y) < kSeamLevelY;
     if (under && level) {
-      if (collision.widget != lastCollisionObject.Get() && body) {
+      if (collision.widget != lastCollisionObject.Get()) {
         Vector3 v = body->velocity();
-        body->SetVelocity({0.9f * prevSpeed.x, v.y, 0});
+        body->SetVelocity({kSeamSpeedKept * prevSpeed.x, v.y, 0});
       }
     } else {
       collidedWithWall = true;
@@ -79,26 +87,22 @@ void Bomb::OnCollisionEnter(const Collision& collision) {
 
 void Bomb::Detonate() {
   // 1. The fuse stops.
-  if (audioSource) {
-    audioSource->Stop();
-    audioSource->loop = false;
-  }
+  audioSource->Stop();
+  audioSource->loop = false;
   // 2. The bang.
   if (auto* audio = GameEngineAudio::Instance()) audio->PlayOneShot(clipExplosion, false, 1);
   // 3. Gone from view.
   widget()->SetActive(false);
   // 4. The effect.
   Vector3 at = transform()->position();
-  if (const Widget* tmpl = templateExplosion.Root()) Destroy(Instantiate(tmpl, at, Math::Identity()), 5);
+  Destroy(Instantiate(templateExplosion.Root(), at, Math::Identity()), kEffectLifetime);
   // 5. Breakable scenery within reach.
-  for (Widget* w : Widget::FindGameObjectsWithTag("Explodable"))
-    if (glm::length(w->transform().position() - at) < kBombAffectRadius)
-      if (auto* e = w->GetComponent<Explodable>()) e->DoExplode();
+  Explodable::BurstAllNear(at, kBombAffectRadius);
   // 6. Critters within reach burst.
   for (Widget* w : Widget::FindGameObjectsWithTag("Critter"))
     if (glm::length(w->transform().position() - at) < kBombAffectRadius)
       if (auto* c = w->GetComponent<Critter>()) c->DoExplode();
   // 7. Cleared away later.
-  Destroy(widget(), 2.5f);
+  Destroy(widget(), kRemoveDelay);
   isDetonated = true;
 }

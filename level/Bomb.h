@@ -15,6 +15,20 @@ class Bomb : public Component {
  public:
   /// Reach of the explosion, world units.
   static constexpr float kBombAffectRadius = 1.5f;
+  /// Seconds from arming to the explosion.
+  static constexpr float kFuseTime = 3;
+  /// Spin given by a kick, radians per second, drawn between these.
+  static constexpr float kKickSpinMin = 10;
+  static constexpr float kKickSpinMax = 50;
+  /// Seam smoothing: a contact counts as under the bomb within this x distance and as level
+  /// with the previous contact within this y distance (units); the bomb keeps this share of
+  /// its x speed over the seam.
+  static constexpr float kSeamUnderX = 0.175f;
+  static constexpr float kSeamLevelY = 0.025f;
+  static constexpr float kSeamSpeedKept = 0.9f;
+  /// Seconds the explosion effect lasts, and until the burst bomb is removed.
+  static constexpr float kEffectLifetime = 5;
+  static constexpr float kRemoveDelay = 2.5f;
 
   Ref<Rigidbody> body;
   bool isArmed = false;
@@ -37,6 +51,7 @@ class Bomb : public Component {
   void Kick(const Vector3& force);
   void Detonate();
 
+  void Awake() override;
   void Update() override;
   void FixedUpdate() override;
   void OnCollisionEnter(const Collision& collision) override;

@@ -12,6 +12,9 @@ class Collider;
 
 class Bridge : public Component {
  public:
+  /// A critter whose feet are more than this below the box's underside passes through, units.
+  static constexpr float kPassBelowMargin = 0.03f;
+
   /// A volume around the piece that critters pass through.
   Ref<Collider> colliderTrigger;
   /// The solid step critters stand on.
@@ -23,6 +26,7 @@ class Bridge : public Component {
 
   bool IsCritterColliderIgnored(const Collider* collider) const;
 
+  void Awake() override;
   void Start() override;
   void OnTriggerEnter(Collider* other) override;
 };

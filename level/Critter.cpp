@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/RequireReference.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collision.h"
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
+#include <string>
 
 REGISTER_COMPONENT(Critter) {
   t.Field("character", &Critter::character);
@@ -106,11 +109,43 @@ void Critter::Awake() {
   // here, so the first run never overwrites an ability or a countdown given in between.
   animator = GetComponent<Animator>();
   body = GetComponent<Rigidbody>();
+  // The level controller is optional: a critter also walks in a scene without one.
   if (Widget* g = Widget::Find("Game")) game = g->GetComponent<Game>();
+  if (!CheckReferences()) {
+    widget()->SetActive(false);
+    return;
+  }
+  walkSpeed_ = std::fabs(moveSpeed.x);
+  if (bridgesToBuild <= 0) {
+    WarnOnce(
+        fmt::format("Critter: \"{}\" has bridgesToBuild {}; it builds no bridge", widget()->Path(), bridgesToBuild));
+    bridgesToBuild = 0;
+  }
   ability = Ability::Walker;
-  if (exploder) exploder->SetActive(false);
+  exploder->SetActive(false);
   prevX = -1000;
   cntNoXChanges = 0;
+}
+
+bool Critter::CheckReferences() const {
+  return RequireReferences(*this, "body (a Rigidbody on the critter)", body, "animator (an Animator on the critter)",
+                           animator, "character", character, "collisionCollider", collisionCollider,
+                           "groundCheckSphereCollider", groundCheckSphereCollider, "colliderBlockTrigger",
+                           colliderBlockTrigger, "exploder", exploder, "templateExplosion", templateExplosion,
+                           "templateBlood", templateBlood, "templateBomb", templateBomb, "templateBridge",
+                           templateBridge, "audioSource", audioSource, "shadow", shadow, "physicsBlock", physicsBlock,
+                           "clipOhOh", clipOhOh, "clipExplosion", clipExplosion, "clipPain1", clipPain1, "clipPain2",
+                           clipPain2, "clipThrow", clipThrow, "clipJump", clipJump, "clipCountdown", clipCountdown,
+                           "clipGoal", clipGoal, "clipBridgeTake", clipBridgeTake, "clipBridgePut", clipBridgePut,
+                           "clipRush", clipRush, "clipStop", clipStop) &&
+         (!character || RequireReferences(*this, "character's transformLeftHand", character->transformLeftHand,
+                                          "character's transformRightHand", character->transformRightHand));
+}
+
+void Critter::WarnOnce(const std::string& message) {
+  // Every critter of a template says the same: once per run is enough.
+  static std::set<std::string> said;
+  if (said.insert(message).second) Log::Warning(message);
 }
 
 void Critter::Start() { FirstRun(); }
@@ -118,14 +153,12 @@ void Critter::Start() { FirstRun(); }
 void Critter::FirstRun() {
   if (firstRunDone_) return;
   firstRunDone_ = true;
-  if (groundCheckSphereCollider) groundCheckSphereCollider->widget()->SetActive(false);
+  groundCheckSphereCollider->widget()->SetActive(false);
 }
 
-bool Critter::IsRagdoll() const { return character && character->isRagdoll; }
+bool Critter::IsRagdoll() const { return character->isRagdoll; }
 
-void Critter::FireTrigger(const char* trigger) {
-  if (animator) animator->SetTrigger(trigger);
-}
+void Critter::FireTrigger(const char* trigger) { animator->SetTrigger(trigger); }
 
 // ---------------------------------------------------------------------------------------
 // Simple operations
@@ -138,7 +171,7 @@ Vector3 Critter::GetScreenPosition() const {
 
 void Critter::Walk(bool setWalkState) {
   if (setWalkState) ability = Ability::Walker;
-  moveSpeed.x = transform()->right().x > 0 ? 2.0f : -2.0f;
+  moveSpeed.x = transform()->right().x > 0 ? walkSpeed_ : -walkSpeed_;
   pendingWalkOverDoubling_ = false;  // the speed is what Walk means, even during a climb
   FireTrigger("Walk");
 }
@@ -152,17 +185,15 @@ void Critter::Turn() {
   moveSpeed.x = -moveSpeed.x;
   facingDirection = old <= 0 ? FacingDirection::Right : FacingDirection::Left;
   transform()->Rotate(rotateVector, true);
-  if (exploder) exploder->SendMessage("TurnText");
+  exploder->SendMessage("TurnText");
 }
 
 void Critter::Stop() {
   if (ability == Ability::Jump) return;
   moveSpeed.x = 0;
   pendingWalkOverDoubling_ = false;
-  if (body) {
-    Vector3 v = body->velocity();
-    body->SetVelocity({0, v.y, v.z});
-  }
+  Vector3 v = body->velocity();
+  body->SetVelocity({0, v.y, v.z});
 }
 
 void Critter::Idle() {
@@ -171,7 +202,6 @@ void Critter::Idle() {
 }
 
 void Critter::FreezeX(bool freeze) {
-  if (!body) return;
   if (freeze)
     body->constraints |= RigidbodyConstraints::FreezePositionX;
   else
@@ -181,10 +211,11 @@ void Critter::FreezeX(bool freeze) {
 void Critter::CancelWalkOver() { EndWalkOver(); }
 
 void Critter::EnableRagdoll() {
-  if (character) character->EnableRagdoll();
+  character->EnableRagdoll();
+  // The body collider goes with the first death (a second one finds it gone).
   if (collisionCollider) Destroy(collisionCollider.Get());
   SayOuch();
-  if (body) body->constraints = RigidbodyConstraints::None;
+  body->constraints = RigidbodyConstraints::None;
 }
 
 void Critter::SayOuch() {
@@ -196,13 +227,13 @@ void Critter::SayOhOh() { PlayClip(clipOhOh); }
 
 void Critter::GoalReached(bool required) {
   reachedGoal = true;
-  Invoke("OnGoalReached", 0.3f);
+  Invoke("OnGoalReached", kGoalVanishDelay);
   if (game) {
     game->OnCrittersGoalReached(this, required);
     game->OnCrittersDeactivate(this);
   }
   moveSpeed.x = 0;
-  if (body) body->SetVelocity({0, moveSpeed.y, moveSpeed.z});
+  body->SetVelocity({0, moveSpeed.y, moveSpeed.z});
   PlayClip(clipGoal);
 }
 
@@ -214,29 +245,25 @@ void Critter::OnGrounded() {
   if (collisionCollider) Destroy(collisionCollider.Get());
 }
 
-bool Critter::IsExploding() const { return exploder && exploder->activeSelf(); }
+bool Critter::IsExploding() const { return exploder->activeSelf(); }
 
 void Critter::CancelExplode() {
-  if (exploder && exploder->activeSelf()) exploder->SetActive(false);
+  if (exploder->activeSelf()) exploder->SetActive(false);
 }
 
 // ---------------------------------------------------------------------------------------
 // The step function, every physics step
 
 void Critter::FixedUpdate() {
-  if (IsRagdoll() || !body) return;
+  if (IsRagdoll()) return;
   const float dt = Time::fixedDeltaTime();
 
   // 1. Ground check: any ground collider overlapping the ground-check sphere.
-  if (groundCheckSphereCollider) {
-    const Transform& t = groundCheckSphereCollider->widget()->transform();
-    Vector3 s = t.lossyScale();
-    float radius = groundCheckSphereCollider->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    isGrounded = Physics::CheckSphere(t.TransformPoint(groundCheckSphereCollider->center), radius, layerMaskGround,
-                                      QueryTriggerInteraction::Ignore);
-  } else {
-    isGrounded = false;
-  }
+  const Transform& t = groundCheckSphereCollider->widget()->transform();
+  Vector3 s = t.lossyScale();
+  float radius = groundCheckSphereCollider->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  isGrounded = Physics::CheckSphere(t.TransformPoint(groundCheckSphereCollider->center), radius, layerMaskGround,
+                                    QueryTriggerInteraction::Ignore);
   if (isGrounded) {
     if (isFalling) {
       isFalling = false;
@@ -260,8 +287,8 @@ void Critter::FixedUpdate() {
     body->SetVelocity(v);
   }
   // 5. Fall speed is capped.
-  if (v.y < -9) {
-    v.y = -9;
+  if (v.y < -kMaxFallSpeed) {
+    v.y = -kMaxFallSpeed;
     body->SetVelocity(v);
   }
 
@@ -277,7 +304,7 @@ void Critter::StepAbility(float dt) {
     case Ability::Walker:
       if (isGrounded) {
         body->SetVelocity(moveSpeed);
-      } else if (nonGroundedTime > 0.1f && !isFalling) {
+      } else if (nonGroundedTime > kFallingAfter && !isFalling) {
         FireTrigger("Falling");
         isFalling = true;
       }
@@ -301,9 +328,9 @@ void Critter::StepAbility(float dt) {
         ability = Ability::Walker;
         moveSpeed.y = 0;
       } else {
-        moveSpeed.y = std::max(moveSpeed.y + dt * -4.5f, -5.0f);
+        moveSpeed.y = std::max(moveSpeed.y - dt * kJumpGravity, -kMaxJumpFallSpeed);
       }
-      if (isFalling && transform()->position().y < yJumpStart - 3) {
+      if (isFalling && transform()->position().y < yJumpStart - kJumpFarFall) {
         Vector3 v = body->velocity();
         body->SetVelocity({v.x, moveSpeed.y, v.z});
       } else {
@@ -349,13 +376,14 @@ bool Critter::DecideWalkOverOrTurn() {
     moveSpeed.x *= 0.5f;
     walkingOverObstacle = true;
     pendingWalkOverDoubling_ = true;
-    if (body) body->SetVelocity(moveSpeed);
+    body->SetVelocity(moveSpeed);
   }
   return !before && walkingOverObstacle;
 }
 
 float Critter::BodyRadius() const {
-  if (!collisionCollider) return 0.25f;
+  // After a death or a fall through the ground plane the body collider is gone.
+  if (!collisionCollider) return kBodyRadiusWithoutCollider;
   Vector3 s = collisionCollider->widget()->transform().lossyScale();
   return collisionCollider->radius * std::max(std::fabs(s.x), std::fabs(s.z));
 }
@@ -381,10 +409,10 @@ void Critter::StuckCheck() {
   // 1. Count steps without movement in x, only while the critter means to move.
   bool counts = moveSpeed.x != 0 &&
                 (ability == Ability::Walker || ability == Ability::Bridge || ability == Ability::Rush) &&
-                (isGrounded || std::fabs(body->velocity().y) < 0.01f);
+                (isGrounded || std::fabs(body->velocity().y) < kStuckVerticalSpeed);
   if (counts) {
     float x = transform()->position().x;
-    if (std::fabs(x - prevX) < 0.01f)
+    if (std::fabs(x - prevX) < kStuckMoveX)
       ++cntNoXChanges;
     else
       cntNoXChanges = 0;
@@ -393,21 +421,22 @@ void Critter::StuckCheck() {
     cntNoXChanges = 0;
   }
   // 2. The first walk of a seven-piece bridge is watched closely.
-  int threshold = (ability == Ability::Bridge && bridgesToBuildLeft == 6 && moveSpeed.x != 0) ? 2 : 5;
+  const bool firstBridgeWalk =
+      ability == Ability::Bridge && bridgesToBuildLeft == kFirstBridgeWalkPiecesLeft && moveSpeed.x != 0;
+  const int threshold = firstBridgeWalk ? kStuckStepsFirstBridgeWalk : kStuckSteps;
   // 3. Stuck: climb or turn (again every step until it moves).
   if (cntNoXChanges > threshold) DecideWalkOverOrTurn();
 }
 
 void Critter::UpdateCollisionDetection() {
   float v = glm::length(body->velocity());
-  CollisionDetectionMode mode =
-      (v > 6 || isFalling) ? CollisionDetectionMode::Continuous : CollisionDetectionMode::Discrete;
+  CollisionDetectionMode mode = (v > kContinuousDetectionSpeed || isFalling) ? CollisionDetectionMode::Continuous
+                                                                             : CollisionDetectionMode::Discrete;
   if (body->collisionDetectionMode != mode) body->collisionDetectionMode = mode;
 }
 
 void Critter::KeepBridgeOnHand() {
   if (ability != Ability::Bridge || !bridgeHand || !bridgeHand->activeInHierarchy()) return;
-  if (!character || !character->transformRightHand) return;
   const Transform& hand = character->transformRightHand->transform();
   bridgeHand->transform().SetPositionAndRotation(hand.position(), hand.rotation());
 }
@@ -416,14 +445,12 @@ void Critter::KeepBridgeOnHand() {
 // Every frame
 
 void Critter::Update() {
-  if (reachedGoal) transform()->SetLocalScale(transform()->localScale() * 0.9f);
+  if (reachedGoal) transform()->SetLocalScale(transform()->localScale() * kGoalShrinkPerFrame);
   if (IsRagdoll()) return;
   KeepBridgeOnHand();
-  if (shadow) {
-    bool show = isGrounded && allowShadow;
-    if (shadow->activeSelf() != show) shadow->SetActive(show);
-  }
-  if (transform()->position().y < -10) {
+  const bool show = isGrounded && allowShadow;
+  if (shadow->activeSelf() != show) shadow->SetActive(show);
+  if (transform()->position().y < kOutOfWorldY) {
     if (game) game->OnCrittersDeactivate(this);
     widget()->SetActive(false);
   }
@@ -431,16 +458,14 @@ void Critter::Update() {
 
 void Critter::LateUpdate() {
   KeepBridgeOnHand();
-  if (reachedGoal) transform()->Rotate({0, 3240.0f * Time::deltaTime(), 0}, true);
+  if (reachedGoal) transform()->Rotate({0, kGoalSpinSpeed * Time::deltaTime(), 0}, true);
 }
 
 // ---------------------------------------------------------------------------------------
 // Contacts
 
 void Critter::PlaceBlood(const Vector3& at) {
-  if (!templateBlood || !templateBlood.Root()) return;
-  Widget* blood = Instantiate(templateBlood.Root(), at, Math::Identity());
-  Destroy(blood, 3.5f);
+  Destroy(Instantiate(templateBlood.Root(), at, Math::Identity()), kBloodLifetime);
 }
 
 void Critter::OnCollisionEnter(const Collision& collision) {
@@ -457,7 +482,7 @@ void Critter::OnCollisionEnter(const Collision& collision) {
 
   // 2. Deadly.
   if (other->CompareTag("Finish")) {
-    if (character) character->EnableRagdoll();
+    character->EnableRagdoll();
     if (collisionCollider) Destroy(collisionCollider.Get());
     SayOuch();
     PlaceBlood(p);
@@ -477,22 +502,22 @@ void Critter::OnCollisionEnter(const Collision& collision) {
   const Vector3 pos = transform()->position();
   const float r = BodyRadius();
   if (moveSpeed.y > 0 && p.y > pos.y + FIGURINE_HEIGHT - r) {
-    // 4.1 Head contact.
+    // Head contact: the climb ends; a jump ends and turns unless the contact is overhead.
     EndWalkOver();
     if (ability == Ability::Jump) {
       moveSpeed.y = 0;
       Walk(true);
-      if (std::fabs(pos.x - p.x) <= 0.125f) return;
+      if (std::fabs(pos.x - p.x) <= kJumpSideContactX) return;
     }
     Turn();
   } else if (isGrounded) {
-    // 4.2 Something ahead above the ground: climb or turn.
-    bool ahead = (moveSpeed.x > 0 && p.x > pos.x + 0.1f) || (moveSpeed.x < 0 && p.x < pos.x - 0.1f);
+    // On the ground, something ahead above the feet: climb or turn.
+    bool ahead = (moveSpeed.x > 0 && p.x > pos.x + kContactAheadX) || (moveSpeed.x < 0 && p.x < pos.x - kContactAheadX);
     if (p.y > pos.y + AUTO_WALK_OVER_HEIGHT && ahead) {
       if (DecideWalkOverOrTurn()) walkingOverCollider.Reset(collision.collider);
     }
-  } else if (ability == Ability::Jump && std::fabs(pos.x - p.x) > 0.125f) {
-    // 4.3 A jumping critter hits something beside it.
+  } else if (ability == Ability::Jump && std::fabs(pos.x - p.x) > kJumpSideContactX) {
+    // In the air: a jumping critter hits something beside it.
     moveSpeed.y = 0;
     Walk(true);
     Turn();
@@ -502,9 +527,7 @@ void Critter::OnCollisionEnter(const Collision& collision) {
 // ---------------------------------------------------------------------------------------
 // Sounds
 
-void Critter::PlayClip(const std::shared_ptr<AudioClip>& clip) {
-  if (clip && audioSource) audioSource->PlayOneShot(clip);
-}
+void Critter::PlayClip(const std::shared_ptr<AudioClip>& clip) { audioSource->PlayOneShot(clip); }
 
 // ---------------------------------------------------------------------------------------
 // Abilities: block, bridge, rush, jump
@@ -515,32 +538,34 @@ void Critter::Block(bool /*block*/) {
   // 2. Stand still, turn the others.
   ability = Ability::Blocker;
   FireTrigger("Block");
-  if (colliderBlockTrigger) {
-    colliderBlockTrigger->widget()->SetActive(true);
-    colliderBlockTrigger->SetEnabled(true);
-  }
+  colliderBlockTrigger->widget()->SetActive(true);
+  colliderBlockTrigger->SetEnabled(true);
   Stop();
   PlayClip(clipStop);
   if (collisionCollider) collisionCollider->sharedMaterial = physicsBlock;
   // 3. Pinned in x.
   if (freezeXOnBlock) {
     FreezeX(true);
-    if (body) body->drag = 1;
+    body->drag = kBlockerDrag;
   }
 }
 
 void Critter::Bridge() {
   if (bridgesToBuildLeft == 0) bridgesToBuildLeft = bridgesToBuild;
+  // A critter with no pieces to lay walks on.
+  if (bridgesToBuildLeft <= 0) {
+    bridgesToBuildLeft = 0;
+    Walk(true);
+    return;
+  }
   ability = Ability::Bridge;
   FireTrigger("Bridge");
   Stop();
 }
 
 void Critter::TakeBridge() {
-  const Widget* tmpl = templateBridge.Root();
-  if (!tmpl) return;
   // The piece in the hand is only a picture: no colliders, no piece logic.
-  Widget* piece = Instantiate(tmpl, Vector3(0), Math::Identity());
+  Widget* piece = Instantiate(templateBridge.Root(), Vector3(0), Math::Identity());
   bridgeHand = piece;
   piece->transform().SetLocalScale(Vector3(0));
   for (Collider* c : piece->GetComponentsInChildren<Collider>(true)) Destroy(c);
@@ -552,15 +577,13 @@ void Critter::TakeBridge() {
 }
 
 void Critter::PutBridge() {
+  // 1. A real piece just ahead, resting on the level of the feet.
   const Widget* tmpl = templateBridge.Root();
-  if (tmpl) {
-    // 1. A real piece 0.9 ahead, resting on the level of the feet.
-    float boxHeight = 0;
-    if (auto* b = tmpl->GetComponent<::Bridge>(); b && b->colliderBox)
-      boxHeight = b->colliderBox->size.y * tmpl->transform().localScale().y;
-    Vector3 at = transform()->position() + Vector3(0.9f * transform()->right().x, 0.5f * boxHeight, 0);
-    Instantiate(tmpl, at, Math::Identity());
-  }
+  float boxHeight = 0;
+  if (auto* b = tmpl->GetComponent<::Bridge>(); b && b->colliderBox)
+    boxHeight = b->colliderBox->size.y * tmpl->transform().localScale().y;
+  Vector3 at = transform()->position() + Vector3(kBridgePieceAhead * transform()->right().x, 0.5f * boxHeight, 0);
+  Instantiate(tmpl, at, Math::Identity());
   // 2. One piece less; walk on, still building, or as a walker after the last.
   bool last = bridgesToBuildLeft == 1;
   --bridgesToBuildLeft;
@@ -568,7 +591,7 @@ void Critter::PutBridge() {
     Walk(true);
   } else {
     Walk(false);
-    Invoke("Bridge", 0.4f);
+    Invoke("Bridge", kBridgeWalkTime);
   }
   // 3. The hand is empty.
   if (bridgeHand) Destroy(bridgeHand.Get());
@@ -602,7 +625,6 @@ void Critter::OnJumpFinished() {
 // Explosions and bombs
 
 void Critter::Explode(bool immediately) {
-  if (!exploder) return;
   // A countdown that runs already goes on where it is.
   if (!exploder->activeSelf()) exploder->SetActive(true);
   if (immediately)
@@ -618,12 +640,9 @@ void Critter::DoExplode() {
   widget()->SetActive(false);
   // 3. The effect.
   Vector3 at = transform()->position();
-  if (const Widget* tmpl = templateExplosion.Root())
-    Destroy(Instantiate(tmpl, at + explodeParticleOffset, Math::Identity()), 5);
+  Destroy(Instantiate(templateExplosion.Root(), at + explodeParticleOffset, Math::Identity()), kExplosionLifetime);
   // 4. Breakable scenery nearby bursts too.
-  for (Widget* w : Widget::FindGameObjectsWithTag("Explodable"))
-    if (glm::length(w->transform().position() - at) < 2)
-      if (auto* e = w->GetComponent<Explodable>()) e->DoExplode();
+  Explodable::BurstAllNear(at, kExplodeAffectRadius);
   // 5. The level forgets it.
   if (game) game->OnCrittersDeactivate(this);
   // 6. A bomb in the hand goes with it.
@@ -640,18 +659,15 @@ void Critter::ThrowBomb() {
 }
 
 void Critter::CreateBomb() {
-  const Widget* tmpl = templateBomb.Root();
-  if (!tmpl) return;
-  Vector3 at = character && character->transformLeftHand ? character->transformLeftHand->transform().position()
-                                                         : transform()->position();
-  Widget* w = Instantiate(tmpl, at, Math::Identity());
+  Widget* w = Instantiate(templateBomb.Root(), character->transformLeftHand->transform().position(), Math::Identity());
   w->transform().SetLocalScale(Vector3(0));
-  bomb = w->GetComponent<::Bomb>();
+  // A bomb that could not be set up has switched itself off: the hand stays empty.
+  bomb = w->activeSelf() ? w->GetComponent<::Bomb>() : nullptr;
   if (bomb) bomb->Arm();
 }
 
 void Critter::PositionBombOnHand() {
-  if (!bomb || !character || !character->transformLeftHand || !character->transformRightHand) return;
+  if (!bomb) return;
   Vector3 l = character->transformLeftHand->transform().position();
   Vector3 r = character->transformRightHand->transform().position();
   bomb->transform()->SetPosition((l + r) * 0.5f);
@@ -660,7 +676,8 @@ void Critter::PositionBombOnHand() {
 void Critter::TossBomb() {
   if (!bomb) return;
   bomb->EnableCollider(true);
-  bomb->Kick(facingDirection == FacingDirection::Right ? Vector3(1100, 1250, 0) : Vector3(-1100, 1250, 0));
+  const float forward = facingDirection == FacingDirection::Right ? kBombKickForward : -kBombKickForward;
+  bomb->Kick({forward, kBombKickUp, 0});
   PlayClip(clipThrow);
   bomb.Reset();
 }

@@ -2,6 +2,7 @@
 
 #include "level/Critter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 #include "platform/render/TextMesh.h"
 
 #include <cmath>
@@ -15,7 +16,13 @@ REGISTER_COMPONENT(CritterExploder) {
   t.Operation("ExplodeImmediately", &CritterExploder::ExplodeImmediately);
 }
 
+void CritterExploder::Awake() {
+  // The countdown wakes when it first starts; without its critter or its number it never runs.
+  if (!RequireReferences(*this, "critter", critter, "textMesh", textMesh)) widget()->SetActive(false);
+}
+
 void CritterExploder::TurnText() {
+  // The critter turns its countdown also before it has ever run (and checked itself).
   if (textMesh) textMesh->transform()->Rotate({0, 180, 0}, false);
 }
 
@@ -25,11 +32,9 @@ void CritterExploder::Update() {
   // 2. Count down.
   timeLeft -= Time::deltaTime();
   // 3. The last moment: stop and say oh-oh.
-  if (timeLeft < 0.6f && !playedOhOh) {
-    if (critter) {
-      critter->Idle();
-      critter->SayOhOh();
-    }
+  if (timeLeft < kOhOhTime && !playedOhOh) {
+    critter->Idle();
+    critter->SayOhOh();
     playedOhOh = true;
   }
   // 4. Only a change of the shown second (or the first frame, or the end) goes on.
@@ -37,15 +42,15 @@ void CritterExploder::Update() {
   if (timeLeftSeconds == s && timeLeft > 0 && !firstChange) return;
   // 5. Tick.
   timeLeftSeconds = s;
-  if (critter) critter->PlayCountdown();
+  critter->PlayCountdown();
   // 6. Burst, or show the number.
   if (timeLeft <= 0) {
-    if (critter) critter->DoExplode();
+    critter->DoExplode();
     exploded = true;
     widget()->SetActive(false);
-  } else if (textMesh) {
+  } else {
     textMesh->SetText(std::to_string(timeLeftSeconds));
   }
-  // 7.
+  // 7. Only the first counting frame ticks whatever the number.
   firstChange = false;
 }

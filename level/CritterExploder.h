@@ -10,6 +10,9 @@ class TextMesh;
 
 class CritterExploder : public Component {
  public:
+  /// Seconds before the burst at which the critter stops and says oh-oh.
+  static constexpr float kOhOhTime = 0.6f;
+
   Ref<Critter> critter;
   Ref<TextMesh> textMesh;
   /// Seconds until the explosion.
@@ -24,5 +27,6 @@ class CritterExploder : public Component {
   void TurnText();
   void ExplodeImmediately() { timeLeft = 0; }
 
+  void Awake() override;
   void Update() override;
 };

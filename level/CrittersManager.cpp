@@ -1,6 +1,7 @@
 #include "level/CrittersManager.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 
 REGISTER_COMPONENT(CrittersManager) {
   t.Field("crittersToSpawn", &CrittersManager::crittersToSpawn);
@@ -8,6 +9,11 @@ REGISTER_COMPONENT(CrittersManager) {
   t.Field("delaySpawn", &CrittersManager::delaySpawn);
   t.Field("spawnPoint", &CrittersManager::spawnPoint);
   t.Field("templateCritter", &CrittersManager::templateCritter);
+}
+
+void CrittersManager::Awake() {
+  if (!RequireReferences(*this, "spawnPoint", spawnPoint, "templateCritter", templateCritter))
+    widget()->SetActive(false);
 }
 
 void CrittersManager::Update() {
@@ -19,10 +25,7 @@ void CrittersManager::Update() {
   nextSpawn -= Time::deltaTime();
   if (nextSpawn > 0) return;
   nextSpawn = delaySpawn;
-  if (const Widget* tmpl = templateCritter.Root()) {
-    Vector3 at = spawnPoint ? spawnPoint->transform().position() : transform()->position();
-    Instantiate(tmpl, at, Math::Identity());
-  }
+  Instantiate(templateCritter.Root(), spawnPoint->transform().position(), Math::Identity());
   --crittersToSpawn;
   ++crittersSpawned;
 }

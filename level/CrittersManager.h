@@ -13,6 +13,7 @@ class CrittersManager : public Component {
   TemplateRef templateCritter;
   float nextSpawn = 0;
 
+  void Awake() override;
   void Start() override { nextSpawn = 0; }
   void Update() override;
 };

@@ -1,10 +1,10 @@
 #include "level/Game.h"
 
-#include "flow/LevelResult.h"
-#include "flow/PlayerProfile.h"
 #include "framework/core/GameEngine.h"
+#include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/monetization/GameEngineGameCenter.h"
+#include "framework/services/QualityLevel.h"
 #include "level/AbilityButton.h"
 #include "level/AbilityPanel.h"
 #include "level/Critter.h"
@@ -15,15 +15,20 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/RequireReference.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "progress/LevelResult.h"
+#include "progress/PlayerProfile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 REGISTER_COMPONENT(Game) {
@@ -54,27 +59,32 @@ REGISTER_COMPONENT(Game) {
 }
 
 namespace {
+
 Animator* CameraAnimator() {
   Camera* cam = Camera::main();
   return cam ? cam->GetComponent<Animator>() : nullptr;
 }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Set-up
 
 void Game::Awake() {
+  try {
+    SetUp();
+  } catch (const std::exception& e) {
+    setUp_ = false;
+    Log::Error("Game: the level could not be set up ({}); it ends at once and is not won", e.what());
+  }
+}
+
+void Game::SetUp() {
   // 1. The application core exists; the player is in a level now.
   GameEngine::Initialize();
   if (auto* core = GameEngine::Instance()) core->location("Game");
   // 2. The level's times from the app configuration, the level's own values as defaults.
-  if (auto* config = GameEngineAppConfig::Instance(); config && config->appConfig) {
-    const std::string prefix = "Game/Level/" + SceneManager::Get().activeScene()->name();
-    timeLeft = config->appConfig->getFloat(prefix + "/TimeLeft", timeLeft);
-    timeGold = config->appConfig->getFloat(prefix + "/TimeGold", timeGold);
-    timeSilver = config->appConfig->getFloat(prefix + "/TimeSilver", timeSilver);
-    timeBronze = config->appConfig->getFloat(prefix + "/TimeBronze", timeBronze);
-  }
+  ReadConfiguredTimes();
   // 3. A time bonus earned on the summary screen.
   timeLeft += static_cast<float>(TimeBonus());
   // 4. Lists and the directory.
@@ -96,16 +106,57 @@ void Game::Awake() {
       goals.emplace_back(g);
       crittersRequired += g->crittersRequired;
     }
-  // 7. A level without a timer hides its time label.
-  if (timeDisabled && global && global->hud && global->hud->labelTime)
-    global->hud->labelTime->widget()->SetActive(false);
-  // 8. A hidden panel starts transparent.
-  if (abilityPanelHidden && global && global->abilityPanel) global->abilityPanel->SetAlpha(0);
+  // Without its directory the level has no HUD, panel or sounds to play with.
+  setUp_ = RequireReference(*this, "global", global);
+}
+
+void Game::ReadConfiguredTimes() {
+  auto* config = GameEngineAppConfig::Instance();
+  if (!config || !config->appConfig) return;
+  const std::string prefix = "Game/Level/" + SceneManager::Get().activeScene()->name();
+  timeLeft = ConfiguredTime(*config->appConfig, prefix + "/TimeLeft", timeLeft);
+  timeGold = ConfiguredTime(*config->appConfig, prefix + "/TimeGold", timeGold);
+  timeSilver = ConfiguredTime(*config->appConfig, prefix + "/TimeSilver", timeSilver);
+  timeBronze = ConfiguredTime(*config->appConfig, prefix + "/TimeBronze", timeBronze);
+}
+
+float Game::ConfiguredTime(const GameEnginePropertyList& config, const std::string& key, float fallback) {
+  const std::optional<PlistValue> value = config.GetValue(key);
+  if (!value) return fallback;
+  // The document comes from outside: each value is read on its own, and a bad one keeps the
+  // scene's value instead of stopping the set-up. A time is a number or a number's text (a
+  // yes/no or a date is none).
+  double seconds = std::numeric_limits<double>::quiet_NaN();
+  const PlistKind kind = KindOf(*value);
+  if (kind == PlistKind::Int || kind == PlistKind::Float || kind == PlistKind::Double || kind == PlistKind::String) {
+    try {
+      seconds = config.getDouble(key, fallback);
+    } catch (const PropertyListConversionError&) {
+      // Text that is no number: unusable, reported below.
+    }
+  }
+  if (!std::isfinite(seconds) || seconds <= 0 || seconds > kMaxConfiguredTime) {
+    Log::Warning("Game: the configured {} ({}) is no time from 0 to {} s; the level's {} s stay", key,
+                 GameEnginePropertyList::TextOf(*value), kMaxConfiguredTime, fallback);
+    return fallback;
+  }
+  return static_cast<float>(seconds);
 }
 
 void Game::Start() {
-  InvokeRepeating("UpdateTime", 0.5f, 0.5f);
-  InvokeRepeating("CheckJustBlockers", 1.0f, 1.0f);
+  if (!setUp_) return;
+  // The directory's pieces have all woken by now: the HUD and panel take the level's looks.
+  if (!global->IsComplete()) {
+    setUp_ = false;
+    Log::Error("Game: the directory \"Global\" misses pieces (see above); the level ends at once and is not won");
+    return;
+  }
+  // A level without a timer hides its time label; a hidden panel starts transparent.
+  if (timeDisabled) global->hud->labelTime->widget()->SetActive(false);
+  if (abilityPanelHidden) global->abilityPanel->SetAlpha(0);
+  // The timer label and the only-blockers check repeat on game time.
+  InvokeRepeating("UpdateTime", kUpdateTimePeriod, kUpdateTimePeriod);
+  InvokeRepeating("CheckJustBlockers", kCheckJustBlockersPeriod, kCheckJustBlockersPeriod);
   UpdateTime();
 }
 
@@ -113,6 +164,13 @@ void Game::Start() {
 // Every frame
 
 void Game::Update() {
+  if (!setUp_) {
+    // A level that could not be set up is over before it began.
+    gameEnded = true;
+    ReportEnd();
+    RequestSummary(kSummaryDelay);
+    return;
+  }
   // 1. The timer runs down on game time.
   if (!gameEnded && !timeDisabled) timeLeft = std::max(0.0f, timeLeft - Time::deltaTime());
   // 2. A touch gives the selected ability.
@@ -126,7 +184,8 @@ void Game::Update() {
 
 void Game::OnCritterSpawned(Critter* critter) {
   --crittersToSpawn;
-  if (critter) {
+  // A critter that could not be set up has switched itself off: it takes no part.
+  if (critter && critter->widget()->activeSelf()) {
     critters.emplace_back(critter);
     critter->spawnId = static_cast<int>(spawnedCritters.size());
     spawnedCritters.emplace_back(critter);
@@ -148,10 +207,7 @@ void Game::OnCrittersGoalReached(Critter* /*critter*/, bool required) {
 // ---------------------------------------------------------------------------------------
 // Abilities
 
-AbilityButton* Game::ActiveButton() const {
-  if (!global || !global->abilityPanel) return nullptr;
-  return global->abilityPanel->activeAbilityButton.Get();
-}
+AbilityButton* Game::ActiveButton() const { return setUp_ ? global->abilityPanel->activeAbilityButton.Get() : nullptr; }
 
 Ability Game::SelectedAbility() const {
   AbilityButton* b = ActiveButton();
@@ -190,7 +246,7 @@ void Game::HandleTouchedCritter() {
   // 4. Give it.
   switch (button->ability) {
     case Ability::Blocker:
-      UnlockAchievement(1);
+      UnlockAchievement(kAchievementBlocker);
       critter->Block(true);
       break;
     case Ability::Bridge:
@@ -222,7 +278,7 @@ Critter* Game::GetTouchedCritter() const {
 }
 
 Critter* Game::GetNearestCritter(const Vector3& p) const {
-  float r = std::max(static_cast<float>(Screen::height()) * 0.0625f, maxTouchDistance);
+  float r = std::max(static_cast<float>(Screen::height()) * kTouchRadiusScreenShare, maxTouchDistance);
   Critter* candidate = nullptr;
   for (const auto& ref : critters) {
     Critter* c = ref.Get();
@@ -238,17 +294,17 @@ Critter* Game::GetNearestCritter(const Vector3& p) const {
 }
 
 void Game::OnAbilitySelected(AbilityButton* button) {
-  if (!button) return;
+  if (!button || !setUp_) return;
   if (button->ability == Ability::Nuke) {
     if (!didNuke) {
-      if (global && global->abilityPanel) global->abilityPanel->LockAllButtonsExcept(button);
+      global->abilityPanel->LockAllButtonsExcept(button);
       for (auto& s : spawners)
         if (s) s->crittersToSpawn = 0;
       for (auto& c : std::vector<Ref<Critter>>(critters))
         if (c) c->Explode(false);
       crittersToSpawn = 0;
-      Invoke("Nuke", 5.0f);
-      UnlockAchievement(2);
+      Invoke("Nuke", kNukeDelay);
+      UnlockAchievement(kAchievementNuke);
       didNuke = true;
     } else {
       for (auto& c : std::vector<Ref<Critter>>(critters))
@@ -274,76 +330,77 @@ void Game::Nuke() {
 // Pause
 
 void Game::Pause() {
-  Hud* hud = global ? global->hud.Get() : nullptr;
+  if (!setUp_) return;
   if (isPaused) {
     Time::SetTimeScale(oldTimeScale);
     isPaused = false;
-    if (hud) hud->Resume();
+    global->hud->Resume();
   } else {
     float scale = Time::timeScale();
     oldTimeScale = scale == 0 ? 1 : scale;
     isPaused = true;
-    if (hud) hud->Pause();
+    global->hud->Pause();
     Time::SetTimeScale(0);
   }
-  if (global && global->abilityPanel) global->abilityPanel->RefreshSpeedButton();
+  global->abilityPanel->RefreshSpeedButton();
 }
 
 void Game::Resume() {
-  if (!isPaused) return;
+  if (!isPaused || !setUp_) return;
   isPaused = false;
   Time::SetTimeScale(1);  // double speed is not restored on this path
-  if (global && global->hud) global->hud->Resume();
-  if (global && global->abilityPanel) global->abilityPanel->RefreshSpeedButton();
+  global->hud->Resume();
+  global->abilityPanel->RefreshSpeedButton();
 }
 
 // ---------------------------------------------------------------------------------------
 // Timer and star
 
 std::string Game::FormatTime(float seconds) {
-  int minutes = static_cast<int>(std::floor(seconds / 60));
-  int secs = static_cast<int>(std::floor(std::fmod(seconds, 60.0f)));
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, secs);
-  return buf;
+  // Below zero and NaN read as nothing left; the cast to whole numbers stays in range.
+  const double shown = seconds > 0 ? std::min<double>(seconds, kMaxShownTime) : 0.0;
+  const long long minutes = static_cast<long long>(std::floor(shown / 60));
+  const long long secs = static_cast<long long>(std::floor(std::fmod(shown, 60.0)));
+  return fmt::format("{:02}:{:02}", minutes, secs);
 }
 
 void Game::UpdateTime() {
-  // 1. No timer, nothing to show.
-  if (timeDisabled) return;
+  // 1. No timer (or no level), nothing to show.
+  if (timeDisabled || !setUp_) return;
   // 2. The last ten seconds bring the vignette.
-  if (timeLeft < 10 && !vignettingStarted) {
+  if (timeLeft < kVignetteTime && !vignettingStarted) {
     if (Animator* a = CameraAnimator()) a->CrossFade("Vignetting", 0, 1);
     vignettingStarted = true;
   }
   // 3. The label.
   timeLabelText = FormatTime(timeLeft);
-  if (global && global->hud) global->hud->SetTimeText(timeLabelText);
+  global->hud->SetTimeText(timeLabelText);
   // 4. The star still reachable; a time bonus costs every star.
-  int star;
+  ReachableStar star;
   if (TimeBonus() != 0)
-    star = 4;
+    star = ReachableStar::None;
   else if (timeLeft > timeGold)
-    star = 1;
+    star = ReachableStar::Gold;
   else if (timeLeft > timeSilver)
-    star = 2;
+    star = ReachableStar::Silver;
   else if (timeLeft > timeBronze)
-    star = 3;
+    star = ReachableStar::Bronze;
   else
-    star = 4;
+    star = ReachableStar::None;
   // 5. A change bumps the running star (or retires it).
-  Animator* starAnimator = (global && global->hud) ? global->hud->StarAnimator() : nullptr;
-  if (star != 4 && star != possibleStar) {
+  Animator* starAnimator = global->hud->StarAnimator();
+  if (star != ReachableStar::None && star != possibleStar) {
     possibleStar = star;
-    if (starAnimator) starAnimator->Play("StarBumpAnimation", 0, 0);
-  } else if (star == 4 && possibleStar != 4) {
-    possibleStar = 4;
-    if (starAnimator) starAnimator->Play("StarDoneAnimation", 0, 0);
+    starAnimator->Play("StarBumpAnimation", 0, 0);
+  } else if (star == ReachableStar::None && possibleStar != ReachableStar::None) {
+    possibleStar = ReachableStar::None;
+    starAnimator->Play("StarDoneAnimation", 0, 0);
   }
 }
 
 void Game::ChangeImage() {
-  if (global && global->hud) global->hud->ShowStar(possibleStar);
+  if (!setUp_) return;
+  global->hud->ShowStar(possibleStar);
   if (!vignettingStarted) {
     PlayHeartBeat();
     if (Animator* a = CameraAnimator()) a->Play("SingleVignetting", 1, 0);
@@ -369,7 +426,7 @@ void Game::CheckGameFinished() {
     // 1. Time out.
     if (!timeDisabled && timeLeft <= 0) gameEnded = true;
     // 2. Won.
-    if (crittersSaved >= crittersRequired) {
+    if (IsWon()) {
       PlayCheer();
       gameEnded = true;
       timeDisabled = true;
@@ -380,22 +437,31 @@ void Game::CheckGameFinished() {
     }
     // 3. Critters still to come: decide later.
     if (crittersToSpawn > 0) return;
-    // 4. Nobody left; 5. only blockers left.
+    // 4. Nobody left, or only blockers left.
     if (critters.empty()) gameEnded = true;
     if (justBlockers) gameEnded = true;
   }
-  ShowSummary(1);
+  if (gameEnded) ReportEnd();
+  ShowSummary(kSummaryDelay);
+}
+
+void Game::ReportEnd() {
+  if (endReported_) return;
+  endReported_ = true;
+  // The win is on disk before anything offers to go on.
+  if (IsWon()) RecordWin();
+  levelEndedEvent.Raise();
 }
 
 void Game::ShowSummary(float delayTime) {
-  if (!gameEnded) return;
+  if (!gameEnded || !setUp_) return;
   if (!SummaryIsOpen()) {
     // Requested every frame until the summary reports open.
     Time::SetTimeScale(1);
     if (vignettingStarted)
       if (Animator* a = CameraAnimator()) a->CrossFade("Default", 1, 1);
     CancelInvoke("Nuke");
-    RequestSummary(didNuke ? 2 : delayTime);
+    RequestSummary(didNuke ? kSummaryDelayAfterNuke : delayTime);
     return;
   }
   // The HUD fades out in one second.
@@ -409,29 +475,26 @@ void Game::UnlockAchievement(int index) {
   if (auto* center = GameEngineGameCenter::Instance()) center->UnlockAchievement(index);
 }
 
-bool Game::IsHighQuality() const { return QualitySettings::GetQualityLevel() == 2; }
+bool Game::IsHighQuality() const { return QualitySettings::GetQualityLevel() == static_cast<int>(QualityLevel::High); }
 
 int Game::TimeBonus() const {
   auto* profile = PlayerProfile::Instance();
   return profile ? profile->timeBonus : 0;
 }
 
-void Game::PlayHeartBeat() {
-  if (global) global->PlayAtMainCamera(global->audioClipHeartBeat);
-}
+void Game::PlayHeartBeat() { global->PlayAtMainCamera(global->audioClipHeartBeat); }
 
-void Game::PlayCheer() {
-  if (global) global->PlayAtMainCamera(global->audioClipCheer);
-}
+void Game::PlayCheer() { global->PlayAtMainCamera(global->audioClipCheer); }
 
+// No summary menu exists yet to report itself open.
 bool Game::SummaryIsOpen() const { return false; }
 
-void Game::RequestSummary(float /*openDelay*/) {
-  // The summary menu is what records a win; until it exists the request records it, once,
-  // so the progress is on disk before the level is left.
-  if (resultRecorded_) return;
-  resultRecorded_ = true;
-  if (crittersSaved < crittersRequired) return;
+void Game::RequestSummary(float openDelay) {
+  // A scene without menus (a test, a tool) simply has no manager to ask.
+  if (auto* menus = GameEngineMenuManager::Find()) menus->ShowMenu(kSummaryMenu, openDelay);
+}
+
+void Game::RecordWin() {
   auto* profile = PlayerProfile::Instance();
   Scene* scene = SceneManager::Get().activeScene();
   if (!profile || !scene || scene->name().rfind("Level_", 0) != 0) return;
@@ -443,7 +506,6 @@ void Game::RequestSummary(float /*openDelay*/) {
 }
 
 void Game::FadeHud(float amount) {
-  if (!global || !global->hudCanvasGroup) return;
   CanvasGroup* g = global->hudCanvasGroup.Get();
   if (g->alpha > 0) g->alpha = std::max(0.0f, g->alpha - amount);
 }

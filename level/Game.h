@@ -4,8 +4,16 @@
 // touch on a critter into the selected ability, carries out Nuke and Speed, pauses and
 // resumes, decides when the level is over, keeps the star still reachable and hands over to
 // the summary.
+//
+// The level reports its end, it does not drive the screens after it: when the level ends it
+// records a win in the player's progress, raises `levelEndedEvent` (the result is then read
+// from the controller) and asks the scene's menu manager for the summary. A level whose
+// controller could not be set up (no directory "Global", or an error while setting up) is
+// over in its first frame and never won; it stores nothing.
 
+#include "framework/core/GameEngineEvent.h"
 #include "level/Ability.h"
+#include "level/ReachableStar.h"
 #include "platform/core/Component.h"
 
 #include <string>
@@ -13,12 +21,33 @@
 
 class AbilityButton;
 class Critter;
+class GameEnginePropertyList;
 class Global;
 class Goal;
 class Spawner;
 
 class Game : public Component {
  public:
+  /// Object name of the summary menu the level asks the menu manager for.
+  static constexpr const char* kSummaryMenu = "MenuSummary";
+  /// Longest level time a downloaded configuration may set, seconds (a day).
+  static constexpr float kMaxConfiguredTime = 24 * 60 * 60;
+  /// Touch pick radius as a share of the screen height (the radius is at least maxTouchDistance).
+  static constexpr float kTouchRadiusScreenShare = 0.0625f;
+  /// The time left below which the vignette starts, seconds.
+  static constexpr float kVignetteTime = 10;
+  /// Seconds after the first nuke press until the camera's nuke effect.
+  static constexpr float kNukeDelay = 5;
+  /// Repeat periods of the timer label and of the only-blockers check, seconds.
+  static constexpr float kUpdateTimePeriod = 0.5f;
+  static constexpr float kCheckJustBlockersPeriod = 1;
+  /// Delay before the summary opens, seconds; longer after a nuke, so the bursts are seen.
+  static constexpr float kSummaryDelay = 1;
+  static constexpr float kSummaryDelayAfterNuke = 2;
+  /// Achievements unlocked by the first blocker and by the nuke.
+  static constexpr int kAchievementBlocker = 1;
+  static constexpr int kAchievementNuke = 2;
+
   // Level values (set per placed object) and state, in declared order.
   /// Smallest pick radius, screen pixels.
   float maxTouchDistance = 50;
@@ -51,8 +80,8 @@ class Game : public Component {
   int crittersRequired = 0;
   int crittersToSpawn = 0;
   bool justBlockers = false;
-  /// The star still reachable: 1 gold, 2 silver, 3 bronze, 4 none.
-  int possibleStar = 1;
+  /// The star still reachable.
+  ReachableStar possibleStar = ReachableStar::Gold;
   bool vignettingStarted = false;
   TemplateRef templateWaterParticle;
 
@@ -61,6 +90,9 @@ class Game : public Component {
   /// Every critter spawned in this level, in spawn order (for traces and tools; entries of
   /// destroyed critters read as null).
   std::vector<Ref<Critter>> spawnedCritters;
+  /// Raised once, in the frame the level ends; the result is then read from this controller
+  /// (IsWon, crittersSaved, crittersRequired, timeLeft, the star times).
+  GameEngineEvent<> levelEndedEvent;
 
   // Operations.
   void OnCritterSpawned(Critter* critter);
@@ -82,15 +114,29 @@ class Game : public Component {
 
   /// The ability of the panel's selected button, or Walker when none is selected.
   Ability SelectedAbility() const;
-  /// "mm:ss" of a number of seconds, each part with at least two digits.
+  /// Whether the controller was set up; a level that was not is never won.
+  bool IsSetUp() const { return setUp_; }
+  /// Enough critters saved in a level that was set up.
+  bool IsWon() const { return setUp_ && crittersSaved >= crittersRequired; }
+  /// "mm:ss" of a number of seconds, each part with at least two digits. Any value gives a
+  /// label: below 0 and NaN read 00:00, very large values stop at kMaxShownTime.
   static std::string FormatTime(float seconds);
+  /// The largest time the label shows, seconds.
+  static constexpr float kMaxShownTime = 1e7f;
+  /// A level time from the downloaded configuration `config` under `key`, or `fallback` (the
+  /// scene's value) when the key is missing or holds no usable time: not a number, not finite,
+  /// not above 0, or over kMaxConfiguredTime. An unusable value is logged.
+  static float ConfiguredTime(const GameEnginePropertyList& config, const std::string& key, float fallback);
 
   void Awake() override;
   void Start() override;
   void Update() override;
 
  private:
+  void SetUp();
+  void ReadConfiguredTimes();
   AbilityButton* ActiveButton() const;
+  void ReportEnd();
   // Links to the services and menus around the level.
   void UnlockAchievement(int index);
   bool IsHighQuality() const;
@@ -99,6 +145,8 @@ class Game : public Component {
   void PlayCheer();
   bool SummaryIsOpen() const;
   void RequestSummary(float openDelay);
+  void RecordWin();
   void FadeHud(float amount);
-  bool resultRecorded_ = false;
+  bool setUp_ = false;
+  bool endReported_ = false;
 };

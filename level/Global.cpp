@@ -5,6 +5,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderSettings.h"
@@ -19,12 +20,17 @@ REGISTER_COMPONENT(Global) {
 }
 
 void Global::Awake() {
+  complete_ = RequireReferences(*this, "abilityPanel", abilityPanel, "hud", hud, "audioClipHeartBeat",
+                                audioClipHeartBeat, "audioClipCheer", audioClipCheer);
   if (hud) {
     hud->widget()->SetActive(true);
     hudCanvasGroup = hud->GetComponent<CanvasGroup>();
+    complete_ = RequireReference(*this, "hudCanvasGroup (a CanvasGroup on the HUD)", hudCanvasGroup) && complete_;
   }
   if (materialSkybox) RenderSettings::Current().skyMaterial = materialSkybox;
 }
+
+bool Global::IsComplete() const { return complete_ && hud->IsComplete() && abilityPanel->IsComplete(); }
 
 void Global::PlayAtMainCamera(const std::shared_ptr<AudioClip>& clip) const {
   if (!clip) return;

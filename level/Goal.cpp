@@ -3,6 +3,7 @@
 #include "level/Critter.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TextMesh.h"
@@ -21,19 +22,22 @@ REGISTER_COMPONENT(Goal) {
 }
 
 void Goal::Awake() {
-  if (spriteProgres) spriteMax = spriteProgres->transform().localScale().x;
+  if (!RequireReferences(*this, "textGoalCounter", textGoalCounter, "particleSystemScore", particleSystemScore,
+                         "spriteProgres", spriteProgres, "spriteProgresFrame", spriteProgresFrame)) {
+    // A goal that cannot show what it counts takes nobody in.
+    widget()->SetActive(false);
+    return;
+  }
+  spriteMax = spriteProgres->transform().localScale().x;
   crittersLeft = crittersRequired;
   UpdateCounter();
-  if (particleSystemScore) particleSystemScore->widget()->SetActive(false);
+  particleSystemScore->widget()->SetActive(false);
   UpdateProgress();
 }
 
-void Goal::UpdateCounter() {
-  if (textGoalCounter) textGoalCounter->SetText(std::to_string(crittersLeft));
-}
+void Goal::UpdateCounter() { textGoalCounter->SetText(std::to_string(crittersLeft)); }
 
 void Goal::UpdateProgress() {
-  if (!spriteProgres) return;
   Vector3 s = spriteProgres->transform().localScale();
   // A goal without a quota has nothing to wait for: its bar shows full.
   s.x =
@@ -48,11 +52,9 @@ void Goal::OnTriggerEnter(Collider* other) {
   Critter* critter = other->widget()->GetComponent<Critter>();
   if (!critter || critter->reachedGoal || critter->isThroughGroundPlane) return;
   // 3. The score burst.
-  if (particleSystemScore) {
-    particleSystemScore->widget()->SetActive(true);
-    particleSystemScore->Stop();
-    particleSystemScore->Play();
-  }
+  particleSystemScore->widget()->SetActive(true);
+  particleSystemScore->Stop();
+  particleSystemScore->Play();
   // 4. The critter is taken in; it counts while the quota is open.
   critter->GoalReached(crittersLeft > 0);
   // 5. Count down; close at the quota.
@@ -71,12 +73,13 @@ void Goal::OnTriggerEnter(Collider* other) {
 void Goal::CloseGoal() {
   if (closing) return;
   closing = true;
-  Invoke("GoalClosed", 1.0f);
+  Invoke("GoalClosed", kCloseDelay);
+  // The door's closing animation is the goal's own look; a goal without an animator closes unseen.
   if (auto* anim = GetComponent<Animator>()) anim->Play("GoalClose");
-  if (spriteProgresFrame) TweenScale::ScaleX(spriteProgresFrame.Get(), 0, 0.5f);
+  TweenScale::ScaleX(spriteProgresFrame.Get(), 0, kFrameShrinkTime);
 }
 
 void Goal::GoalClosed() {
   closed = true;
-  if (spriteProgresFrame) spriteProgresFrame->SetActive(false);
+  spriteProgresFrame->SetActive(false);
 }

@@ -9,6 +9,11 @@ class TextMesh;
 
 class Goal : public Component {
  public:
+  /// Seconds from the quota being met until the goal takes no more critters.
+  static constexpr float kCloseDelay = 1;
+  /// Seconds the bar's frame takes to shrink away when the goal closes.
+  static constexpr float kFrameShrinkTime = 0.5f;
+
   /// The quota (summed by the level controller).
   int crittersRequired = 1;
   int crittersLeft = 0;

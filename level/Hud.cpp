@@ -5,6 +5,7 @@
 #include "level/Game.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -23,8 +24,14 @@ REGISTER_COMPONENT(Hud) {
 }
 
 void Hud::Awake() {
+  // The level controller is optional: a HUD shown outside a level has nobody to pause.
   if (Widget* g = Widget::Find("Game")) game = g->GetComponent<Game>();
   animator = GetComponent<Animator>();
+  if (imageStarRunning) starAnimator_ = imageStarRunning->GetComponent<Animator>();
+  complete_ = RequireReferences(*this, "animator (an Animator on the HUD)", animator, "buttonPause", buttonPause,
+                                "labelTime", labelTime, "imageStarRunning", imageStarRunning,
+                                "imageStarRunning's Animator", starAnimator_, "spriteStarGold", spriteStarGold,
+                                "spriteStarSilver", spriteStarSilver, "spriteStarBronze", spriteStarBronze);
 }
 
 void Hud::OnPauseClicked() {
@@ -32,29 +39,25 @@ void Hud::OnPauseClicked() {
   if (game) game->Pause();
 }
 
-void Hud::Pause() {
-  if (animator) animator->Play("HudPause", 0, 0);
-}
+void Hud::Pause() { animator->Play("HudPause", 0, 0); }
 
-void Hud::Resume() {
-  if (animator) animator->CrossFadeInFixedTime("HudResume", 0.3f, 0);
-}
+void Hud::Resume() { animator->CrossFadeInFixedTime("HudResume", kResumeFadeTime, 0); }
 
-void Hud::SetTimeText(const std::string& text) {
-  if (labelTime) labelTime->SetText(text);
-}
+void Hud::SetTimeText(const std::string& text) { labelTime->SetText(text); }
 
-Animator* Hud::StarAnimator() const { return imageStarRunning ? imageStarRunning->GetComponent<Animator>() : nullptr; }
-
-void Hud::ShowStar(int star) {
-  if (!imageStarRunning) return;
-  std::shared_ptr<Sprite> sprite = star == 1   ? spriteStarGold
-                                   : star == 2 ? spriteStarSilver
-                                   : star == 3 ? spriteStarBronze
-                                               : nullptr;
-  if (!sprite) {
-    imageStarRunning->widget()->SetActive(false);
-    return;
+void Hud::ShowStar(ReachableStar star) {
+  switch (star) {
+    case ReachableStar::Gold:
+      imageStarRunning->SetSprite(spriteStarGold);
+      break;
+    case ReachableStar::Silver:
+      imageStarRunning->SetSprite(spriteStarSilver);
+      break;
+    case ReachableStar::Bronze:
+      imageStarRunning->SetSprite(spriteStarBronze);
+      break;
+    case ReachableStar::None:
+      imageStarRunning->widget()->SetActive(false);
+      break;
   }
-  imageStarRunning->SetSprite(sprite);
 }

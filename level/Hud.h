@@ -1,6 +1,9 @@
 #pragma once
-// The level's head-up display: time left, the running star and the pause button.
+// The level's head-up display: time left, the running star and the pause button. The level
+// controller writes the label and the star; it plays only with a complete HUD (the scene must
+// supply the button, the label, the star with its animator and the three star pictures).
 
+#include "level/ReachableStar.h"
 #include "platform/core/Component.h"
 
 #include <memory>
@@ -16,6 +19,9 @@ class AbilityPanel;
 
 class Hud : public Component {
  public:
+  /// Cross-fade into "HudResume", seconds.
+  static constexpr float kResumeFadeTime = 0.3f;
+
   Ref<Game> game;
   /// The HUD's animator, with the states "HudPause" and "HudResume".
   Animator* animator = nullptr;
@@ -32,10 +38,16 @@ class Hud : public Component {
 
   // Written by the level controller.
   void SetTimeText(const std::string& text);
-  /// The running star's animator, or null.
-  Animator* StarAnimator() const;
-  /// Shows the star for 1 gold, 2 silver, 3 bronze; hides it for anything else.
-  void ShowStar(int star);
+  /// The running star's animator.
+  Animator* StarAnimator() const { return starAnimator_; }
+  /// Shows the picture of a gold, silver or bronze star; hides the star for none.
+  void ShowStar(ReachableStar star);
+  /// Everything the scene must supply is there (known once the HUD has woken).
+  bool IsComplete() const { return complete_; }
 
   void Awake() override;
+
+ private:
+  Animator* starAnimator_ = nullptr;
+  bool complete_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
+#include "platform/files/LineReader.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -12,51 +13,91 @@
 #include <nlohmann/json.hpp>
 
 #include <sstream>
+#include <string_view>
+
+namespace {
+
+/// Reads replay line `number` into `out` (blank lines are skipped); false with `error`.
+bool ParseReplayLine(std::string_view line, std::size_t number, std::vector<ReplayEvent>& out, std::string& error) {
+  auto fail = [&](const std::string& why) {
+    error = fmt::format("replay line {}: {}", number, why);
+    return false;
+  };
+  if (line.size() > ParseLimits::maxLineBytes)
+    return fail(fmt::format("longer than {} bytes", ParseLimits::maxLineBytes));
+  if (line.find_first_not_of(" \t\r") == std::string::npos) return true;
+  nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+  if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)
+    return fail("\"frame\" must be a whole number from 1");
+  if (!j.contains("type") || !j["type"].is_string()) return fail("\"type\" must be \"down\", \"up\" or \"key\"");
+  ReplayEvent e;
+  e.frame = static_cast<std::uint64_t>(j["frame"].get<long long>());
+  const std::string type = j["type"].get<std::string>();
+  if (type == "key") {
+    if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
+      return fail("a key event needs \"key\"");
+    e.kind = ReplayEvent::Kind::Key;
+    e.key = j["key"].get<std::string>();
+  } else if (type == "down" || type == "up") {
+    if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
+      return fail("a pointer event needs numbers \"x\" and \"y\"");
+    e.kind = type == "down" ? ReplayEvent::Kind::Down : ReplayEvent::Kind::Up;
+    e.x = j["x"].get<float>();
+    e.y = j["y"].get<float>();
+  } else {
+    return fail("unknown type \"" + type + "\"");
+  }
+  if (!out.empty() && e.frame < out.back().frame) return fail("frames must not go back");
+  out.push_back(std::move(e));
+  return true;
+}
+
+std::string TooLargeReplay() {
+  return fmt::format("the replay is larger than {} bytes", ParseLimits::maxDocumentBytes);
+}
+
+}  // namespace
 
 bool LevelRunner::ParseReplay(const std::string& text, std::vector<ReplayEvent>& out, std::string& error) {
   out.clear();
   if (text.size() > ParseLimits::maxDocumentBytes) {
-    error = fmt::format("the replay is larger than {} bytes", ParseLimits::maxDocumentBytes);
+    error = TooLargeReplay();
     return false;
   }
   std::istringstream in(text);
   std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    auto fail = [&](const std::string& why) {
-      error = fmt::format("replay line {}: {}", number, why);
-      return false;
-    };
-    if (line.size() > ParseLimits::maxLineBytes)
-      return fail(fmt::format("longer than {} bytes", ParseLimits::maxLineBytes));
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
-    if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)
-      return fail("\"frame\" must be a whole number from 1");
-    if (!j.contains("type") || !j["type"].is_string()) return fail("\"type\" must be \"down\", \"up\" or \"key\"");
-    ReplayEvent e;
-    e.frame = static_cast<std::uint64_t>(j["frame"].get<long long>());
-    const std::string type = j["type"].get<std::string>();
-    if (type == "key") {
-      if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
-        return fail("a key event needs \"key\"");
-      e.kind = ReplayEvent::Kind::Key;
-      e.key = j["key"].get<std::string>();
-    } else if (type == "down" || type == "up") {
-      if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
-        return fail("a pointer event needs numbers \"x\" and \"y\"");
-      e.kind = type == "down" ? ReplayEvent::Kind::Down : ReplayEvent::Kind::Up;
-      e.x = j["x"].get<float>();
-      e.y = j["y"].get<float>();
-    } else {
-      return fail("unknown type \"" + type + "\"");
-    }
-    if (!out.empty() && e.frame < out.back().frame) return fail("frames must not go back");
-    out.push_back(std::move(e));
-  }
+  std::size_t number = 0;
+  while (std::getline(in, line))
+    if (!ParseReplayLine(line, ++number, out, error)) return false;
   return true;
+}
+
+bool LevelRunner::ReadReplay(const std::filesystem::path& file, std::vector<ReplayEvent>& out, std::string& error) {
+  out.clear();
+  LineReader reader(file, ParseLimits::maxLineBytes, ParseLimits::maxDocumentBytes);
+  std::string line;
+  while (reader.Next(line)) {
+    if (!ParseReplayLine(line, reader.lineNumber(), out, error)) {
+      out.clear();
+      return false;
+    }
+  }
+  switch (reader.status()) {
+    case ReadStatus::Ok:
+      return true;
+    case ReadStatus::Failed:
+      error = "cannot be read";
+      break;
+    case ReadStatus::TooLarge:
+      error = TooLargeReplay();
+      break;
+    case ReadStatus::LineTooLong:
+      error = fmt::format("replay line {}: longer than {} bytes", reader.lineNumber(), ParseLimits::maxLineBytes);
+      break;
+  }
+  out.clear();
+  return false;
 }
 
 bool LevelRunner::OpenTrace(const std::string& file) {

@@ -13,6 +13,7 @@
 #include "platform/core/EngineSystem.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -29,8 +30,12 @@ struct ReplayEvent {
 
 class LevelRunner : public EngineSystem {
  public:
-  /// Reads replay lines; returns false with `error` naming the line on bad input.
+  /// Reads replay lines from text; returns false with `error` naming the line on bad input.
   static bool ParseReplay(const std::string& text, std::vector<ReplayEvent>& out, std::string& error);
+  /// Reads a replay file line by line, within ParseLimits::maxLineBytes a line and
+  /// maxDocumentBytes in all (an endless or huge file is refused once past them); false with
+  /// `error` (naming the line on bad input) otherwise.
+  static bool ReadReplay(const std::filesystem::path& file, std::vector<ReplayEvent>& out, std::string& error);
 
   explicit LevelRunner(Engine& engine) : engine_(engine) {}
 

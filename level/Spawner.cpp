@@ -5,6 +5,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 #include "platform/render/TextMesh.h"
 
 REGISTER_COMPONENT(Spawner) {
@@ -24,8 +25,15 @@ REGISTER_COMPONENT(Spawner) {
 }
 
 void Spawner::Awake() {
+  // The level controller is optional (a spawner also plays in a scene without one).
   if (Widget* g = Widget::Find("Game")) game = g->GetComponent<Game>();
-  if (spriteProgres) spriteMax = spriteProgres->transform().localScale().x;
+  if (!RequireReferences(*this, "spawnPoint", spawnPoint, "spriteProgres", spriteProgres, "templateCritter",
+                         templateCritter, "animator", animator)) {
+    // It cannot release anything: the box is not shown.
+    widget()->SetActive(false);
+    return;
+  }
+  spriteMax = spriteProgres->transform().localScale().x;
   delayFirstSpawnInitial = delayFirstSpawn;
 }
 
@@ -53,7 +61,6 @@ void Spawner::Update() {
 }
 
 void Spawner::UpdateProgress() {
-  if (!spriteProgres) return;
   Vector3 s = spriteProgres->transform().localScale();
   if (delayFirstSpawn > 0 && delayFirstSpawnInitial > 0)
     s.x = spriteMax - delayFirstSpawn * (spriteMax / delayFirstSpawnInitial);
@@ -65,22 +72,21 @@ void Spawner::UpdateProgress() {
 }
 
 void Spawner::Spawn() {
-  const Widget* tmpl = templateCritter.Root();
-  if (!tmpl) return;
-  // 1. A new critter at the spawn point, facing right.
-  Vector3 at = spawnPoint ? spawnPoint->transform().position() : transform()->position();
-  Widget* w = Instantiate(tmpl, at, Math::Identity());
+  // 1. A new critter at the spawn point, facing right (one that could not be set up has
+  // switched itself off and is only counted).
+  Widget* w = Instantiate(templateCritter.Root(), spawnPoint->transform().position(), Math::Identity());
   Critter* critter = w->GetComponent<Critter>();
+  const bool plays = critter && w->activeSelf();
   // 2. Left, or every second one when alternating.
-  if (critter && (spawnDirection == SpawnDirection::Left ||
-                  (spawnDirection == SpawnDirection::Alternate && crittersSpawned % 2 == 1)))
+  if (plays && (spawnDirection == SpawnDirection::Left ||
+                (spawnDirection == SpawnDirection::Alternate && crittersSpawned % 2 == 1)))
     critter->Turn();
   // 3. Count; the box closes after the last.
   bool last = crittersToSpawn == 1;
   --crittersToSpawn;
   ++crittersSpawned;
-  if (last && animator) animator->Play("StartingBoxClose");
-  // 4.-6. Tell the level, sound, text.
+  if (last) animator->Play("StartingBoxClose");
+  // 4. Tell the level, play the sound and show the count (sound and count are optional).
   if (game) game->OnCritterSpawned(critter);
   if (audioSpawn) audioSpawn->Play();
   if (textMesh) textMesh->SetText(std::to_string(crittersToSpawn));

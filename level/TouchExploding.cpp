@@ -2,12 +2,19 @@
 
 #include "framework/services/GameEngineAudio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RequireReference.h"
 #include "platform/physics/Collision.h"
 
 REGISTER_COMPONENT(TouchExploding) {
   t.Field("templateExplosion", &TouchExploding::templateExplosion);
   t.Field("clipBreak", &TouchExploding::clipBreak);
   t.Operation("Explode", &TouchExploding::Explode);
+}
+
+void TouchExploding::Awake() {
+  // A platform that cannot break visibly is not placed.
+  if (!RequireReferences(*this, "templateExplosion", templateExplosion, "clipBreak", clipBreak))
+    widget()->SetActive(false);
 }
 
 void TouchExploding::OnCollisionEnter(const Collision& collision) {
@@ -24,8 +31,7 @@ void TouchExploding::OnCollisionExit(const Collision& collision) {
 void TouchExploding::Explode() {
   if (exploded_) return;
   exploded_ = true;
-  if (const Widget* tmpl = templateExplosion.Root())
-    Destroy(Instantiate(tmpl, transform()->position(), Math::Identity()), 5);
+  Destroy(Instantiate(templateExplosion.Root(), transform()->position(), Math::Identity()), kEffectLifetime);
   if (auto* audio = GameEngineAudio::Instance()) audio->PlayOneShot(clipBreak, false, 1);
   Destroy(widget());
 }

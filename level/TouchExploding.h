@@ -10,12 +10,16 @@ class AudioClip;
 
 class TouchExploding : public Component {
  public:
+  /// Seconds the explosion effect lasts.
+  static constexpr float kEffectLifetime = 5;
+
   TemplateRef templateExplosion;
   Ref<Widget> firstTouchCritter;
   std::shared_ptr<AudioClip> clipBreak;
 
   void Explode();
 
+  void Awake() override;
   void OnCollisionEnter(const Collision& collision) override;
   void OnCollisionExit(const Collision& collision) override;
 

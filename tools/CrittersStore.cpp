@@ -6,6 +6,10 @@
 //   critters-store convert IN OUT      reads any XML property list, writes it in the game's form
 //   critters-store get FILE KEY        prints one value by key or path ("Ads/Pacing")
 //
+// Damaged stores (such as the copies the game sets aside) are read as the game reads them:
+// decrypt prints whatever decrypts, get looks in the entries that still read; both warn on
+// stderr that the store is damaged.
+//
 // The storage key is the game's own setting: CRITTERS_STORAGE_KEY when set, otherwise the
 // build settings in the content folder (--content-dir searches another folder first). It is
 // never printed. Errors end with one line on stderr and a non-zero exit status.
@@ -15,6 +19,8 @@
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
+#include "platform/core/Version.h"
 #include "platform/files/Files.h"
 
 #include <CLI/CLI.hpp>
@@ -70,18 +76,41 @@ std::string StorageKeyOrFail(const Options& o) {
 std::vector<std::uint8_t> ReadOrFail(const std::string& file) {
   std::vector<std::uint8_t> bytes;
   if (!Files::Exists(file)) throw Failure{file + ": no such file"};
-  if (!Files::ReadBytes(file, bytes)) throw Failure{file + ": cannot be read"};
+  // A store is its text and up to 16 bytes of fill; a plain list is its text.
+  const ReadStatus read = Files::ReadBytesBounded(file, bytes, ParseLimits::DocumentBytesPlus(16));
+  if (read == ReadStatus::TooLarge)
+    throw Failure{file + ": is larger than " + std::to_string(ParseLimits::maxDocumentBytes) + " bytes"};
+  if (read != ReadStatus::Ok) throw Failure{file + ": cannot be read"};
   return bytes;
 }
 
-std::string DecryptOrFail(const std::string& file, const std::string& key) {
+void Warn(const std::string& message) { std::fprintf(stderr, "critters-store: warning: %s\n", message.c_str()); }
+
+/// The store read as the game reads it. Fails only when nothing of it decrypts to text: a
+/// whole decryption with a fill that makes sense, or entries that still read.
+GameEngineStorage::StoreReading ReadStoreOrFail(const std::string& file, const std::string& key,
+                                                GameEnginePropertyList& doc) {
   std::vector<std::uint8_t> bytes = ReadOrFail(file);
   if (bytes.empty()) throw Failure{file + ": is empty"};
-  auto text = GameEngineCrypt::decrypt(bytes, key);
-  GameEnginePropertyList check;
-  if (!text || !check.LoadFromString(*text))
+  GameEngineStorage::StoreReading reading = GameEngineStorage::ReadStore(bytes, key, doc);
+  if (reading.condition == GameEngineStorage::StoreCondition::Unreadable && !reading.decrypted)
     throw Failure{file + ": does not decrypt to a property list with the storage key (another key, or damaged)"};
-  return *text;
+  return reading;
+}
+
+/// One line on what a damaged store still holds.
+void WarnWhenDamaged(const std::string& file, const GameEngineStorage::StoreReading& reading,
+                     const GameEnginePropertyList& doc) {
+  switch (reading.condition) {
+    case GameEngineStorage::StoreCondition::Intact:
+      return;
+    case GameEngineStorage::StoreCondition::Damaged:
+      Warn(fmt::format("{} is damaged: {} entries still read, {} do not", file, doc.Count(), reading.skipped.size()));
+      return;
+    case GameEngineStorage::StoreCondition::Unreadable:
+      Warn(file + " decrypts, but not to a property list");
+      return;
+  }
 }
 
 GameEnginePropertyList LoadPlainOrFail(const std::string& file) {
@@ -159,6 +188,7 @@ int main(int argc, char** argv) {
   Options o;
   CLI::App app{"critters-store: reads and writes Figurine Critters save games and property lists"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "critters-store " + std::string(Version::Game()), "Print the version and quit");
   app.add_option("--content-dir", o.contentDirs,
                  "Content folder searched for the build settings before the built-in one")
       ->check(CLI::ExistingDirectory);
@@ -184,7 +214,10 @@ int main(int argc, char** argv) {
 
   try {
     if (*decrypt) {
-      Print(DecryptOrFail(file, StorageKeyOrFail(o)));
+      GameEnginePropertyList doc;
+      GameEngineStorage::StoreReading reading = ReadStoreOrFail(file, StorageKeyOrFail(o), doc);
+      WarnWhenDamaged(file, reading, doc);
+      Print(reading.text);
       Finish(0);
     } else if (*encrypt) {
       GameEnginePropertyList doc = LoadPlainOrFail(in);
@@ -206,9 +239,12 @@ int main(int argc, char** argv) {
         plainProblem = Because(problem);
       }
       if (!plain) {
-        doc.Clear();
         try {
-          doc.LoadFromString(DecryptOrFail(file, StorageKeyOrFail(o)));
+          GameEngineStorage::StoreReading reading = ReadStoreOrFail(file, StorageKeyOrFail(o), doc);
+          if (reading.condition == GameEngineStorage::StoreCondition::Unreadable)
+            throw Failure{file +
+                          ": does not decrypt to a property list with the storage key (another key, or damaged)"};
+          WarnWhenDamaged(file, reading, doc);
         } catch (const Failure&) {
           if (LooksLikeXml(bytes)) throw Failure{file + ": not a readable XML property list" + plainProblem};
           throw;

@@ -10,6 +10,7 @@
 #include "framework/core/BrightforgeBuildTarget.h"
 #include "framework/core/GameConfiguration.h"
 #include "framework/core/RecordCodec.h"
+#include "platform/core/Version.h"
 
 #include <functional>
 #include <string>
@@ -37,7 +38,8 @@ class GameEngineBuildConfiguration {
   bool enableSharing = false;
   bool enablePushNotifications = false;
   /// "1.2.0": sent with the start event, and a change of it is a version upgrade of the store.
-  std::string gameVersion = "0.0.0";
+  /// The game's own version unless the configuration names one (the shipped ones do not).
+  std::string gameVersion{Version::Game()};
   std::string gameVersionMultiplayerBase = "0.0.0";
   std::string bundleVersionCode;
   /// Address of the remote configuration document.

@@ -68,6 +68,16 @@ std::optional<std::string> GameEngineCrypt::decrypt(std::span<const std::uint8_t
   return std::string(reinterpret_cast<const char*>(plain.data()), plain.size() - fill);
 }
 
+std::optional<std::string> GameEngineCrypt::decryptBlocks(std::span<const std::uint8_t> toEncryptArray,
+                                                          std::string_view key) {
+  const size_t whole = toEncryptArray.size() / kBlock * kBlock;
+  if (!CipherFor(key) || whole == 0) return std::nullopt;
+  std::string plain(whole, '\0');
+  if (!Run(false, key, toEncryptArray.data(), whole, reinterpret_cast<std::uint8_t*>(plain.data())))
+    return std::nullopt;
+  return plain;
+}
+
 std::string GameEngineCrypt::ToBase64(std::string_view asciiText) {
   std::string out(4 * ((asciiText.size() + 2) / 3), '\0');
   int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),

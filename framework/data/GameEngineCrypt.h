@@ -30,6 +30,10 @@ class GameEngineCrypt : public GameEngineSingleton<GameEngineCrypt> {
   static std::optional<std::vector<std::uint8_t>> encrypt(std::string_view toEncrypt, std::string_view key);
   /// The bytes decrypted, fill removed; none for a wrong length, a bad fill or a bad key.
   static std::optional<std::string> decrypt(std::span<const std::uint8_t> toEncryptArray, std::string_view key);
+  /// For what is left of a damaged store: every whole block decrypted, the fill neither
+  /// checked nor removed (a damaged last block or a cut-off file has none that reads); none
+  /// when the key is not 16, 24 or 32 bytes long or there is no whole block.
+  static std::optional<std::string> decryptBlocks(std::span<const std::uint8_t> toEncryptArray, std::string_view key);
 
   /// Standard Base64 of the text's bytes.
   static std::string ToBase64(std::string_view asciiText);

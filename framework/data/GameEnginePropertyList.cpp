@@ -58,6 +58,34 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsValueElement(std::string_view name) {
+  for (const char* v : {"string", "data", "integer", "real", "date", "true", "false", "dict", "array"})
+    if (name == v) return true;
+  return false;
+}
+
+/// Whether an element's bytes can be as the writer wrote them: UTF-8 throughout, and no
+/// control characters but tab and line breaks (the writer escapes all others).
+bool LooksIntact(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+      ++i;
+      continue;
+    }
+    std::size_t extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+    if (extra == 0 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + extra >= bytes.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
 /// Strips one leading "+" (but not "+-"); false when the sign is malformed.
 bool StripPlus(std::string_view& s) {
   if (s.empty() || s.front() != '+') return true;
@@ -172,6 +200,7 @@ struct GameEnginePropertyList::LoadContext {
   bool salvage = false;
   int depth = 0;
   bool depthReported = false;
+  bool xmlFailed = false;         // the text is no well-formed XML
   std::vector<std::string> path;  // keys of the enclosing documents (salvage reports)
   SalvageResult* result = nullptr;
 
@@ -299,7 +328,14 @@ GameEnginePropertyList::SalvageResult GameEnginePropertyList::LoadSalvaging(std:
   LoadContext ctx;
   ctx.salvage = true;
   ctx.result = &result;
+  // Bytes the writer never writes mark damage even where the XML still parses (a garbled
+  // block inside a text): the entries are then taken one by one, each one checked.
+  if (text.size() <= ParseLimits::maxDocumentBytes && !LooksIntact(text)) {
+    result.recovered = RecoverEntries(text, ctx);
+    return result;
+  }
   result.parsed = LoadText(text, {}, ctx);
+  if (!result.parsed && ctx.xmlFailed) result.recovered = RecoverEntries(text, ctx);
   return result;
 }
 
@@ -308,25 +344,24 @@ bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file,
   Clear();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) return false;
   // An encrypted file carries 1 to 16 bytes of fill on top of its text.
-  if (size > ParseLimits::maxDocumentBytes + (decryptKey ? 16 : 0)) {
+  std::string text;
+  std::vector<std::uint8_t> bytes;
+  const ReadStatus read = decryptKey ? Files::ReadBytesBounded(file, bytes, ParseLimits::DocumentBytesPlus(16))
+                                     : Files::ReadTextBounded(file, text, ParseLimits::maxDocumentBytes);
+  if (read == ReadStatus::TooLarge) {
     Log::Error("GameEnginePropertyList: file too large to load: " + file.string());
     return false;
   }
-  std::string text;
+  if (read != ReadStatus::Ok) return false;
   if (decryptKey) {
-    std::vector<std::uint8_t> bytes;
-    if (!Files::ReadBytes(file, bytes) || bytes.empty()) return false;
+    if (bytes.empty()) return false;
     auto plain = GameEngineCrypt::decrypt(bytes, *decryptKey);
     if (!plain) {
       Log::Info("GameEnginePropertyList: Can't decrypt file");
       return false;
     }
     text = std::move(*plain);
-  } else if (!Files::ReadText(file, text)) {
-    return false;
   }
   LoadContext ctx;
   return LoadText(text, file.string(), ctx, /*textIsOurs=*/true);
@@ -343,7 +378,10 @@ bool GameEnginePropertyList::LoadText(std::string_view text, const std::string& 
   bool parsed = textIsOurs ? doc.load_buffer_inplace(const_cast<char*>(text.data()), text.size(), kParseFlags,
                                                      pugi::encoding_auto)
                            : doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_auto);
-  if (!parsed) return false;
+  if (!parsed) {
+    ctx.xmlFailed = true;
+    return false;
+  }
   pugi::xml_node root = doc.last_child();
   if (!IsElement(root, "plist")) {
     ctx.Error(source.empty() ? "GameEnginePropertyList: plist file missing <plist> nodes. (text)"
@@ -554,6 +592,218 @@ bool GameEnginePropertyList::LoadArray(pugi::xml_node node, std::shared_ptr<Plis
     array->items.push_back(std::move(*value.val));
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Recovering entries from damaged text
+//
+// The store is encrypted block by block, so damage to its file garbles whole 16-byte pieces
+// of the text and leaves everything else as it was; a copy cut short loses its end. Such
+// text is no XML any more, but most of its entries still stand intact between the damage.
+// The tags are read one by one, and every key is taken with the value after it when both
+// read whole: a value whose text is garbled or whose closing tag is gone is skipped, and the
+// reading picks up again at the next key. Garbled text is recognised by what the writer never
+// writes: bytes that are no UTF-8 and control characters. A nested document whose closing tag
+// is gone takes the entries after it in as its own: nothing in the text says where it ended.
+
+/// The tags of a text that is no well-formed XML any more, one at a time. The text between
+/// tags is not looked at here; a "<" that starts no tag is a tag of its own kind (Other).
+struct GameEnginePropertyList::TagScanner {
+  enum class Kind { Open, Close, Empty, Other, End };
+  struct Tag {
+    Kind kind = Kind::End;
+    std::string_view name;
+    std::size_t begin = 0, end = 0;  ///< the tag's bytes in the text
+  };
+
+  explicit TagScanner(std::string_view t) : text(t) {}
+
+  const Tag& Peek() {
+    if (!peeked_) {
+      next_ = Scan();
+      peeked_ = true;
+    }
+    return next_;
+  }
+  Tag Next() {
+    Tag t = Peek();
+    peeked_ = false;
+    return t;
+  }
+  bool NextIs(Kind kind, std::string_view name) {
+    const Tag& t = Peek();
+    return t.kind == kind && t.name == name;
+  }
+  /// The bytes from the start of `first` to the end of `last`.
+  std::string_view Span(const Tag& first, const Tag& last) const {
+    return text.substr(first.begin, last.end - first.begin);
+  }
+
+  std::string_view text;
+
+ private:
+  Tag Scan() {
+    const std::size_t lt = text.find('<', pos_);
+    if (lt == std::string_view::npos) {
+      pos_ = text.size();
+      return {Kind::End, {}, pos_, pos_};
+    }
+    std::size_t i = lt + 1;
+    // The declaration, the document type and comments: up to their ">".
+    if (i < text.size() && (text[i] == '?' || text[i] == '!')) {
+      const std::size_t gt = text.find('>', i);
+      pos_ = gt == std::string_view::npos ? text.size() : gt + 1;
+      return {Kind::Other, {}, lt, pos_};
+    }
+    const bool closing = i < text.size() && text[i] == '/';
+    if (closing) ++i;
+    const std::size_t nameStart = i;
+    while (i < text.size() && IsAsciiLetter(text[i])) ++i;
+    const std::string_view name = text.substr(nameStart, i - nameStart);
+    const std::size_t gt = text.find_first_of("<>", i);
+    const bool delimited = gt != std::string_view::npos && text[gt] == '>' &&
+                           (i == gt || text[i] == '/' || (!closing && IsXmlSpace(text[i])));
+    if (name.empty() || !delimited || (closing && Trim(text.substr(i, gt - i)).size() != 0)) {
+      pos_ = lt + 1;
+      return {Kind::Other, {}, lt, pos_};
+    }
+    pos_ = gt + 1;
+    const Kind kind = closing ? Kind::Close : (text[gt - 1] == '/' ? Kind::Empty : Kind::Open);
+    return {kind, name, lt, pos_};
+  }
+
+  std::size_t pos_ = 0;
+  bool peeked_ = false;
+  Tag next_;
+};
+
+bool GameEnginePropertyList::RecoverEntries(std::string_view text, LoadContext& ctx) {
+  using Kind = TagScanner::Kind;
+  TagScanner tags(text);
+  // Up to the root document: its <dict>, or its first key when the root's own tag is damaged.
+  for (;;) {
+    const TagScanner::Tag& t = tags.Peek();
+    if (t.kind == Kind::End) return false;
+    if (t.name == "key" && (t.kind == Kind::Open || t.kind == Kind::Empty)) break;
+    const bool rootDict = t.kind == Kind::Open && t.name == "dict";
+    tags.Next();
+    if (rootDict) break;
+  }
+  const std::size_t before = entries_.size();
+  try {
+    RecoverDict(tags, ctx);
+  } catch (const ParseFailure&) {
+    // Nested too deep: the entries recovered before it stay.
+  }
+  return entries_.size() > before;
+}
+
+void GameEnginePropertyList::RecoverDict(TagScanner& tags, LoadContext& ctx) {
+  using Kind = TagScanner::Kind;
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  for (;;) {
+    const TagScanner::Tag t = tags.Peek();
+    if (t.kind == Kind::End) return;
+    if (t.kind == Kind::Close) {
+      if (t.name == "plist") return;  // left for the documents around this one to end on
+      tags.Next();
+      if (t.name == "dict") return;
+      continue;  // a closing tag whose element is damaged
+    }
+    if (t.kind == Kind::Other || (t.name != "key" && !IsValueElement(t.name))) {
+      tags.Next();
+      continue;
+    }
+    if (t.name != "key") {
+      // A value whose key is damaged: read past it.
+      RecoverValue(tags, ctx);
+      ctx.Skip("<" + std::string(t.name) + ">", "a value without its key");
+      continue;
+    }
+    // The key, whole, then its value.
+    tags.Next();
+    std::optional<std::string> key;
+    if (t.kind == Kind::Empty) {
+      key = std::string();
+    } else if (tags.NextIs(Kind::Close, "key")) {
+      std::string_view element = tags.Span(t, tags.Next());
+      pugi::xml_document doc;
+      if (LooksIntact(element) && doc.load_buffer(element.data(), element.size(), kParseFlags, pugi::encoding_utf8))
+        key = InnerText(doc.first_child());
+    }
+    if (!key || key->empty()) {
+      ctx.Skip(key ? "<empty key>" : "<damaged key>", key ? "empty key" : "the key does not read");
+      continue;  // its value, when intact, is read past as a value without its key
+    }
+    ctx.path.push_back(*key);
+    std::optional<PlistValue> value = RecoverValue(tags, ctx);
+    ctx.path.pop_back();
+    if (!value) {
+      ctx.Skip(*key, "the value does not read");
+      continue;
+    }
+    ValueObject holder(std::move(*value));
+    if (!AddKeyValue(*key, &holder, ctx)) ctx.Skip(*key, "could not be combined with an earlier entry");
+  }
+}
+
+std::optional<PlistValue> GameEnginePropertyList::RecoverValue(TagScanner& tags, LoadContext& ctx) {
+  using Kind = TagScanner::Kind;
+  const TagScanner::Tag open = tags.Peek();
+  if ((open.kind != Kind::Open && open.kind != Kind::Empty) || !IsValueElement(open.name)) return std::nullopt;
+  tags.Next();
+  if (open.kind == Kind::Empty) return RecoverElement(tags.Span(open, open), ctx);
+  if (open.name == "dict") {
+    auto d = std::make_shared<GameEnginePropertyList>();
+    d->RecoverDict(tags, ctx);
+    return PlistValue(std::move(d));
+  }
+  if (open.name == "array") return PlistValue(RecoverArray(tags, ctx));
+  // A plain value: its text, then its own closing tag. Without that, whatever follows is
+  // left for the caller (the next key, most often).
+  if (!tags.NextIs(Kind::Close, open.name)) return std::nullopt;
+  return RecoverElement(tags.Span(open, tags.Next()), ctx);
+}
+
+std::shared_ptr<PlistArray> GameEnginePropertyList::RecoverArray(TagScanner& tags, LoadContext& ctx) {
+  using Kind = TagScanner::Kind;
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  auto array = std::make_shared<PlistArray>();
+  for (int index = 0;;) {
+    const TagScanner::Tag t = tags.Peek();
+    if (t.kind == Kind::End) break;
+    // Its end, or the end of the document around it (this array's own end is damaged).
+    if (t.kind == Kind::Close && t.name == "array") {
+      tags.Next();
+      break;
+    }
+    if ((t.kind == Kind::Close && (t.name == "dict" || t.name == "plist")) || t.name == "key") break;
+    if (t.kind == Kind::Close || t.kind == Kind::Other || !IsValueElement(t.name)) {
+      tags.Next();
+      continue;
+    }
+    if (std::optional<PlistValue> item = RecoverValue(tags, ctx))
+      array->items.push_back(std::move(*item));
+    else
+      ctx.SkipItem(index, "the item does not read");
+    ++index;
+  }
+  return array;
+}
+
+std::optional<PlistValue> GameEnginePropertyList::RecoverElement(std::string_view element, LoadContext& ctx) {
+  if (!LooksIntact(element)) return std::nullopt;
+  pugi::xml_document doc;
+  if (!doc.load_buffer(element.data(), element.size(), kParseFlags, pugi::encoding_utf8)) return std::nullopt;
+  pugi::xml_node node = doc.first_child();
+  if (!node || node.next_sibling()) return std::nullopt;
+  ValueObject value;
+  try {
+    if (!LoadValue(node, value, ctx) || !value.val) return std::nullopt;
+  } catch (const ParseFailure&) {
+    return std::nullopt;
+  }
+  return std::move(*value.val);
 }
 
 // ---------------------------------------------------------------------------------------

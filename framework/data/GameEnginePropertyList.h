@@ -16,6 +16,9 @@
 // Loading never raises: it logs and returns false. A failed LoadFromString keeps the entries
 // read before the failure; LoadSalvaging instead keeps every entry that can be read and
 // reports the ones it skipped (the save game uses it so one bad entry loses nothing else).
+// When the text is no well-formed XML at all (a damaged cipher block garbles 16 bytes of a
+// store, a copy is cut off), LoadSalvaging still picks out, in order, every key whose value
+// reads intact around the damage.
 // Nesting is limited to ParseLimits::maxDepth levels (256) and input to
 // ParseLimits::maxDocumentBytes (16 MiB), so no document can exhaust the stack or memory; a
 // document too large to load again is not saved either.
@@ -44,8 +47,11 @@ class GameEnginePropertyList {
 
   /// What LoadSalvaging found.
   struct SalvageResult {
-    /// False when the text is not a property list at all (not XML, no plist/dict root).
+    /// False when the text is not a well-formed property list (not XML, no plist/dict root).
     bool parsed = false;
+    /// True when the text is no well-formed XML and entries were still recovered from it:
+    /// every key whose value reads intact, in order (the document holds them).
+    bool recovered = false;
     /// "Key" or "Outer/Inner" (and "Key[3]" for array items) of every entry left out, with why.
     std::vector<std::pair<std::string, std::string>> skipped;
   };
@@ -83,7 +89,8 @@ class GameEnginePropertyList {
   /// Reads an `array` element's items, creating the array when `array` is null.
   bool LoadArrayFromPlistNode(pugi::xml_node node, std::shared_ptr<PlistArray>& array);
   /// Reads as much of a property list's text as can be read into this document: entries
-  /// whose values do not convert are skipped, everything else is kept. Logs nothing.
+  /// whose values do not convert are skipped, everything else is kept; text that is no
+  /// well-formed XML is searched for the entries that are still intact. Logs nothing.
   SalvageResult LoadSalvaging(std::string_view text);
 
   // Combining.
@@ -149,6 +156,7 @@ class GameEnginePropertyList {
 
  private:
   struct LoadContext;
+  struct TagScanner;
   // Not noexcept on purpose: the standard table then keeps each entry's hash instead of
   // computing it again for every entry it passes.
   struct CaseInsensitiveHash {
@@ -165,6 +173,12 @@ class GameEnginePropertyList {
   bool LoadValue(pugi::xml_node node, ValueObject& value, LoadContext& ctx);
   bool LoadArray(pugi::xml_node node, std::shared_ptr<PlistArray>& array, LoadContext& ctx);
   bool AddKeyValue(std::string key, ValueObject* value, LoadContext& ctx);
+  // Recovering entries from text that is no well-formed XML.
+  bool RecoverEntries(std::string_view text, LoadContext& ctx);
+  void RecoverDict(TagScanner& tags, LoadContext& ctx);
+  std::optional<PlistValue> RecoverValue(TagScanner& tags, LoadContext& ctx);
+  std::shared_ptr<PlistArray> RecoverArray(TagScanner& tags, LoadContext& ctx);
+  std::optional<PlistValue> RecoverElement(std::string_view element, LoadContext& ctx);
   const PlistValue* FindPath(std::string_view keyOrPath) const;
   bool AppendDict(std::string& out) const;
   bool AppendValue(std::string& out, const PlistValue& value) const;

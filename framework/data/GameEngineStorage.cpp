@@ -10,6 +10,8 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -54,21 +56,20 @@ void GameEngineStorage::Awake() {
   // 2. Load what can be read; anything else starts as a first run.
   if (keyUsable_) LoadStore(key);
 
-  // 3. First run, or the install type of an earlier one.
+  // 3. First run, or the install type of an earlier one. A damaged store that lost its
+  // version keeps what it recovered of the install.
   std::string lastPlayedVersion = plist.getString("LastPlayedVersion", "");
   if (lastPlayedVersion.empty()) {
     lastPlayedVersion = plist.setString("LastPlayedVersion", "0.0");
-    plist.setDate("InstallDate", now);
-    plist.setString("InstallType", "UNKNOWN");
-    appFirstInstallType = InstallType::UNKNOWN;
-  } else {
-    appFirstInstallType = InstallTypeFromName(plist.getString("InstallType", ""));
+    if (!plist.ContainsKey("InstallDate")) plist.setDate("InstallDate", now);
+    if (!plist.ContainsKey("InstallType")) plist.setString("InstallType", "UNKNOWN");
   }
+  appFirstInstallType = InstallTypeFromName(plist.getString("InstallType", ""));
 
   // 4. A new version: remember it, and let the player be asked to rate it.
   std::string version = GameVersion();
   if (!version.empty() && version != lastPlayedVersion) {
-    Log::Info("GameEngineStorage: Version upgrade from " + lastPlayedVersion + " to " + version);
+    Log::Info("GameEngineStorage: Version upgrade from {} to {}", lastPlayedVersion, version);
     plist.setString("LastPlayedVersion", version);
     plist.setDate("InstallVersionDate", now);
     GameEngine::ResetAskToRateApp();
@@ -92,61 +93,146 @@ void GameEngineStorage::Awake() {
 }
 
 void GameEngineStorage::LoadStore(const std::string& key) {
-  std::filesystem::path path = GetAbsoluteExistingStoragePath(storageFileName);
+  const std::filesystem::path path = GetAbsoluteExistingStoragePath(storageFileName);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;  // a first run
 
   std::vector<std::uint8_t> bytes;
-  auto size = std::filesystem::file_size(path, ec);
-  bool tooLarge = !ec && size > ParseLimits::maxDocumentBytes + 16;  // text plus its fill
-  if (!tooLarge && !Files::ReadBytes(path, bytes)) {
-    Log::Warning("GameEngineStorage: cannot read " + path.string() + "; starting as on a first run");
+  const ReadStatus read = Files::ReadBytesBounded(path, bytes, ParseLimits::DocumentBytesPlus(16));  // text and fill
+  if (read == ReadStatus::TooLarge) {
+    // Larger than any store the game writes (its text plus the fill).
+    SetAside(path, "is larger than any store the game writes; starting as on a first run");
     return;
   }
-  if (!tooLarge && bytes.empty()) {
-    Log::Warning("GameEngineStorage: " + path.string() + " is empty; starting as on a first run");
+  if (read == ReadStatus::Failed) {
+    SetAside(path, "cannot be read; starting as on a first run");
+    return;
+  }
+  if (bytes.empty()) {
+    Log::Warning("GameEngineStorage: {} is empty; starting as on a first run", path.string());
     return;
   }
 
-  // Keep a copy of the file before anything can overwrite it.
-  std::filesystem::path corrupt = GetInternalStoragePath(storageFileName + ".corrupt");
-  auto setAside = [&]() {
-    if (tooLarge) {
-      Files::Move(path, corrupt);
-      return;
-    }
-    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!Files::WriteAtomically(corrupt, data))
-      Log::Warning("GameEngineStorage: could not keep a copy as " + corrupt.string());
-  };
-
-  std::optional<std::string> text;
-  if (!tooLarge) text = GameEngineCrypt::decrypt(bytes, key);
-  if (!text) {
-    setAside();
-    Log::Warning("GameEngineStorage: " + path.string() +
-                 " cannot be decrypted (damaged, or written with another key); "
-                 "starting as on a first run, the old file is kept as " +
-                 corrupt.filename().string());
-    return;
-  }
   GameEnginePropertyList loaded;
-  GameEnginePropertyList::SalvageResult result = loaded.LoadSalvaging(*text);
-  if (!result.parsed) {
-    setAside();
-    Log::Warning("GameEngineStorage: " + path.string() +
-                 " is not a readable property list; starting as on a first "
-                 "run, the old file is kept as " +
-                 corrupt.filename().string());
-    return;
-  }
-  if (!result.skipped.empty()) {
-    setAside();
-    for (const auto& [entry, why] : result.skipped)
-      Log::Warning("GameEngineStorage: skipped unreadable entry '" + entry + "' (" + why + ")");
-    Log::Warning("GameEngineStorage: kept every other entry; the old file is kept as " + corrupt.filename().string());
+  const StoreReading reading = ReadStore(bytes, key, loaded);
+  switch (reading.condition) {
+    case StoreCondition::Intact:
+      break;
+    case StoreCondition::Damaged:
+      for (const auto& [entry, why] : reading.skipped)
+        Log::Warning("GameEngineStorage: skipped unreadable entry '{}' ({})", entry, why);
+      SetAside(path, fmt::format("is damaged; the {} entries that still read are kept", loaded.Count()));
+      break;
+    case StoreCondition::Unreadable:
+      SetAside(path, "does not read (damaged beyond repair, or written with another key); starting as on a first run");
+      return;
   }
   plist = std::move(loaded);
+}
+
+GameEngineStorage::StoreReading GameEngineStorage::ReadStore(std::span<const std::uint8_t> bytes, std::string_view key,
+                                                             GameEnginePropertyList& into) {
+  into.Clear();
+  StoreReading reading;
+  // A whole decryption, or else what the whole blocks still hold (a damaged last block or a
+  // cut-off file has no fill that reads).
+  std::optional<std::string> text = GameEngineCrypt::decrypt(bytes, key);
+  reading.decrypted = text.has_value();
+  if (!text) text = GameEngineCrypt::decryptBlocks(bytes, key);
+  if (!text) return reading;
+  GameEnginePropertyList::SalvageResult result = into.LoadSalvaging(*text);
+  reading.text = std::move(*text);
+  reading.skipped = std::move(result.skipped);
+  if (result.parsed && reading.decrypted && reading.skipped.empty()) {
+    reading.condition = StoreCondition::Intact;
+  } else if (into.Count() > 0) {
+    reading.condition = StoreCondition::Damaged;
+  } else {
+    into.Clear();
+    reading.condition = StoreCondition::Unreadable;
+  }
+  return reading;
+}
+
+// ---------------------------------------------------------------------------------------
+// Setting aside a store that did not read whole
+
+namespace {
+
+constexpr const char* kSetAsideMark = ".corrupt-";
+
+/// "20240305T133000Z": the UTC time in the basic ISO form, which sorts as it runs.
+std::string UtcStamp(const DateTime& when) {
+  std::string iso = when.ToIsoUtc();  // 2024-03-05T13:30:00.0000000Z
+  std::string out;
+  for (char c : iso.substr(0, 19))
+    if (c != '-' && c != ':') out.push_back(c);
+  return out + "Z";
+}
+
+/// The order of a set-aside name: its time, then its number among those of the same second
+/// (1 for none). None for a name of another form.
+std::optional<std::pair<std::string, int>> SetAsideOrder(std::string_view name, std::string_view prefix) {
+  if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
+  std::string_view rest = name.substr(prefix.size());
+  constexpr std::size_t kStampLength = 16;  // yyyyMMddTHHmmssZ
+  if (rest.size() < kStampLength || rest[8] != 'T' || rest[kStampLength - 1] != 'Z') return std::nullopt;
+  for (std::size_t i = 0; i + 1 < kStampLength; ++i)
+    if (i != 8 && (rest[i] < '0' || rest[i] > '9')) return std::nullopt;
+  std::string stamp(rest.substr(0, kStampLength));
+  rest.remove_prefix(kStampLength);
+  if (rest.empty()) return std::make_pair(stamp, 1);
+  int number = 0;
+  auto r = std::from_chars(rest.data() + 1, rest.data() + rest.size(), number);
+  if (rest[0] != '-' || r.ec != std::errc() || r.ptr != rest.data() + rest.size() || number < 2) return std::nullopt;
+  return std::make_pair(stamp, number);
+}
+
+/// The set-aside stores in `folder`, oldest first.
+std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> SetAsideStores(
+    const std::filesystem::path& folder, const std::string& prefix) {
+  std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (auto order = SetAsideOrder(it->path().filename().string(), prefix)) found.emplace_back(*order, it->path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+/// Removes the oldest set-aside stores beyond the newest `keep`.
+void RemoveOldSetAsideStores(const std::filesystem::path& folder, const std::string& prefix, int keep) {
+  const auto found = SetAsideStores(folder, prefix);
+  for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < found.size(); ++i) {
+    if (Files::Delete(found[i].second))
+      Log::Info("GameEngineStorage: removed the oldest set-aside store {}", found[i].second.filename().string());
+  }
+}
+
+}  // namespace
+
+void GameEngineStorage::SetAside(const std::filesystem::path& path, const std::string& what) {
+  // A name of its own, never one already taken: by the UTC time, numbered on within a second
+  // (past the highest number of that second, so a newer copy always sorts after an older one).
+  const std::filesystem::path folder = path.parent_path();
+  const std::string prefix = path.filename().string() + kSetAsideMark;
+  const std::string stamp = UtcStamp(DateTime::Now());
+  int highest = 0;
+  for (const auto& [order, file] : SetAsideStores(folder, prefix))
+    if (order.first == stamp) highest = std::max(highest, order.second);
+  std::filesystem::path target =
+      highest == 0 ? folder / (prefix + stamp) : folder / fmt::format("{}{}-{}", prefix, stamp, highest + 1);
+
+  if (!Files::Move(path, target)) {
+    savesEnabled_ = false;
+    Log::Warning(
+        "GameEngineStorage: {} {}; it cannot be set aside either, so this run saves nothing and the file stays "
+        "as it is",
+        path.string(), what);
+    return;
+  }
+  Log::Warning("GameEngineStorage: {} {}; the file is set aside as {}", path.string(), what,
+               target.filename().string());
+  RemoveOldSetAsideStores(folder, prefix, kKeptSetAsideStores);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -161,6 +247,9 @@ bool GameEngineStorage::Save(bool immediately, bool setPlayTime) {
 }
 
 bool GameEngineStorage::SaveNow() {
+  // A store that could be neither read nor set aside is never written over (said once, when
+  // it was found).
+  if (!savesEnabled_) return false;
   bool saved = false;
   try {
     std::string key = keyUsable_ ? StorageKey() : std::string();
@@ -169,8 +258,7 @@ bool GameEngineStorage::SaveNow() {
     saved = false;
   }
   if (saved) {
-    if (failedSaves_ > 0)
-      Log::Info("GameEngineStorage: saved again after " + std::to_string(failedSaves_) + " failed saves");
+    if (failedSaves_ > 0) Log::Info("GameEngineStorage: saved again after {} failed saves", failedSaves_);
     failedSaves_ = 0;
     return true;
   }
@@ -181,7 +269,7 @@ bool GameEngineStorage::SaveNow() {
 
 bool GameEngineStorage::WriteToFileAtomically(const std::filesystem::path& path, std::string_view data) {
   if (!Files::WriteAtomically(path, data, path.string() + ".tmp")) {
-    Log::Info("GameEngineStorage: failed to save " + path.string());
+    Log::Info("GameEngineStorage: failed to save {}", path.string());
     return false;
   }
   return true;
@@ -211,7 +299,7 @@ void GameEngineStorage::OnAppConfigDownloaded(const GameEnginePropertyList& appC
   // 1. Decided once.
   std::string stored = plist.getString("InstallType", "");
   if (!stored.empty() && stored != "UNKNOWN") return;
-  // 2. The configuration decides.
+  // 2. The configuration decides, free or paid.
   bool isFree = false;
   try {
     isFree = appConfig.getBool("Pricing/AppIsFreeOnAppStore", false);
@@ -220,10 +308,12 @@ void GameEngineStorage::OnAppConfigDownloaded(const GameEnginePropertyList& appC
   }
   appFirstInstallType = isFree ? InstallType::FREE : InstallType::PAID;
   plist.setString("InstallType", InstallTypeName(appFirstInstallType));
-  // 3. Log, 4. analytics; 5. saved with the next save.
+  // 3. The log says which.
   Log::Info(isFree ? "GameEngineStorage: mark game as FREE install" : "GameEngineStorage: mark game as PAID install");
+  // 4. The analytics event.
   if (auto* analytics = GameEngineAnalytics::Instance())
     analytics->DesignEvent(GameEngineAnalyticsEvents::AppInstall(GameVersion(), isFree));
+  // 5. Nothing is saved here: the next save takes the install type along.
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,9 +8,13 @@
 // so a save interrupted at any point leaves the old or the new file, never a torn one.
 //
 // Loading keeps everything that can be read: a store whose entries partly do not convert
-// keeps every entry that does (each skipped one is logged by key); a store that does not
-// decrypt or parse starts as a first run. Either way the old file is first copied to
-// "gameData.plist.corrupt" (the latest one kept), so the first save cannot destroy it.
+// keeps every entry that does (each skipped one is logged by key), and a store garbled by
+// damage to its file (or cut off) keeps every entry that still stands intact; a store from
+// which nothing reads (another key, no store at all) starts as a first run, and so does one
+// that cannot be read from disk. A store that did not read whole is first set aside by
+// renaming it to "gameData.plist.corrupt-<UTC time>" (no space needed, nothing overwritten;
+// the newest ten are kept), so no save can destroy it. When even the rename fails, the run
+// does not save at all and says so once: the file stays as it is for a later run or a tool.
 //
 // Play time is measured on the engine's monotonic clock, never below zero, so a change of
 // the wall clock (daylight saving, another time zone, a corrected clock) cannot bend it.
@@ -26,8 +30,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class GameEngineStorage : public GameEngineSingleton<GameEngineStorage> {
  public:
@@ -60,6 +67,8 @@ class GameEngineStorage : public GameEngineSingleton<GameEngineStorage> {
   bool SaveNow();
   /// Saves in a row that have failed (0 after a save that worked).
   int failedSaves() const { return failedSaves_; }
+  /// False for a run whose store could neither be read nor set aside: it never writes.
+  bool savesEnabled() const { return savesEnabled_; }
   /// Writes `data` through `path` + ".tmp", flushed and renamed over `path` in one step.
   /// False (with an info message) when it fails; the old file is then untouched.
   static bool WriteToFileAtomically(const std::filesystem::path& path, std::string_view data);
@@ -86,6 +95,32 @@ class GameEngineStorage : public GameEngineSingleton<GameEngineStorage> {
   /// The storage key: CRITTERS_STORAGE_KEY when set, else the build setting; empty when neither.
   static std::string StorageKey();
 
+  /// How a store's bytes read.
+  enum class StoreCondition {
+    /// Decrypted and read whole.
+    Intact,
+    /// Damaged, but entries still read and are kept (skipped names those that do not).
+    Damaged,
+    /// Nothing reads: damaged beyond repair, written with another key, or no store at all.
+    Unreadable,
+  };
+  struct StoreReading {
+    StoreCondition condition = StoreCondition::Unreadable;
+    /// Whether the bytes decrypted as a whole, with a fill that makes sense.
+    bool decrypted = false;
+    /// The text as it decrypts: block by block when not as a whole; empty for a key that
+    /// cannot be used or bytes without one whole block.
+    std::string text;
+    /// "Key" or "Outer/Inner" of every entry left out, with why.
+    std::vector<std::pair<std::string, std::string>> skipped;
+  };
+  /// Reads a store's bytes into `into` (cleared first): decrypted with `key`, then every
+  /// entry that still reads. The game and critters-store both read stores through it.
+  static StoreReading ReadStore(std::span<const std::uint8_t> bytes, std::string_view key,
+                                GameEnginePropertyList& into);
+  /// How many set-aside stores are kept beside the store; the oldest go first.
+  static constexpr int kKeptSetAsideStores = 10;
+
   void Awake() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
@@ -93,7 +128,11 @@ class GameEngineStorage : public GameEngineSingleton<GameEngineStorage> {
  private:
   /// Reads the store into `plist`, setting aside what cannot be read.
   void LoadStore(const std::string& key);
+  /// Renames the store at `path` out of the way and logs `what` happened; a store that cannot
+  /// be renamed switches saving off for the run.
+  void SetAside(const std::filesystem::path& path, const std::string& what);
   double realStart_ = 0;  // engine real time when made, seconds
   bool keyUsable_ = false;
+  bool savesEnabled_ = true;
   int failedSaves_ = 0;
 };

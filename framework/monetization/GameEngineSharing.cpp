@@ -3,8 +3,8 @@
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/Log.h"
 #include "platform/files/Paths.h"
-
-#include <stb_image_write.h>
+#include "platform/image/Picture.h"
+#include "platform/image/PictureCodec.h"
 
 #include <string>
 
@@ -20,13 +20,12 @@ bool GameEngineSharing::ShareTexture2D(const std::string&, const std::string&, i
     Log::Warning("GameEngineSharing: the picture to share is malformed");
     return false;
   }
-  std::string png;
-  auto append = [](void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-  };
-  if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+  std::vector<std::uint8_t> png =
+      PictureCodec::EncodePng(Picture::FromRgba(width, height, std::vector<std::uint8_t>(rgba.begin(), rgba.end())));
+  if (png.empty()) {
     Log::Warning("GameEngineSharing: the picture could not be encoded");
     return false;
   }
-  return GameEngineStorage::WriteToFileAtomically(ShareImagePath(), png);
+  return GameEngineStorage::WriteToFileAtomically(
+      ShareImagePath(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }

@@ -47,12 +47,9 @@ void GameEngineDevice::Awake() {
   };
 
   // A simulated notch.
-  const EngineOptions& options = Engine::Current().options();
-  auto it = options.extra.find("safe-area");
-  if (it != options.extra.end() && !it->second.empty()) {
-    std::string error;
-    hasSafeArea_ = DeviceOptions::ParseSafeArea(it->second, safeArea_, error);
-    if (!hasSafeArea_) Log::Warning("GameEngineDevice: {}", error);
+  if (const std::optional<SafeAreaInsets>& insets = Engine::Current().options().safeArea) {
+    hasSafeArea_ = true;
+    safeArea_ = *insets;
   }
   ApplySafeArea();
 }

@@ -33,7 +33,7 @@ void GameEngineSafeAreaInset::ApplySafeArea(const Rect& safeArea) {
   if (!rt) return;
   const Vector2 offsetMin = rt->offsetMin(), offsetMax = rt->offsetMax();
   const float left = ElementLeft(), right = ElementRight();
-  // 6. What goes into the computation.
+  // What goes into the computation, with debug.
   if (debug) {
     Log::Info("GameEngineSafeAreaInset: SafeArea  : {}", GameEngineSafeArea::ToString(safeArea));
     Log::Info("GameEngineSafeAreaInset: ScreenRect: {}, left: {}, right: {}", GameEngineSafeArea::ToString(rt->rect()),
@@ -42,25 +42,26 @@ void GameEngineSafeAreaInset::ApplySafeArea(const Rect& safeArea) {
     Log::Info("GameEngineSafeAreaInset: currentOffsetMin: {}, max: {}", V(offsetMin), V(offsetMax));
   }
   Vector2 newMin = offsetMin, newMax = offsetMax;
-  // 1. Left: a gap on the left only brings the edge back towards where it was made.
+  // How far the left edge moves: into the safe area, or, with a gap on its left, back towards
+  // where it was made (and no further).
   float d = safeArea.x - left;
   if (d < -0.5f) d = offsetMin.x > initialOffsetMin.x ? initialOffsetMin.x - offsetMin.x : 0;
-  // 2.
+  // Move the left edge by that (with Move the right edge too).
   if (std::fabs(d) > 0.5f) {
     newMin.x = offsetMin.x + d;
     if (insetLeft == InsetMode::Move) newMax.x = offsetMax.x + d;
     if (debug) Log::Info("GameEngineSafeAreaInset: inset left by {}", d);
   }
-  // 3. Right, the same the other way.
+  // How far the right edge moves, the same the other way.
   d = safeArea.xMax() - right;
   if (d > 0.5f) d = offsetMax.x < initialOffsetMax.x ? initialOffsetMax.x - offsetMax.x : 0;
-  // 4.
+  // Move the right edge by that (with Move the left edge to match it).
   if (std::fabs(d) > 0.5f) {
     newMax.x = offsetMax.x + d;
     if (insetRight == InsetMode::Move) newMin.x = offsetMin.x + d;
     if (debug) Log::Info("GameEngineSafeAreaInset: inset right by {}", d);
   }
-  // 5. Only what changed.
+  // Write only the offsets that changed.
   if (newMin != offsetMin) rt->SetOffsetMin(newMin);
   if (newMax != offsetMax) rt->SetOffsetMax(newMax);
 }

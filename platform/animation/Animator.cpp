@@ -298,45 +298,34 @@ int Animator::ResolveLayer(std::string_view state, int layer, const char* what, 
   return -1;
 }
 
-void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+void Animator::QueueRequest(std::string_view state, int layer, const char* what, Request request) {
   PrepareNow();
   int s = -1;
-  int li = ResolveLayer(state, layer, "Play", s);
+  int li = ResolveLayer(state, layer, what, s);
   if (li < 0) return;
-  Request r;
-  r.kind = RequestKind::Play;
-  r.state = s;
-  r.time = normalizedTime;
-  layers_[static_cast<size_t>(li)].request = r;
+  request.state = s;
+  layers_[static_cast<size_t>(li)].request = request;
+}
+
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+  QueueRequest(state, layer, "Play", {.kind = RequestKind::Play, .time = normalizedTime});
 }
 
 void Animator::CrossFade(std::string_view state, float normalizedTransitionDuration, int layer,
                          float normalizedTimeOffset) {
-  PrepareNow();
-  int s = -1;
-  int li = ResolveLayer(state, layer, "CrossFade", s);
-  if (li < 0) return;
-  Request r;
-  r.kind = RequestKind::CrossFade;
-  r.state = s;
-  r.time = normalizedTimeOffset;
-  r.duration = std::max(0.0f, normalizedTransitionDuration);
-  r.durationNormalized = true;
-  layers_[static_cast<size_t>(li)].request = r;
+  QueueRequest(state, layer, "CrossFade",
+               {.kind = RequestKind::CrossFade,
+                .time = normalizedTimeOffset,
+                .duration = std::max(0.0f, normalizedTransitionDuration),
+                .durationNormalized = true});
 }
 
 void Animator::CrossFadeInFixedTime(std::string_view state, float fixedTransitionDuration, int layer,
                                     float fixedTimeOffset) {
-  PrepareNow();
-  int s = -1;
-  int li = ResolveLayer(state, layer, "CrossFadeInFixedTime", s);
-  if (li < 0) return;
-  Request r;
-  r.kind = RequestKind::CrossFade;
-  r.state = s;
-  r.duration = std::max(0.0f, fixedTransitionDuration);
-  r.offsetSeconds = std::max(0.0f, fixedTimeOffset);
-  layers_[static_cast<size_t>(li)].request = r;
+  QueueRequest(state, layer, "CrossFadeInFixedTime",
+               {.kind = RequestKind::CrossFade,
+                .duration = std::max(0.0f, fixedTransitionDuration),
+                .offsetSeconds = std::max(0.0f, fixedTimeOffset)});
 }
 
 AnimatorStateInfo Animator::InfoFor(int li, int state, double time) const {

@@ -180,6 +180,8 @@ class Animator : public Component {
                                                const char* what) const;
   Param* ParamFor(std::string_view name, AnimatorControllerParameterType type, const char* what);
   int ResolveLayer(std::string_view state, int layer, const char* what, int& stateIndex) const;
+  /// Stores `request` for the layer holding `state` (`what` names the call in warnings).
+  void QueueRequest(std::string_view state, int layer, const char* what, Request request);
   AnimatorStateInfo InfoFor(int layer, int state, double time) const;
   double StateSpeed(const AnimatorState& s) const;
 

@@ -14,11 +14,15 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 /// One sound being played: the main clip of a source, one of its one-shots, or a sound at a
@@ -72,6 +76,62 @@ ALenum FormatOf(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_F
 [[maybe_unused]] const int kAudioSystem =
     RegisterEngineSystem("audio", 800, [](Engine& e) { return std::make_unique<AudioSystem>(e); });
 
+/// ALSA's error handler that drops the message.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+/// Sets an environment variable for as long as it lives, then puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+/// OpenAL Soft reads its settings at the first call into it, once per process; `open` makes
+/// that call. A headless run needs none of its backends (the loopback device mixes by
+/// itself), so only the silent one is set up: probing the others connects to the sound server
+/// and writes its files below the home folder. A window run probes them all, and without a
+/// sound card ALSA and OpenAL Soft would print a dozen lines of complaint; the caller's one
+/// warning stands for them, unless ALSOFT_LOGLEVEL asks for OpenAL Soft's own messages.
+/// Returns what `open` returns; `quiet` tells whether the libraries' messages are held back.
+ALCdevice* OpenAlCall(bool headless, bool& quiet, const std::function<ALCdevice*()>& open) {
+  static bool started = false;
+  static bool heldBack = false;
+  if (!started) {
+    started = true;
+    if (headless) {
+      ScopedEnv drivers("ALSOFT_DRIVERS", "null");
+      return open();
+    }
+    if (!std::getenv("ALSOFT_LOGLEVEL")) {
+      heldBack = true;
+      // ALSA's error handler belongs to the library OpenAL Soft loads; loaded here first, it
+      // is the same library and keeps the handler.
+      using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+      if (void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
+        if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsa);
+      ScopedEnv logLevel("ALSOFT_LOGLEVEL", "0");
+      quiet = true;
+      return open();
+    }
+  }
+  quiet = heldBack;
+  return open();
+}
+
 }  // namespace
 
 struct AudioSystem::Impl {
@@ -93,8 +153,9 @@ struct AudioSystem::Impl {
 
   bool Open(bool headless, const std::string& deviceName, std::string& why) {
     const ALCint sources[] = {ALC_MONO_SOURCES, kMaxVoices - 8, ALC_STEREO_SOURCES, 8};
+    bool quiet = false;
     if (headless) {
-      device = alcLoopbackOpenDeviceSOFT(nullptr);
+      device = OpenAlCall(true, quiet, [] { return alcLoopbackOpenDeviceSOFT(nullptr); });
       if (!device) {
         why = "the loopback mixer cannot be opened";
         return false;
@@ -122,9 +183,11 @@ struct AudioSystem::Impl {
       context = alcCreateContext(device, attrs);
       loopback = true;
     } else {
-      device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+      device =
+          OpenAlCall(false, quiet, [&] { return alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str()); });
       if (!device) {
         why = deviceName.empty() ? "no audio device" : "no audio device \"" + deviceName + "\"";
+        if (quiet) why += " (ALSOFT_LOGLEVEL=3 tells why)";
         return false;
       }
       const ALCint attrs[] = {sources[0], sources[1], sources[2], sources[3], 0};
@@ -195,16 +258,13 @@ struct AudioSystem::Impl {
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
   const EngineOptions& o = engine.options();
   std::string why;
-  auto name = o.extra.find("audio-device");
-  if (!impl_->Open(o.headless, name == o.extra.end() ? std::string() : name->second, why))
-    Log::Warning("AudioSystem: {}; the game runs silent", why);
-  auto out = o.extra.find("audio-out");
-  if (out != o.extra.end() && !out->second.empty()) {
+  if (!impl_->Open(o.headless, o.audioDevice, why)) Log::Warning("AudioSystem: {}; the game runs silent", why);
+  if (!o.audioOutFile.empty()) {
     if (!impl_->loopback) {
-      Log::Warning("AudioSystem: the mix can only be written in a headless run; {} is not written", out->second);
+      Log::Warning("AudioSystem: the mix can only be written in a headless run; {} is not written", o.audioOutFile);
     } else {
       std::string error;
-      if (!impl_->wav.Open(out->second, 2, kSampleRate, error)) Log::Error("AudioSystem: {}", error);
+      if (!impl_->wav.Open(o.audioOutFile, 2, kSampleRate, error)) Log::Error("AudioSystem: {}", error);
     }
   }
 }

@@ -8,10 +8,12 @@
 // Headless runs (EngineOptions::headless) mix through OpenAL Soft's loopback device in step
 // with the frames: each frame renders exactly the sample frames of its unscaled time (the
 // fraction carried to the next), so a run's sound is as reproducible as the run. The mix can
-// be read back (lastFrame, capture) and written to a WAV file (EngineOptions::extra
-// ["audio-out"], the command line's --audio-out). A window run opens the default device (or
-// the one named by EngineOptions::extra["audio-device"]);
-// without one the game runs on silently after one warning, and every source keeps its state.
+// be read back (lastFrame, capture) and written to a WAV file (EngineOptions::audioOutFile,
+// the command line's --audio-out); such a run sets up none of OpenAL Soft's device backends,
+// so it talks to no sound server. A window run opens the default device (or the one named by
+// EngineOptions::audioDevice); without one the game runs on silently after one warning (the
+// sound libraries' own messages held back unless ALSOFT_LOGLEVEL is set), and every source
+// keeps its state.
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"

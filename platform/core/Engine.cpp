@@ -1,12 +1,12 @@
 #include "platform/core/Engine.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Widget.h"
 
 #include <algorithm>
-#include <cassert>
 #include <exception>
 
 namespace {
@@ -106,7 +106,7 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-  assert(gCurrent && "no engine is running");
+  CRITTERS_ASSERT(gCurrent && "no engine is running");
   return *gCurrent;
 }
 

@@ -1,9 +1,25 @@
 #pragma once
-// How an engine is set up: headless or windowed, frame time, folders, screen.
+// How an engine is set up: headless or windowed, frame time, folders, screen, and what the
+// command line tells the systems (sound output, the device the game stands in for, the limits
+// of web requests). Every value is typed and checked where it is read from outside (the
+// game's command line); systems take them as they are.
 
-#include <map>
+#include "platform/core/SafeAreaInsets.h"
+
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+/// Limits of web requests; one left unset keeps the web request system's default.
+struct NetOptions {
+  /// Seconds to wait for a connection; 0 waits without limit.
+  std::optional<double> connectTimeoutSeconds;
+  /// Seconds a whole request may take; 0 waits without limit.
+  std::optional<double> timeoutSeconds;
+  /// Largest response body, bytes.
+  std::optional<std::size_t> maxResponseBytes;
+};
 
 struct EngineOptions {
   /// No window, no GL, no sound device; a fixed frame time so runs are reproducible.
@@ -19,9 +35,18 @@ struct EngineOptions {
   std::vector<std::string> contentDirs;
   /// Use the built-in content folder as the last place to search.
   bool builtInContent = true;
-  /// Virtual screen of a headless run (a window's size when windowed).
+  /// Virtual screen of a headless run (a window's size when windowed), pixels.
   int screenWidth = 1280;
   int screenHeight = 720;
-  /// Options of later systems, by name (e.g. "audio-out").
-  std::map<std::string, std::string> extra;
+
+  /// Headless runs write their mix to this WAV file; empty: none.
+  std::string audioOutFile;
+  /// Window runs open the sound device of this name; empty: the default device.
+  std::string audioDevice;
+  /// Couch mode: the desktop stands in for a TV box (CRITTERS_TV=1 switches it on too).
+  bool televisionMode = false;
+  /// A simulated notch; none: the safe area is the whole screen.
+  std::optional<SafeAreaInsets> safeArea;
+  /// Limits of web requests.
+  NetOptions net;
 };

@@ -5,7 +5,10 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/Widget.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 LoadError::LoadError(std::string f, std::string p, std::string m)
     : std::runtime_error(f.empty() ? m : f + ": " + (p.empty() ? std::string("/") : p) + ": " + m),
@@ -57,9 +60,81 @@ void Expected(LoadContext& ctx, const char* what, const nlohmann::json& got) {
   throw std::logic_error("LoadContext::Fail returned");
 }
 
+namespace {
+
+[[noreturn]] void OutOfRange(LoadContext& ctx, const std::string& lo, const std::string& hi,
+                             const nlohmann::json& got) {
+  ctx.Fail("expected an integer from " + lo + " to " + hi + ", found " + got.dump());
+  throw std::logic_error("LoadContext::Fail returned");
+}
+
+/// A JSON number written with a fraction or an exponent ("3.0", "1e20"): its value when it is
+/// whole, else the load fails.
+double WholeNumber(const nlohmann::json& j, LoadContext& ctx) {
+  const double d = j.get<double>();
+  if (d != std::trunc(d)) Expected(ctx, "an integer", j);
+  return d;
+}
+
+/// The shortest text that reads back as `f` ("3.4028235e+38").
+std::string ShortestText(float f) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, f).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+long long ReadSigned(const nlohmann::json& j, LoadContext& ctx, long long lo, long long hi) {
+  // nlohmann keeps numbers from 0 up as unsigned, negative ones as signed, and any number
+  // with a fraction or an exponent as a double; each is compared before it is converted.
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<unsigned long long>();
+    if (hi >= 0 && u <= static_cast<unsigned long long>(hi) && static_cast<long long>(u) >= lo)
+      return static_cast<long long>(u);
+  } else if (j.is_number_integer()) {
+    const auto s = j.get<long long>();
+    if (s >= lo && s <= hi) return s;
+  } else if (j.is_number_float()) {
+    const double d = WholeNumber(j, ctx);
+    if (d >= -0x1p63 && d < 0x1p63) {
+      const auto s = static_cast<long long>(d);
+      if (s >= lo && s <= hi) return s;
+    }
+  } else {
+    Expected(ctx, "an integer", j);
+  }
+  OutOfRange(ctx, std::to_string(lo), std::to_string(hi), j);
+}
+
+unsigned long long ReadUnsigned(const nlohmann::json& j, LoadContext& ctx, unsigned long long lo,
+                                unsigned long long hi) {
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<unsigned long long>();
+    if (u >= lo && u <= hi) return u;
+  } else if (j.is_number_integer()) {
+    // A negative number: below every unsigned range.
+  } else if (j.is_number_float()) {
+    const double d = WholeNumber(j, ctx);
+    if (d >= 0 && d < 0x1p64) {
+      const auto u = static_cast<unsigned long long>(d);
+      if (u >= lo && u <= hi) return u;
+    }
+  } else {
+    Expected(ctx, "an integer", j);
+  }
+  OutOfRange(ctx, std::to_string(lo), std::to_string(hi), j);
+}
+
 float ReadFloat(const nlohmann::json& j, LoadContext& ctx) {
   if (!j.is_number()) Expected(ctx, "a number", j);
-  return j.get<float>();
+  // Rounding to float decides the range: a number that rounds to the largest float (as the
+  // shortest text of that float does) is taken, one that rounds to infinity is not.
+  const float f = static_cast<float>(j.get<double>());
+  if (std::isinf(f))
+    ctx.Fail("expected a number from " + ShortestText(std::numeric_limits<float>::lowest()) + " to " +
+             ShortestText(std::numeric_limits<float>::max()) + ", found " + j.dump());
+  return f;
 }
 
 std::string ComponentTypeName(const std::type_info& t) {

@@ -2,8 +2,11 @@
 // How each kind of field value is read from and written to scene data, and how references
 // are redirected when an object tree is copied.
 //
-//   bool, integers, floats      JSON booleans and numbers
-//   enumerations                their number, or a name when EnumNames<T> lists them
+//   bool, integers, floats      JSON booleans and numbers; a number the field cannot hold
+//                               exactly (past an integer's range, a fraction for an
+//                               integer, past the float range) fails the load
+//   enumerations                their number (in the range of the underlying type), or a
+//                               name when EnumNames<T> lists them
 //   std::string                 a string
 //   Vector2/3/4                 an array of 2, 3 or 4 numbers
 //   Quaternion                  [x, y, z] Euler degrees, or [x, y, z, w]
@@ -21,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -136,6 +140,23 @@ struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
 const char* KindOf(const nlohmann::json& j);
 /// The JSON pointer ("/objects/0/name") of a path of keys, '~' and '/' escaped.
 std::string JsonPointer(const std::vector<std::string>& keys);
+/// A whole number from `lo` to `hi`. A fraction, a number past the range or anything but a
+/// number fails the load ("expected an integer from 0 to 31, found 40").
+long long ReadSigned(const nlohmann::json& j, LoadContext& ctx, long long lo, long long hi);
+unsigned long long ReadUnsigned(const nlohmann::json& j, LoadContext& ctx, unsigned long long lo,
+                                unsigned long long hi);
+/// A whole number that T holds exactly, by default anything in T's range.
+template <typename T>
+T ReadInteger(const nlohmann::json& j, LoadContext& ctx, T lo = std::numeric_limits<T>::lowest(),
+              T hi = std::numeric_limits<T>::max()) {
+  static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+  if constexpr (std::is_signed_v<T>)
+    return static_cast<T>(ReadSigned(j, ctx, lo, hi));
+  else
+    return static_cast<T>(ReadUnsigned(j, ctx, lo, hi));
+}
+/// A number a float holds: past the float range (where it would become infinity) fails the
+/// load; within it the number is rounded to the nearest float.
 float ReadFloat(const nlohmann::json& j, LoadContext& ctx);
 std::string ComponentTypeName(const std::type_info& t);
 bool IsWidgetType(const std::type_info& t);
@@ -153,20 +174,7 @@ struct FieldCodec<bool> {
 
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static void Read(const nlohmann::json& j, T& v, LoadContext& ctx) {
-    if (j.is_number_integer()) {
-      v = static_cast<T>(j.get<long long>());
-      return;
-    }
-    if (j.is_number_float()) {
-      double d = j.get<double>();
-      if (d == static_cast<double>(static_cast<long long>(d))) {
-        v = static_cast<T>(static_cast<long long>(d));
-        return;
-      }
-    }
-    codec::Expected(ctx, "an integer", j);
-  }
+  static void Read(const nlohmann::json& j, T& v, LoadContext& ctx) { v = codec::ReadInteger<T>(j, ctx); }
   static nlohmann::json Write(const T& v, SaveContext&) { return v; }
   static void Remap(T&, const CloneMap&) {}
 };
@@ -174,8 +182,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Read(const nlohmann::json& j, T& v, LoadContext& ctx) {
-    if (!j.is_number()) codec::Expected(ctx, "a number", j);
-    v = j.get<T>();
+    if constexpr (std::is_same_v<T, float>) {
+      v = codec::ReadFloat(j, ctx);
+    } else {
+      // Every number the parser accepts fits a double (larger ones are refused as invalid JSON).
+      if (!j.is_number()) codec::Expected(ctx, "a number", j);
+      v = j.get<T>();
+    }
   }
   static nlohmann::json Write(const T& v, SaveContext&) { return v; }
   static void Remap(T&, const CloneMap&) {}
@@ -185,7 +198,7 @@ template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const nlohmann::json& j, E& v, LoadContext& ctx) {
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<long long>());
+      v = static_cast<E>(codec::ReadInteger<std::underlying_type_t<E>>(j, ctx));
       return;
     }
     if (j.is_string() && EnumNames<E>::kDefined) {
@@ -315,9 +328,9 @@ struct FieldCodec<Ref<T>> {
     }
     int index = 0;
     if (j.contains("index")) {
-      if (!j["index"].is_number_integer() || j["index"].get<int>() < 0)
-        codec::Expected(ctx, "a component index of 0 or more", j["index"]);
-      index = j["index"].get<int>();
+      JsonPathScope s(ctx, "index");
+      if (!j["index"].is_number_integer()) codec::Expected(ctx, "a component index of 0 or more", j["index"]);
+      index = codec::ReadInteger<int>(j["index"], ctx, 0);
     }
     ctx.DeferReference(j["ref"].get<std::string>(), component, index, [&v](Object* o) {
       T* t = dynamic_cast<T*>(o);

@@ -1,6 +1,11 @@
 #pragma once
 // Game-wide logging: three levels, messages prefixed by the caller ("Game: ...").
 // Tests install a capture to read what was logged.
+//
+// Messages often carry text from outside (a file name, a key from a damaged save game, a
+// server's status line), so every message is escaped as it is written: no control character
+// or broken UTF-8 reaches the console, and a message is always one line. The capture sees the
+// escaped text too, which is what the console shows.
 
 #include <fmt/format.h>
 
@@ -18,7 +23,14 @@ struct LogEntry {
 
 class Log {
  public:
+  /// Writes `message` escaped (see Escape).
   static void Write(LogLevel level, std::string_view message);
+
+  /// `text` safe for one line of a terminal: \n, \r and \t for those, \xNN for the other
+  /// control characters (below 0x20, and DEL) and for every byte that is not valid UTF-8,
+  /// \uNNNN for the C1 controls (U+0080 to U+009F). Valid UTF-8 stays as it is; so does a
+  /// backslash.
+  static std::string Escape(std::string_view text);
 
   static void Info(std::string_view message) { Write(LogLevel::Info, message); }
   static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }

@@ -3,10 +3,13 @@
 // copied save game, a downloaded configuration, a translation table, a replay. Input past a
 // limit is refused with a clear error instead of exhausting the stack or memory.
 //
-// The limits are settings of the whole program (the game's command line can change them);
-// tests lower them to prove the refusals without building huge inputs.
+// The limits are settings of the whole program (the game's command line can change them,
+// within kMaxDepth and kMaxBytes); tests lower them to prove the refusals without building
+// huge inputs. Files are read through Files::Read...Bounded or LineReader with these limits,
+// so no more than the limit is ever read.
 
 #include <cstddef>
+#include <limits>
 
 struct ParseLimits {
   /// Deepest nesting of objects, arrays or documents that a reader accepts.
@@ -19,6 +22,20 @@ struct ParseLimits {
   static constexpr int kDefaultMaxDepth = 256;
   static constexpr std::size_t kDefaultMaxDocumentBytes = std::size_t{16} << 20;
   static constexpr std::size_t kDefaultMaxLineBytes = std::size_t{16} << 10;
+
+  /// Largest depth a setting may name. The readers recurse per level: in the sanitizer build
+  /// a property list of 2048 levels or a scene of 1000 nested objects (2001 levels) exhausts
+  /// the stack, 1024 levels of either do not.
+  static constexpr int kMaxDepth = 1024;
+  /// Largest document or line size a setting may name, bytes (1 GiB).
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
+
+  /// The document limit with room for `extra` bytes more (an encrypted file's fill); never
+  /// wraps, whatever the limit.
+  static std::size_t DocumentBytesPlus(std::size_t extra) {
+    return maxDocumentBytes > std::numeric_limits<std::size_t>::max() - extra ? std::numeric_limits<std::size_t>::max()
+                                                                              : maxDocumentBytes + extra;
+  }
 
   /// Back to the defaults (tests).
   static void Reset() {

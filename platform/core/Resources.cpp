@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/core/SceneFormat.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
@@ -19,6 +20,14 @@ namespace {
 std::map<std::type_index, AssetLoader>& Loaders() {
   static std::map<std::type_index, AssetLoader> loaders;
   return loaders;
+}
+
+/// Reads a content file within the document limit; false with `error` naming the file.
+bool ReadContentFile(const fs::path& file, std::string& text, std::string& error) {
+  const ReadStatus read = Files::ReadTextBounded(file, text, ParseLimits::maxDocumentBytes);
+  if (read == ReadStatus::Ok) return true;
+  error = file.string() + ": " + Files::Describe(read, ParseLimits::maxDocumentBytes);
+  return false;
 }
 }  // namespace
 
@@ -41,10 +50,7 @@ AssetLoader JsonAssetLoader(
   loader.load = [build = std::move(build)](const fs::path& file, const std::string&,
                                            std::string& error) -> std::shared_ptr<Asset> {
     std::string text;
-    if (!Files::ReadText(file, text)) {
-      error = file.string() + ": cannot be read";
-      return nullptr;
-    }
+    if (!ReadContentFile(file, text, error)) return nullptr;
     try {
       std::shared_ptr<Asset> a = build(ParseJsonFile(text, file.string()), file.string(), error);
       if (!a && error.empty()) error = file.string() + ": cannot be loaded";
@@ -108,7 +114,8 @@ std::shared_ptr<Template> Resources::LoadTemplate(const std::string& name) {
   return t;
 }
 
-std::shared_ptr<Template> Resources::LoadTemplateOrError(const std::string& name, std::string& error) {
+std::shared_ptr<Template> Resources::LoadTemplateOrError(const std::string& name, std::string& error,
+                                                         std::optional<LoadError>* inFile) {
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name) != loadingTemplates_.end()) {
     error = "template \"" + name + "\" contains itself";
@@ -120,10 +127,7 @@ std::shared_ptr<Template> Resources::LoadTemplateOrError(const std::string& name
     return nullptr;
   }
   std::string text;
-  if (!Files::ReadText(*file, text)) {
-    error = file->string() + ": cannot be read";
-    return nullptr;
-  }
+  if (!ReadContentFile(*file, text, error)) return nullptr;
   loadingTemplates_.push_back(name);
   std::shared_ptr<Template> t;
   try {
@@ -135,6 +139,7 @@ std::shared_ptr<Template> Resources::LoadTemplateOrError(const std::string& name
     templates_[name] = t;
   } catch (const LoadError& e) {
     error = e.what();
+    if (inFile) inFile->emplace(e);
   }
   loadingTemplates_.pop_back();
   return t;
@@ -186,9 +191,6 @@ std::shared_ptr<Asset> Resources::LoadAsset(std::type_index type, const std::str
                 {"", ".txt", ".csv", ".json", ".xml", ".plist"},
                 [](const fs::path& file, const std::string&, std::string& error) -> std::shared_ptr<Asset> {
                   auto t = std::make_shared<TextAsset>();
-                  if (!Files::ReadText(file, t->text)) {
-                    error = file.string() + ": cannot be read";
-                    return nullptr;
-                  }
+                  if (!ReadContentFile(file, t->text, error)) return nullptr;
                   return t;
                 }});

@@ -25,6 +25,7 @@
 #include <vector>
 
 class Engine;
+class LoadError;
 class Scene;
 class Widget;
 
@@ -77,8 +78,10 @@ class Resources {
   /// The template with this name, loaded on first use; null with an error logged when it
   /// is missing or broken (see LoadTemplateOrError).
   std::shared_ptr<Template> LoadTemplate(const std::string& name);
-  /// As LoadTemplate, but returns the error instead of logging it.
-  std::shared_ptr<Template> LoadTemplateOrError(const std::string& name, std::string& error);
+  /// As LoadTemplate, but returns the error instead of logging it. When the template's file
+  /// itself is broken, `inFile` (if given) receives that error with its file and JSON path.
+  std::shared_ptr<Template> LoadTemplateOrError(const std::string& name, std::string& error,
+                                                std::optional<LoadError>* inFile = nullptr);
   bool TemplateExists(const std::string& name) const;
 
   /// A text resource ("text/<name>" with any extension); null when missing.

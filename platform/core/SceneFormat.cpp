@@ -5,6 +5,7 @@
 #include "platform/core/ParseLimits.h"
 #include "platform/core/Widget.h"
 
+#include <optional>
 #include <set>
 
 using nlohmann::json;
@@ -115,16 +116,12 @@ class Builder final : public LoadContext {
     if (!j.is_object()) codec::Expected(*this, "an object", j);
     Widget* w = nullptr;
     if (j.contains("template")) {
-      JsonPathScope s(*this, "template");
-      const json& t = j["template"];
-      if (!t.is_string()) codec::Expected(*this, "a template name", t);
-      std::string error;
-      auto tmpl = Resources::Get().LoadTemplateOrError(t.get<std::string>(), error);
-      if (!tmpl) Fail(error);
+      std::shared_ptr<Template> tmpl = PlacedTemplate(j["template"]);
       CloneMap map;
       w = CloneTree(*tmpl->root, &scene_, map);
       created_.emplace_back(w);
       if (parent) w->transform().SetParent(parent, false);
+      // The overrides stand beside "template" in this file, so errors name them there.
       Fill(j, w, true);
     } else {
       w = Widget::Create("", &scene_);
@@ -133,6 +130,21 @@ class Builder final : public LoadContext {
       Fill(j, w, false);
     }
     return w;
+  }
+
+  /// The template an object entry names. An error inside the template's own file names that
+  /// file and the path in it, then where it was placed.
+  std::shared_ptr<Template> PlacedTemplate(const json& name) {
+    JsonPathScope s(*this, "template");
+    if (!name.is_string()) codec::Expected(*this, "a template name", name);
+    std::string error;
+    std::optional<LoadError> inTemplate;
+    auto tmpl = Resources::Get().LoadTemplateOrError(name.get<std::string>(), error, &inTemplate);
+    if (tmpl) return tmpl;
+    if (inTemplate)
+      throw LoadError(inTemplate->file, inTemplate->jsonPath,
+                      inTemplate->message + "; placed at " + file_ + ": " + CurrentPath());
+    Fail(error);
   }
 
   void Fill(const json& j, Widget* w, bool overriding) {
@@ -153,10 +165,7 @@ class Builder final : public LoadContext {
     }
     if (j.contains("layer")) {
       JsonPathScope s(*this, "layer");
-      int layer = 0;
-      FieldCodec<int>::Read(j["layer"], layer, *this);
-      if (layer < 0 || layer > 31) Fail("a layer is a number from 0 to 31");
-      w->layer = layer;
+      w->layer = codec::ReadInteger<int>(j["layer"], *this, 0, 31);
     }
     if (j.contains("active")) {
       JsonPathScope s(*this, "active");

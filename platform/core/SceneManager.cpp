@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/core/SceneFormat.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
@@ -37,7 +38,12 @@ void SceneManager::ReloadBuildList() {
   auto file = engine_.resources().Find("build.json");
   if (!file) return;
   std::string text;
-  if (!Files::ReadText(*file, text)) return;
+  if (const ReadStatus read = Files::ReadTextBounded(*file, text, ParseLimits::maxDocumentBytes);
+      read != ReadStatus::Ok) {
+    Log::Error("SceneManager: {}: {}; the build list is empty", file->string(),
+               Files::Describe(read, ParseLimits::maxDocumentBytes));
+    return;
+  }
   try {
     auto j = nlohmann::json::parse(text);
     for (const auto& s : j.at("scenes")) buildList_.push_back(s.get<std::string>());
@@ -108,7 +114,9 @@ bool SceneManager::Stage(SceneLoadOperation& op) {
       if (!file) throw LoadError("", "", "no scene named \"" + op.name_ + "\"");
       op.staged_->file = file->string();
       std::string text;
-      if (!Files::ReadText(*file, text)) throw LoadError(op.staged_->file, "", "cannot be read");
+      if (const ReadStatus read = Files::ReadTextBounded(*file, text, ParseLimits::maxDocumentBytes);
+          read != ReadStatus::Ok)
+        throw LoadError(op.staged_->file, "", Files::Describe(read, ParseLimits::maxDocumentBytes));
       op.staged_->doc = ParseJsonFile(text, op.staged_->file);
       op.progress_ = 0.3f;
       if (!atOnce) {

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,7 +39,8 @@ class FieldInfo {
   /// Elements an animation curve can drive: 1 for bool, integer and float fields, 2 to 4
   /// for vectors, 4 for colours (r, g, b, a); 0 when the field cannot be animated.
   virtual int FloatElements() const { return 0; }
-  /// Writes element `element` (bools take v >= 0.5, integers the nearest whole number).
+  /// Writes element `element` (bools take v >= 0.5, integers the nearest whole number; false
+  /// and nothing written for a number the integer cannot hold, or NaN).
   virtual bool SetFloat(Component& /*c*/, int /*element*/, float /*v*/) const { return false; }
   virtual bool GetFloat(const Component& /*c*/, int /*element*/, float& /*out*/) const { return false; }
 };
@@ -105,9 +107,13 @@ struct FloatAccess<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
     if (e != 0) return false;
     if constexpr (std::is_same_v<M, bool>)
       m = v >= 0.5f;
-    else if constexpr (std::is_integral_v<M>)
-      m = static_cast<M>(std::lround(v));
-    else
+    else if constexpr (std::is_integral_v<M>) {
+      // Compared as a double, before the conversion: 2^31 and up would wrap.
+      const double whole = std::round(static_cast<double>(v));
+      const double below = std::is_signed_v<M> ? -std::ldexp(1.0, std::numeric_limits<M>::digits) : 0.0;
+      if (!(whole >= below && whole < std::ldexp(1.0, std::numeric_limits<M>::digits))) return false;
+      m = static_cast<M>(whole);
+    } else
       m = static_cast<M>(v);
     return true;
   }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -48,13 +50,16 @@ void SyncFolder(const fs::path& folder) {
 
 namespace {
 
-/// Reads a whole file into `out` (a string or byte vector): one read of the size the file
-/// has, then on until the end in case it grew.
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+/// Reads `file` into `out` (a string or byte vector), at most `cap` bytes: first the size the
+/// file says it has, then on until its end in case it grew (or it is a pipe or a device).
 template <typename Bytes>
-bool ReadAll(const fs::path& file, Bytes& out) {
+bool ReadAll(const fs::path& file, Bytes& out, std::size_t cap) {
+  if (Inject("read", file)) return false;
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  auto readSome = [fd](char* into, size_t size) {
+  auto readSome = [fd](char* into, std::size_t size) {
     ssize_t n;
     while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {
     }
@@ -62,34 +67,67 @@ bool ReadAll(const fs::path& file, Bytes& out) {
   };
   Bytes data;
   struct stat st {};
-  size_t filled = 0;
+  std::size_t filled = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.resize(static_cast<size_t>(st.st_size));
+    data.resize(std::min(static_cast<std::size_t>(st.st_size), cap));
     while (filled < data.size()) {
       ssize_t n = readSome(reinterpret_cast<char*>(data.data()) + filled, data.size() - filled);
       if (n < 0) return ::close(fd), false;
       if (n == 0) break;
-      filled += static_cast<size_t>(n);
+      filled += static_cast<std::size_t>(n);
     }
     data.resize(filled);
   }
   char buf[16384];
-  for (;;) {
-    ssize_t n = readSome(buf, sizeof buf);
+  while (filled < cap) {
+    ssize_t n = readSome(buf, std::min(sizeof buf, cap - filled));
     if (n < 0) return ::close(fd), false;
     if (n == 0) break;
     data.insert(data.end(), buf, buf + n);
+    filled += static_cast<std::size_t>(n);
   }
   ::close(fd);
   out = std::move(data);
   return true;
 }
 
+template <typename Bytes>
+ReadStatus ReadBounded(const fs::path& file, Bytes& out, std::size_t limit) {
+  out.clear();
+  Bytes data;
+  if (!ReadAll(file, data, limit == kNoLimit ? kNoLimit : limit + 1)) return ReadStatus::Failed;
+  if (data.size() > limit) return ReadStatus::TooLarge;
+  out = std::move(data);
+  return ReadStatus::Ok;
+}
+
 }  // namespace
 
-bool Files::ReadText(const fs::path& file, std::string& out) { return ReadAll(file, out); }
+bool Files::ReadText(const fs::path& file, std::string& out) { return ReadAll(file, out, kNoLimit); }
 
-bool Files::ReadBytes(const fs::path& file, std::vector<std::uint8_t>& out) { return ReadAll(file, out); }
+bool Files::ReadBytes(const fs::path& file, std::vector<std::uint8_t>& out) { return ReadAll(file, out, kNoLimit); }
+
+ReadStatus Files::ReadTextBounded(const fs::path& file, std::string& out, std::size_t limit) {
+  return ReadBounded(file, out, limit);
+}
+
+ReadStatus Files::ReadBytesBounded(const fs::path& file, std::vector<std::uint8_t>& out, std::size_t limit) {
+  return ReadBounded(file, out, limit);
+}
+
+std::string Files::Describe(ReadStatus status, std::size_t limit) {
+  switch (status) {
+    case ReadStatus::Ok:
+      return {};
+    case ReadStatus::Failed:
+      return "cannot be read";
+    case ReadStatus::TooLarge:
+      return "the file is larger than " + std::to_string(limit) + " bytes";
+    case ReadStatus::LineTooLong:
+      return "a line is longer than " + std::to_string(limit) + " bytes";
+  }
+  return {};
+}
 
 bool Files::WriteText(const fs::path& file, std::string_view text) {
   std::ofstream o(file, std::ios::binary | std::ios::trunc);
@@ -127,7 +165,9 @@ bool Files::Delete(const fs::path& file) {
   return fs::remove(file, ec);
 }
 
-bool Files::Move(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool Files::Move(const fs::path& from, const fs::path& to) {
+  return !Inject("move", from) && ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 bool Files::CreateFolders(const fs::path& folder) {
   std::error_code ec;

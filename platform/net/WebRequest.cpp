@@ -59,11 +59,12 @@ float WebRequest::progress() const {
   curl_off_t length = -1;
   curl_easy_getinfo(static_cast<CURL*>(handle_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length <= 0) return 0.0f;
-  return std::min(1.0f, static_cast<float>(static_cast<double>(body_.size()) / static_cast<double>(length)));
+  return std::min(1.0f, static_cast<float>(static_cast<double>(body_.bytes().size()) / static_cast<double>(length)));
 }
 
 std::string WebRequest::text() const {
-  std::string_view s(reinterpret_cast<const char*>(body_.data()), body_.size());
+  const std::vector<std::uint8_t>& bytes = body_.bytes();
+  std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (StartsWith(s, "\xEF\xBB\xBF")) s.remove_prefix(3);
   return std::string(s);
 }
@@ -72,7 +73,7 @@ std::shared_ptr<const Picture> WebRequest::picture() const {
   if (!pictureDecoded_ && done_) {
     pictureDecoded_ = true;
     std::string why;
-    if (auto p = PictureCodec::Decode(std::span<const std::uint8_t>(body_), &why))
+    if (auto p = PictureCodec::Decode(std::span<const std::uint8_t>(body_.bytes()), &why))
       picture_ = std::make_shared<const Picture>(std::move(*p));
     else
       pictureError_ = why;

@@ -15,11 +15,14 @@
 // when the request is made and may not climb out of them with "..". A query ("?nocache=1")
 // is allowed on file addresses and ignored. Redirects are followed to http(s) only.
 //
-// Limits (WebRequestSettings, per engine): connect and total timeouts, and a largest
-// response: a bigger one fails with an error text, however the server sends it.
+// Limits (WebRequestSettings, per engine): connect and total timeouts, a largest response (a
+// bigger one fails with an error text, however the server sends it, a gzip response counted
+// as it inflates), and a share of bytes per frame, so that no frame spends long on a response
+// however fast and however compressed it comes (ResponseBody).
 
 #include "platform/core/Routine.h"
 #include "platform/image/Picture.h"
+#include "platform/net/ResponseBody.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +38,9 @@ struct WebRequestSettings {
   double timeoutSeconds = 30;
   /// Largest response body, bytes (after decompression).
   std::size_t maxResponseBytes = 16u << 20;
+  /// Most response bytes (after decompression) one request takes in a frame; 0: no limit.
+  /// Local files are read whole.
+  std::size_t maxBytesPerFrame = 512u << 10;
 };
 
 class WebRequest : public AsyncOperation {
@@ -63,7 +69,7 @@ class WebRequest : public AsyncOperation {
   /// HTTP status code (0 for file addresses and when no answer came).
   long responseCode() const { return responseCode_; }
   /// The response body as received (also kept after an HTTP error status).
-  const std::vector<std::uint8_t>& bytes() const { return body_; }
+  const std::vector<std::uint8_t>& bytes() const { return body_.bytes(); }
   /// The body as UTF-8 text (a leading byte-order mark removed).
   std::string text() const;
   /// The body decoded as a PNG or JPEG picture (once, on first use); null when it is none.
@@ -97,9 +103,10 @@ class WebRequest : public AsyncOperation {
   std::string error_;
   long responseCode_ = 0;
   std::string statusLine_;
-  std::vector<std::uint8_t> body_;
-  std::size_t limit_ = 0;
-  bool overLimit_ = false;
+  ResponseBody body_;
+  bool mayPause_ = false;   // a network transfer (local files cannot be held)
+  bool paused_ = false;     // held by curl until the next frame
+  bool received_ = false;   // the transfer has ended; held compressed bytes are still decoded
   void* handle_ = nullptr;  // the curl easy handle while running
   char curlError_[256] = {};
   mutable bool pictureDecoded_ = false;

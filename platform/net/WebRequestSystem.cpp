@@ -6,7 +6,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -15,19 +14,6 @@
 namespace {
 
 CURLM* Multi(void* p) { return static_cast<CURLM*>(p); }
-
-void ReadSetting(const EngineOptions& o, const char* name, double& value) {
-  auto it = o.extra.find(name);
-  if (it == o.extra.end()) return;
-  const std::string& s = it->second;
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-    Log::Warning("WebRequestSystem: {} is not a number: '{}'; keeping {}", name, s, value);
-    return;
-  }
-  value = v;
-}
 
 long Milliseconds(double seconds) {
   if (!(seconds > 0)) return 0;  // 0: no limit for curl
@@ -42,23 +28,39 @@ struct WebRequestAccess {
   static size_t Body(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<WebRequest*>(user);
     const size_t n = size * count;
-    if (r->body_.size() + n > r->limit_) {
-      r->overLimit_ = true;
-      return 0;  // makes curl stop with a write error
+    switch (r->body_.Receive(reinterpret_cast<const std::uint8_t*>(data), n, r->mayPause_)) {
+      case ResponseBody::Take::Taken:
+        return n;
+      case ResponseBody::Take::Pause:
+        r->paused_ = true;  // this frame's share is used up: curl holds the bytes until the next
+        return CURL_WRITEFUNC_PAUSE;
+      case ResponseBody::Take::Abort:
+        break;
     }
-    r->body_.insert(r->body_.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + n);
-    return n;
+    return 0;  // makes curl stop with a write error
   }
   static size_t Header(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<WebRequest*>(user);
     const size_t n = size * count;
     std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.substr(0, 5) == "HTTP/") {  // a status line (one per response, redirects included)
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
       r->statusLine_ = std::string(line);
-      r->body_.clear();  // the body of a redirect is not the answer
+      r->body_.Reset(r->body_.limit());  // the body of a redirect is not the answer
+    } else if (IsHeader(line, "content-encoding")) {
+      r->body_.SetContentEncoding(line.substr(line.find(':') + 1));
     }
     return n;
+  }
+  /// Whether `line` is the header `name` (names compared ignoring case).
+  static bool IsHeader(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':') return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = line[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != name[i]) return false;
+    }
+    return true;
   }
 };
 
@@ -67,12 +69,10 @@ WebRequestSystem::WebRequestSystem(Engine& engine) {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
   if (!multi_) Log::Error("WebRequestSystem: libcurl could not be set up; web requests will fail");
-  const EngineOptions& o = engine.options();
-  ReadSetting(o, "net-connect-timeout", settings.connectTimeoutSeconds);
-  ReadSetting(o, "net-timeout", settings.timeoutSeconds);
-  double maxBytes = static_cast<double>(settings.maxResponseBytes);
-  ReadSetting(o, "net-max-response-bytes", maxBytes);
-  if (maxBytes >= 0 && maxBytes < 1e15) settings.maxResponseBytes = static_cast<std::size_t>(maxBytes);
+  const NetOptions& net = engine.options().net;
+  settings.connectTimeoutSeconds = net.connectTimeoutSeconds.value_or(settings.connectTimeoutSeconds);
+  settings.timeoutSeconds = net.timeoutSeconds.value_or(settings.timeoutSeconds);
+  settings.maxResponseBytes = net.maxResponseBytes.value_or(settings.maxResponseBytes);
 }
 
 WebRequestSystem::~WebRequestSystem() {
@@ -104,7 +104,8 @@ void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& request) {
     r.Finish("WebRequest: libcurl is not available");
     return;
   }
-  r.limit_ = settings.maxResponseBytes;
+  r.body_.Reset(settings.maxResponseBytes);
+  r.mayPause_ = r.resolvedUrl_.rfind("file:", 0) != 0;
   curl_easy_setopt(easy, CURLOPT_URL, r.resolvedUrl_.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &r);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.curlError_);
@@ -113,7 +114,10 @@ void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& request) {
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  // Compressed answers are decoded here (ResponseBody), not by curl, so that a response is
+  // inflated only as far as the limit and a frame's share allow.
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "FigurineCritters");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(settings.connectTimeoutSeconds));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(settings.timeoutSeconds));
@@ -143,22 +147,51 @@ void WebRequestSystem::Complete(WebRequest& r, int curlResult) {
   long code = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
   r.responseCode_ = code;
+  Remove(r);
+  // Every byte has arrived, but compressed bytes wait for the next frames' shares.
+  if (curlResult == CURLE_OK && r.body_.error().empty() && r.body_.holding()) {
+    r.received_ = true;
+    return;
+  }
+  FinishTransfer(r, curlResult);
+}
+
+void WebRequestSystem::FinishTransfer(WebRequest& r, int curlResult) {
+  Remove(r);
   const auto result = static_cast<CURLcode>(curlResult);
   std::string error;
-  if (r.overLimit_ || result == CURLE_FILESIZE_EXCEEDED) {
-    error = "response larger than " + std::to_string(r.limit_) + " bytes";
-    r.body_.clear();
+  if (!r.body_.error().empty()) {
+    error = r.body_.error();
+  } else if (result == CURLE_FILESIZE_EXCEEDED) {
+    error = "response larger than " + std::to_string(r.body_.limit()) + " bytes";
   } else if (result != CURLE_OK) {
     error = r.curlError_[0] ? std::string(r.curlError_) : std::string(curl_easy_strerror(result));
-  } else if (code >= 400) {
-    error = r.statusLine_.empty() ? "HTTP error " + std::to_string(code) : r.statusLine_;
+  } else if (!r.body_.complete()) {
+    error = "the compressed response is cut off";
+  } else if (r.responseCode_ >= 400) {
+    error = r.statusLine_.empty() ? "HTTP error " + std::to_string(r.responseCode_) : r.statusLine_;
   }
-  Remove(r);
+  if (!r.body_.error().empty() || result == CURLE_FILESIZE_EXCEEDED) r.body_.Clear();  // a failed response keeps none
   r.Finish(std::move(error));
+}
+
+void WebRequestSystem::BeginFrame(WebRequest& r) {
+  if (r.done_) return;
+  r.body_.BeginFrame(settings.maxBytesPerFrame);
+  if (!r.body_.error().empty()) {
+    FinishTransfer(r, CURLE_OK);
+  } else if (r.received_) {
+    if (!r.body_.holding()) FinishTransfer(r, CURLE_OK);
+  } else if (r.paused_ && r.handle_) {
+    // A new share: curl hands the held bytes over at once (they may be held again).
+    r.paused_ = false;
+    curl_easy_pause(static_cast<CURL*>(r.handle_), CURLPAUSE_CONT);
+  }
 }
 
 void WebRequestSystem::Poll() {
   if (requests_.empty()) return;
+  for (auto& r : requests_) BeginFrame(*r);
   if (multi_) {
     int running = 0;
     curl_multi_perform(Multi(multi_), &running);

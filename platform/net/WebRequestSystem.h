@@ -1,11 +1,13 @@
 #pragma once
 // Drives the engine's web requests: one libcurl multi handle per engine, polled at the start
 // of every frame (no waiting), so transfers progress between frames and every completion
-// callback runs on the main thread. Ending the engine aborts what is still running (without
+// callback runs on the main thread. Each poll gives every request a new share of bytes
+// (WebRequestSettings::maxBytesPerFrame); a request that has used its share is held by curl
+// until the next poll. Ending the engine aborts what is still running (without
 // callbacks).
 //
-// Settings come from the engine options' extras "net-connect-timeout" and "net-timeout"
-// (seconds) and "net-max-response-bytes"; code may change `settings` at any time.
+// Settings come from the engine options (EngineOptions::net, the command line's --net-...
+// options); code may change `settings` at any time.
 
 #include "platform/core/EngineSystem.h"
 #include "platform/net/WebRequest.h"
@@ -36,7 +38,12 @@ class WebRequestSystem : public EngineSystem {
   void BeginFrame() override { Poll(); }
 
  private:
+  /// The transfer has ended: finishes the request, or leaves it to decode what it holds.
   void Complete(WebRequest& request, int curlResult);
+  /// Finishes the request with the error its transfer and body tell.
+  void FinishTransfer(WebRequest& request, int curlResult);
+  /// A new frame's share for the request: held bytes decoded, a held transfer let go on.
+  void BeginFrame(WebRequest& request);
 
   void* multi_ = nullptr;  // CURLM*
   std::vector<std::shared_ptr<WebRequest>> requests_;

@@ -3,24 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-bool IsOn(const std::string& v) { return v == "1" || v == "true" || v == "yes"; }
-
-}  // namespace
-
 bool DeviceOptions::TelevisionMode(const EngineOptions& options) {
-  auto it = options.extra.find("tv");
-  if (it != options.extra.end() && IsOn(it->second)) return true;
+  if (options.televisionMode) return true;
   const char* env = std::getenv("CRITTERS_TV");
   return env && std::string(env) == "1";
-}
-
-bool DeviceOptions::SafeArea(const EngineOptions& options, SafeAreaInsets& out) {
-  auto it = options.extra.find("safe-area");
-  if (it == options.extra.end() || it->second.empty()) return false;
-  std::string error;
-  return ParseSafeArea(it->second, out, error);
 }
 
 bool DeviceOptions::ParseSafeArea(const std::string& text, SafeAreaInsets& out, std::string& error) {
@@ -29,14 +15,14 @@ bool DeviceOptions::ParseSafeArea(const std::string& text, SafeAreaInsets& out, 
   for (int i = 0; i < 4; ++i) {
     std::size_t comma = text.find(',', start);
     if ((i < 3) != (comma != std::string::npos)) {
-      error = "--safe-area wants four pixel insets L,T,R,B, for example 80,0,80,0";
+      error = "expected four pixel insets L,T,R,B, for example 80,0,80,0";
       return false;
     }
     std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     char* end = nullptr;
     v[i] = std::strtof(part.c_str(), &end);
     if (part.empty() || end == part.c_str() || *end != '\0' || !std::isfinite(v[i]) || v[i] < 0) {
-      error = "--safe-area wants four pixel insets L,T,R,B (none negative), for example 80,0,80,0";
+      error = "expected four pixel insets L,T,R,B, none negative, for example 80,0,80,0";
       return false;
     }
     start = comma + 1;

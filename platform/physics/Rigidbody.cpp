@@ -3,9 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
-#include "platform/physics/BulletConvert.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/WorldSlots.h"
+#include "platform/physics/detail/BulletConvert.h"
+#include "platform/physics/detail/WorldSlots.h"
 
 using namespace physics_detail;
 
@@ -53,7 +53,7 @@ void FieldCodec<RigidbodyConstraints>::Read(const nlohmann::json& j, RigidbodyCo
     return RigidbodyConstraints::None;
   };
   if (j.is_number_integer()) {
-    v = static_cast<RigidbodyConstraints>(j.get<int>()) & RigidbodyConstraints::FreezeAll;
+    v = static_cast<RigidbodyConstraints>(codec::ReadInteger<int>(j, ctx)) & RigidbodyConstraints::FreezeAll;
   } else if (j.is_string()) {
     v = byName(j);
   } else if (j.is_array()) {

@@ -108,6 +108,15 @@ void ParticleSystem::Awake() {
   rng_ = randomSeed != 0 ? static_cast<std::uint64_t>(randomSeed) : InstanceId();
   castShadows = false;
   if (sharedMaterials.empty()) sharedMaterials.push_back(ParticleMaterial());
+  // A particle's colour (its start colour times its colour over the lifetime) travels in the
+  // vertex colours: a material that would ignore them is drawn from a copy that takes them.
+  for (auto& m : sharedMaterials)
+    if (m && !m->vertexColors) {
+      auto copy = std::make_shared<Material>(*m);
+      copy->name = m->name + " (Particles)";
+      copy->vertexColors = true;
+      m = std::move(copy);
+    }
   mesh_.subMeshes.resize(1);
   mesh_.name = "Particles";
   if (playOnAwake) Play();

@@ -1,6 +1,8 @@
 #pragma once
-// PNG and JPEG pictures in and out of memory (stb_image / stb_image_write).
-// Pixels are 8-bit RGBA; rows run from the top of the picture down, as in the files.
+// Picture files for textures and screenshots: PNG or JPEG read from a file, PNG written to one.
+// The bytes go through PictureCodec, the one PNG and JPEG codec of the engine, so a texture
+// file meets the same size limits as a downloaded picture. Pixels are 8-bit RGBA; rows run
+// from the top of the picture down, as in the files.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,13 +11,11 @@
 
 class PictureFile {
  public:
-  /// Decodes PNG or JPEG bytes; false with `error` set when they are no picture.
-  static bool Decode(const std::vector<std::uint8_t>& bytes, int& width, int& height, std::vector<std::uint8_t>& rgba,
-                     std::string& error);
+  /// Reads and decodes a PNG or JPEG file; false with `error` (naming the file) when it
+  /// cannot be read, is no picture or is too large.
   static bool Load(const std::filesystem::path& file, int& width, int& height, std::vector<std::uint8_t>& rgba,
                    std::string& error);
-  /// Encodes RGBA pixels (top row first) as PNG.
-  static bool EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& out);
-  /// Writes a PNG file atomically; false when it cannot be written.
+  /// Writes RGBA pixels (top row first, width x height x 4 bytes) as a PNG file, atomically;
+  /// false when the pixels do not fit the size or the file cannot be written.
   static bool SavePng(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba);
 };

@@ -68,7 +68,9 @@ void EventSystem::OnEnable() {
 void EventSystem::OnDisable() {
   std::erase(Systems(), this);
   // Drags end and pointers over objects leave them.
-  for (auto& [id, p] : pointers_) {
+  // Lambdas take the pointer by a plain reference: clang 14 cannot capture structured bindings.
+  for (auto& entry : pointers_) {
+    PointerEventData& p = entry.second;
     if (p.dragging)
       ExecuteEvents::Execute<IEndDragHandler>(p.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(p); });
     HandleEnterExit(p, nullptr);

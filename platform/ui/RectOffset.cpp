@@ -1,10 +1,7 @@
 #include "platform/ui/RectOffset.h"
 
 void FieldCodec<RectOffset>::Read(const nlohmann::json& j, RectOffset& v, LoadContext& ctx) {
-  auto side = [&](const nlohmann::json& e) {
-    if (!e.is_number()) codec::Expected(ctx, "a number", e);
-    return static_cast<int>(e.get<double>());
-  };
+  auto side = [&](const nlohmann::json& e) { return codec::ReadInteger<int>(e, ctx); };
   if (j.is_array()) {
     if (j.size() != 4) codec::Expected(ctx, "[left, right, top, bottom]", j);
     v = {side(j[0]), side(j[1]), side(j[2]), side(j[3])};

@@ -74,9 +74,9 @@ void FieldCodec<UIEvent>::Read(const nlohmann::json& j, UIEvent& v, LoadContext&
         if (val.is_boolean())
           c.argument = val.get<bool>();
         else if (val.is_number_integer())
-          c.argument = val.get<int>();
+          c.argument = codec::ReadInteger<int>(val, ctx);
         else if (val.is_number())
-          c.argument = val.get<float>();
+          c.argument = codec::ReadFloat(val, ctx);
         else if (val.is_string())
           c.argument = val.get<std::string>();
         else

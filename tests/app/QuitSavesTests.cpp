@@ -99,21 +99,28 @@ TEST(QuitSavesGameTest, TheGameSavesItsPlayTimeWhenTerminatedOrInterrupted) {
     TestEngine env;  // for its throw-away folders only
     const fs::path data = env.root() / "game";
     const fs::path store = data / "data" / "gameData.plist";
+    const fs::path trace = env.root() / "trace.jsonl";
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       // A long headless run of a level (which starts the game's services) whose every frame
       // is a whole second of play.
       ::execl(CRITTERS_GAME, CRITTERS_GAME, "--headless", "--scene", "Level_1", "--frames", "100000000", "--fixed-dt",
-              "1", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+              "1", "--data-dir", data.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // The first run saves at once when the storage starts; then the run goes on.
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Files::Exists(store) && std::chrono::steady_clock::now() < end)
+    // The first run saves at once when the storage starts; then the run goes on. The trace
+    // reaches its file once frames have been played (it is written in blocks), so the run has
+    // play time to save however slow the machine is.
+    auto played = [&] {
+      std::error_code ec;
+      return Files::Exists(store) && fs::file_size(trace, ec) > 0 && !ec;
+    };
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!played() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(Files::Exists(store)) << "the game did not start its save game";
+    ASSERT_TRUE(played()) << "the game played no frames";
     ::kill(pid, sig);
     int status = 0;
     ::waitpid(pid, &status, 0);

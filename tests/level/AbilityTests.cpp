@@ -194,15 +194,15 @@ TEST_F(AbilityTest, ABombBurstsCrittersWithinOnePointFiveAndSparesOneAtOnePointF
 }
 
 TEST_F(AbilityTest, ExplosionsReachExplodablesWithinTwoForACritterAndOnePointFiveForABomb) {
-  Floor();
-  auto make = [&](const char* name, Vector3 at) {
-    Widget* w = Widget::Create(name);
-    w->tag = "Explodable";
-    w->transform().SetPosition(at);
-    return w->AddComponent<Explodable>();
+  auto explodable = [](const char* name, Vector3 at) {
+    return json{{"name", name},
+                {"tag", "Explodable"},
+                {"position", {at.x, at.y, at.z}},
+                {"components", {{{"type", "Explodable"}, {"templateExplosion", "Explosion"}}}}};
   };
-  Ref<Explodable> near = make("Near", {1.9f, 0, 0});
-  Ref<Explodable> far = make("Far", {2.1f, 0, 0});
+  Floor(json::array({explodable("Near", {1.9f, 0, 0}), explodable("Far", {2.1f, 0, 0})}));
+  Ref<Explodable> near = Widget::Find("Near")->GetComponent<Explodable>();
+  Ref<Explodable> far = Widget::Find("Far")->GetComponent<Explodable>();
   Critter* c = Walker({0, 0, 0});
   c->transform()->SetPosition({0, 0, 0});
   c->DoExplode();
@@ -235,7 +235,7 @@ TEST_F(AbilityTest, ThrowingABombFreezesTheThrowerTossesTheBombAndWalksOn) {
 TEST_F(AbilityTest, ATouchExplodingPlatformBreaksWhenItsOneCritterLeavesIt) {
   // A plank over a gap, level with the ground on both sides.
   json plank = Block("Plank", {1, -0.1f, 0}, {2, 0.2f, 3});
-  plank["components"] = {{{"type", "TouchExploding"}}};
+  plank["components"] = {{{"type", "TouchExploding"}, {"templateExplosion", "Explosion"}, {"clipBreak", "Break"}}};
   LoadObjects(
       json::array({Block("Left", {-5, -0.5f, 0}, {10, 1, 3}), plank, Block("Right", {7, -0.5f, 0}, {10, 1, 3})}));
   Ref<Widget> plankObject = Widget::Find("Plank");
@@ -247,13 +247,32 @@ TEST_F(AbilityTest, ATouchExplodingPlatformBreaksWhenItsOneCritterLeavesIt) {
 }
 
 TEST_F(AbilityTest, ATouchExplodingPlatformBreaksOnceEvenWhenTwoContactsEndTogether) {
-  Floor();
-  Widget* w = Widget::Create("Plank");
-  auto* te = w->AddComponent<TouchExploding>();
-  te->Explode();
-  te->Explode();  // a second contact ending in the same step
+  json plank = Block("Plank", {0, -0.1f, 0}, {2, 0.2f, 3});
+  plank["components"] = {{{"type", "TouchExploding"}, {"templateExplosion", "Explosion"}, {"clipBreak", "Break"}}};
+  LoadObjects(json::array({plank}));
+  auto* te = Widget::Find("Plank")->GetComponent<TouchExploding>();
+  // In one physics step a second critter steps on while the first steps off: both contacts
+  // would break the platform.
+  Widget* first = Widget::Create("First");
+  Widget* second = Widget::Create("Second");
+  first->tag = second->tag = "Critter";
+  Collision onFirst, onSecond;
+  onFirst.widget = first;
+  onSecond.widget = second;
+  te->OnCollisionEnter(onFirst);
+  te->OnCollisionEnter(onSecond);
+  te->OnCollisionExit(onFirst);
   Steps(1);
   EXPECT_EQ(FindObjectsOfType<TouchExploding>().size(), 0u);
+  // One break: one effect and one sound.
+  int effects = 0;
+  for (Widget* w : Widget::FindGameObjectsWithTag("Untagged"))
+    if (w->name == "Explosion(Clone)") ++effects;
+  int sounds = 0;
+  for (const auto& p : AudioSystem::Get()->Playbacks())
+    if (p.clip == "Break") ++sounds;
+  EXPECT_EQ(effects, 1);
+  EXPECT_EQ(sounds, 1);
 }
 
 TEST_F(AbilityTest, FallingOntoTheGroundPlaneDuringACountdownStopsIt) {

@@ -1,7 +1,8 @@
 // The level controller: set-up, timer and star, touches, nuke and speed, pause, the end of a
 // level; with the spawners and goals that feed it.
 
-#include "flow/PlayerProfile.h"
+#include "framework/core/GameEngineMenuManager.h"
+#include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineStorage.h"
 #include "level/AbilityButton.h"
 #include "level/AbilityPanel.h"
@@ -16,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/PlayerProfile.h"
 #include "tests/level/LevelFixture.h"
 
 namespace {
@@ -85,9 +87,88 @@ TEST_F(GameTest, TheTimeLabelShowsMinutesAndSeconds) {
     float seconds;
     const char* text;
   };
-  for (const Case& c :
-       {Case{67, "01:07"}, Case{119.7f, "01:59"}, Case{0, "00:00"}, Case{600, "10:00"}, Case{9.99f, "00:09"}})
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case& c : {Case{67, "01:07"}, Case{119.7f, "01:59"}, Case{0, "00:00"}, Case{600, "10:00"},
+                        Case{9.99f, "00:09"}, Case{86400, "1440:00"},
+                        // Any float gives a label: nothing left below zero, a cap above.
+                        Case{-5, "00:00"}, Case{std::numeric_limits<float>::quiet_NaN(), "00:00"}, Case{-inf, "00:00"},
+                        Case{inf, "166666:40"}, Case{1e30f, "166666:40"}})
     EXPECT_EQ(Game::FormatTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(GameTest, ADownloadedLevelTimeCountsOnlyWhenItIsATime) {
+  GameEnginePropertyList config;
+  ASSERT_TRUE(config.LoadFromString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>T</key><dict>
+  <key>whole</key><integer>75</integer>
+  <key>real</key><real>75.5</real>
+  <key>text</key><string>80</string>
+  <key>day</key><real>86400</real>
+  <key>word</key><string>soon</string>
+  <key>comma</key><string>90,5</string>
+  <key>nan</key><real>nan</real>
+  <key>huge</key><real>1e30</real>
+  <key>overADay</key><real>86401</real>
+  <key>zero</key><real>0</real>
+  <key>negative</key><integer>-5</integer>
+  <key>yes</key><true/>
+  <key>date</key><date>2024-01-01T00:00:00Z</date>
+</dict></dict></plist>)"));
+  struct Case {
+    const char* key;
+    float expected;  // the scene's value is 100
+  };
+  for (const Case& c :
+       {Case{"whole", 75}, Case{"real", 75.5f}, Case{"text", 80}, Case{"day", 86400}, Case{"missing", 100},
+        Case{"word", 100}, Case{"comma", 100}, Case{"nan", 100}, Case{"huge", 100}, Case{"overADay", 100},
+        Case{"zero", 100}, Case{"negative", 100}, Case{"yes", 100}, Case{"date", 100}}) {
+    SCOPED_TRACE(c.key);
+    LogCapture log;
+    EXPECT_FLOAT_EQ(Game::ConfiguredTime(config, std::string("T/") + c.key, 100), c.expected);
+    // A value that is there and no time is said once; a good or a missing one is not.
+    const bool unusable = c.expected == 100 && std::string(c.key) != "missing";
+    EXPECT_EQ(log.Count(LogLevel::Warning, std::string("T/") + c.key), unusable ? 1 : 0);
+  }
+}
+
+TEST_F(GameTest, ALevelTimeOfTheWrongKindKeepsTheScenesTimeAndTheLevelPlays) {
+  // The configuration parses, but the level's time is no time: the level keeps its own, still
+  // needs its critter and is neither over nor won in its first frames.
+  for (const char* value :
+       {"<string>soon</string>", "<string>90,5</string>", "<real>nan</real>", "<real>1e30</real>"}) {
+    SCOPED_TRACE(value);
+    auto doc = std::make_shared<GameEnginePropertyList>();
+    ASSERT_TRUE(doc->LoadFromString(std::string(R"(<plist version="1.0"><dict><key>Game</key><dict><key>Level</key>)"
+                                                R"(<dict><key>Level_Test</key><dict><key>TimeLeft</key>)") +
+                                    value + "</dict></dict></dict></dict></plist>"));
+    GameEngineAppConfig::Instance()->appConfig = doc;
+    LogCapture log;
+    Level({{"timeLeft", 100}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+    Steps(3);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Game/Level/Level_Test/TimeLeft"), 1);
+    EXPECT_TRUE(game()->IsSetUp());
+    EXPECT_EQ(game()->crittersRequired, 1);
+    EXPECT_FALSE(game()->gameEnded);
+    EXPECT_NEAR(game()->timeLeft, 100 - 3 * 0.02f, 1e-3);
+    EXPECT_EQ(game()->timeLabelText, "01:40");
+  }
+}
+
+TEST_F(GameTest, ALevelWhoseControllerCouldNotBeSetUpIsNeverWonAndStoresNothing) {
+  // Two application cores in the scene: a broken set-up that raises while the controller sets
+  // up. The level needs nobody, so it would count as won at once.
+  LogCapture log;
+  Level({{"timeLeft", 60}},
+        json::array({json{{"name", "CoreA"}, {"components", {{{"type", "GameEngine"}}}}},
+                     json{{"name", "CoreB"}, {"components", {{{"type", "GameEngine"}}}}}}),
+        "Level_7");
+  Steps(3);
+  EXPECT_GE(log.Count(LogLevel::Error, "Game: the level could not be set up"), 1);
+  EXPECT_FALSE(game()->IsSetUp());
+  EXPECT_TRUE(game()->gameEnded);
+  EXPECT_FALSE(game()->IsWon());
+  EXPECT_FALSE(PlayerProfile::Instance()->IsLevelCompleted("Level_7"));
+  EXPECT_FALSE(PlayerProfile::Instance()->IsLevelUnlocked("Level_8"));
 }
 
 TEST_F(GameTest, TheRunningStarDropsAtTheThresholdsWithABump) {
@@ -96,11 +177,11 @@ TEST_F(GameTest, TheRunningStarDropsAtTheThresholdsWithABump) {
   Animator* star = game()->global->hud->StarAnimator();
   ASSERT_NE(star, nullptr);
   Steps(2);
-  EXPECT_EQ(game()->possibleStar, 1);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::Gold);
   EXPECT_FALSE(star->GetCurrentAnimatorStateInfo(0).IsName("StarBumpAnimation"));  // no bump at the start
   // Past 90 s left: silver, with the bump.
   engine().RunSeconds(1.6);
-  EXPECT_EQ(game()->possibleStar, 2);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::Silver);
   EXPECT_TRUE(star->GetCurrentAnimatorStateInfo(0).IsName("StarBumpAnimation"));
   EXPECT_EQ(game()->global->hud->labelTime->text, game()->timeLabelText);
   EXPECT_EQ(game()->timeLabelText, "01:29");
@@ -118,7 +199,7 @@ TEST_F(GameTest, ATimeBonusCostsEveryStarAtTheFirstUpdate) {
   Level({{"timeLeft", 100}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
   EXPECT_FLOAT_EQ(game()->timeLeft, 130);
   Steps(1);
-  EXPECT_EQ(game()->possibleStar, 4);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::None);
   EXPECT_TRUE(game()->global->hud->StarAnimator()->GetCurrentAnimatorStateInfo(0).IsName("StarDoneAnimation") ||
               game()->global->hud->StarAnimator()->GetNextAnimatorStateInfo(0).IsName("StarDoneAnimation"));
   profile->timeBonus = 0;

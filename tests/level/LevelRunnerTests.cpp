@@ -6,6 +6,9 @@
 #include "platform/core/ParseLimits.h"
 #include "tests/level/LevelFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 class LevelRunnerTest : public LevelTest {};
 }  // namespace
@@ -45,19 +48,55 @@ TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
   }
 }
 
+TEST_F(LevelRunnerTest, AReplayFileIsReadLineByLineAndRefusedOncePastALimit) {
+  const std::filesystem::path file = env.root() / "replay.jsonl";
+  std::string text;
+  for (int frame = 1; frame <= 200; ++frame)
+    text += "{\"frame\": " + std::to_string(frame) + ", \"type\": \"key\", \"key\": \"1\"}\n";
+  std::ofstream(file, std::ios::binary) << text;
+  std::vector<ReplayEvent> ev;
+  std::string error;
+  ASSERT_TRUE(LevelRunner::ReadReplay(file, ev, error)) << error;
+  ASSERT_EQ(ev.size(), 200u);
+  EXPECT_EQ(ev.back().frame, 200u);
+
+  struct Case {
+    std::filesystem::path file;
+    std::size_t maxDocumentBytes;
+    const char* message;
+  };
+  std::ofstream(env.root() / "bad.jsonl", std::ios::binary)
+      << "{\"frame\": 1, \"type\": \"key\", \"key\": \"1\"}\nnot json\n";
+  for (const Case& c :
+       {Case{file, text.size() - 1, "the replay is larger than"},
+        Case{"/dev/zero", ParseLimits::kDefaultMaxDocumentBytes, "replay line 1: longer than 16384 bytes"},
+        Case{env.root() / "bad.jsonl", ParseLimits::kDefaultMaxDocumentBytes, "replay line 2: not a JSON"},
+        Case{env.root() / "missing.jsonl", ParseLimits::kDefaultMaxDocumentBytes, "cannot be read"}}) {
+    SCOPED_TRACE(c.file.string());
+    ParseLimits::maxDocumentBytes = c.maxDocumentBytes;
+    EXPECT_FALSE(LevelRunner::ReadReplay(c.file, ev, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_TRUE(ev.empty());
+  }
+  ParseLimits::Reset();
+}
+
 TEST_F(LevelRunnerTest, AWonLevelLeadsToTheNextOneAndALostOneStartsOver) {
   env.WriteContent("build.json", R"({"scenes": ["Menu", "Level_97", "Level_98"]})");
   auto level = [](int goalQuota, float timeLeft) {
     // A spawner that waits keeps the level from ending before its time.
-    return nlohmann::json{{"objects",
-                           {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", timeLeft}}}}},
-                            {{"template", "Spawner"},
-                             {"name", "Spawner"},
-                             {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
-                            {{"template", "Goal"},
-                             {"name", "Goal"},
-                             {"position", {5, 0, 0}},
-                             {"components", {{{"type", "Goal"}, {"crittersRequired", goalQuota}}}}}}}}
+    return nlohmann::json{
+        {"objects",
+         {{{"template", "LevelBase"},
+           {"name", "Level"},
+           {"children", {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", timeLeft}}}}}}}},
+          {{"template", "Spawner"},
+           {"name", "Spawner"},
+           {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
+          {{"template", "Goal"},
+           {"name", "Goal"},
+           {"position", {5, 0, 0}},
+           {"components", {{{"type", "Goal"}, {"crittersRequired", goalQuota}}}}}}}}
         .dump();
   };
   env.WriteContent("scenes/Level_97.json", level(0, 10));    // nothing required: won at once

@@ -35,11 +35,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
     bool replaced = false;
+    const std::string name = entry.substr(0, entry.find('='));
     for (const auto& add : env)
-      if (entry.substr(0, entry.find('=') + 1) == add.substr(0, add.find('=') + 1)) replaced = true;
+      if (add.substr(0, add.find('=')) == name) replaced = true;
     if (!replaced) envStrings.push_back(entry);
   }
-  for (const auto& add : env) envStrings.push_back(add);
+  for (const auto& add : env)
+    if (add.find('=') != std::string::npos) envStrings.push_back(add);
   std::vector<char*> envp;
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program for a test and collects what it printed. The program is started directly
-// (no shell); `env` adds or replaces environment variables ("NAME=value").
+// (no shell); `env` adds or replaces environment variables ("NAME=value") and removes those
+// named without a value ("NAME").
 
 #include <string>
 #include <vector>

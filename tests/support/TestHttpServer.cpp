@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -30,6 +32,7 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
       return;
     }
     res.status = route.status;
+    if (!route.contentEncoding.empty()) res.set_header("Content-Encoding", route.contentEncoding);
     if (route.chunked > 0) {
       std::size_t total = route.chunked;
       res.set_chunked_content_provider("application/octet-stream",
@@ -86,6 +89,15 @@ void TestHttpServer::ServeChunked(const std::string& path, std::size_t bytes) {
   routes_[path] = std::move(r);
 }
 
+void TestHttpServer::ServeGzipped(const std::string& path, std::string gzipped) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Route r;
+  r.body = std::move(gzipped);
+  r.contentType = "application/octet-stream";  // a type the server never compresses again
+  r.contentEncoding = "gzip";
+  routes_[path] = std::move(r);
+}
+
 void TestHttpServer::ServeRedirect(const std::string& path, std::string location) {
   std::lock_guard<std::mutex> lock(mutex_);
   Route r;
@@ -109,6 +121,41 @@ std::string TestHttpServer::LastQuery(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = queries_.find(path);
   return it == queries_.end() ? std::string() : it->second;
+}
+
+namespace {
+
+/// Deflates `piece` `repeat` times over into one gzip stream.
+std::string GzipRepeated(std::string_view piece, std::size_t repeat) {
+  z_stream z{};
+  // 15 + 16: a gzip header and trailer around the deflate stream.
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("Gzip: zlib cannot be set up");
+  std::string out;
+  char buffer[1 << 16];
+  for (std::size_t i = 0; i <= repeat; ++i) {
+    const bool last = i == repeat;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z.avail_in = last ? 0 : static_cast<uInt>(piece.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+std::string Gzip(std::string_view bytes) { return GzipRepeated(bytes, 1); }
+
+std::string GzipOfZeros(std::size_t inflatedBytes) {
+  const std::size_t piece = 1 << 20;
+  if (inflatedBytes % piece != 0) throw std::invalid_argument("GzipOfZeros: whole MiB only");
+  return GzipRepeated(std::string(piece, '\0'), inflatedBytes / piece);
 }
 
 SilentServer::SilentServer() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace httplib {
@@ -37,6 +38,9 @@ class TestHttpServer {
   void ServeStatus(const std::string& path, int status);
   /// Answers GET `path` with `bytes` bytes sent in chunks, without a length announced.
   void ServeChunked(const std::string& path, std::size_t bytes);
+  /// Answers GET `path` with `gzipped` as it is, announced as "Content-Encoding: gzip" (the
+  /// client inflates it).
+  void ServeGzipped(const std::string& path, std::string gzipped);
   /// Answers GET `path` with a redirect to `location`.
   void ServeRedirect(const std::string& path, std::string location);
   /// GET requests served so far for `path` (any query).
@@ -51,6 +55,7 @@ class TestHttpServer {
     std::string contentType;
     std::size_t chunked = 0;
     std::string location;
+    std::string contentEncoding;
   };
   void Count(const std::string& path, const std::string& query);
 
@@ -62,6 +67,11 @@ class TestHttpServer {
   std::map<std::string, int> hits_;
   std::map<std::string, std::string> queries_;
 };
+
+/// A gzip stream (RFC 1952) of `bytes`.
+std::string Gzip(std::string_view bytes);
+/// A gzip stream of `inflatedBytes` zero bytes (whole MiB): about a thousandth of that size.
+std::string GzipOfZeros(std::size_t inflatedBytes);
 
 /// Listens on 127.0.0.1 and never accepts or answers: a request to it ends only by timeout.
 class SilentServer {

@@ -2,12 +2,15 @@
 
 #include "framework/data/GameEngineCrypt.h"
 #include "framework/data/GameEnginePropertyList.h"
+#include "framework/data/GameEngineStorage.h"
 #include "platform/files/Files.h"
 #include "tests/support/StorageFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,4 +120,52 @@ TEST_F(CrittersStoreTest, ErrorsAreOneClearLineAndAFailingStatus) {
   }
   auto usage = Run({"frobnicate"});
   EXPECT_NE(usage.exitCode, 0);
+}
+
+TEST_F(CrittersStoreTest, DamagedStoresSuchAsTheGamesSetAsideCopiesAreReadAsTheGameReadsThem) {
+  // A store garbled in one block, under the name the game gives the copies it sets aside.
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+  for (int n = 1; n <= 12; ++n) text += fmt::format("<key>StarsLevel_{0}</key><integer>{0}</integer>", n);
+  text += "</dict></plist>";
+  std::string bytes = Store(text);
+  const std::size_t block = (text.find("<key>StarsLevel_6</key>") + 8) / 16;
+  for (std::size_t i = block * 16; i < block * 16 + 16; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x3c);
+  const std::string setAside = "gameData.plist.corrupt-20240305T133000Z";
+  Write(setAside, bytes);
+  GameEnginePropertyList game;
+  const auto reading = GameEngineStorage::ReadStore(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), kKey, game);
+  ASSERT_EQ(reading.condition, GameEngineStorage::StoreCondition::Damaged);
+
+  // decrypt prints whatever decrypts, and says once that the store is damaged.
+  auto r = Run({"decrypt", Path(setAside)});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, reading.text + "\n");
+  EXPECT_NE(r.out.find("<key>StarsLevel_12</key>"), std::string::npos);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("critters-store: warning: " + Path(setAside) + " is damaged"), std::string::npos) << r.err;
+
+  // get finds exactly what the game kept.
+  int found = 0;
+  for (int n = 1; n <= 12; ++n) {
+    const std::string key = "StarsLevel_" + std::to_string(n);
+    SCOPED_TRACE(key);
+    r = Run({"get", Path(setAside), key});
+    if (game.ContainsKey(key)) {
+      ++found;
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.out, std::to_string(n) + "\n");
+      EXPECT_NE(r.err.find("is damaged"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.err.find("no value at"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_GE(found, 10);
+
+  // A store that decrypts whole but is no property list: printed as it is, with a warning.
+  Write("broken-store.plist", Store("<plist><dict><key>a</key>"));
+  r = Run({"decrypt", Path("broken-store.plist")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "<plist><dict><key>a</key>\n");
+  EXPECT_NE(r.err.find("decrypts, but not to a property list"), std::string::npos) << r.err;
 }

@@ -87,7 +87,7 @@ TEST_F(BuildConfigurationTest, TheBuildSettingsLoadFromTheirTemplate) {
   EXPECT_EQ(active->buildTarget, BrightforgeBuildTarget::Amazon);
   EXPECT_EQ(active->leaderboards, (std::vector<std::string>{"x", ""}));
   EXPECT_TRUE(active->gameConfiguration.dummy);
-  EXPECT_EQ(active->gameVersion, "0.0.0");  // defaults where the file is silent
+  EXPECT_EQ(active->gameVersion, Version::Game());  // defaults where the file is silent
   LogCapture log;
   GameEngineConfiguration* c = GameEngineConfiguration::Instance();
   EXPECT_EQ(c->buildConfiguration.configurationName, "B");

@@ -6,6 +6,7 @@
 #include "framework/monetization/GameEngineRecord.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/core/Version.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/os/RatingPrompt.h"
@@ -104,14 +105,14 @@ TEST_F(GameEngineTest, StartUpBringsTheServicesUpInOrder) {
   std::string events;
   ASSERT_TRUE(Files::ReadText(Paths::PersistentData() / "analytics.jsonl", events));
   auto first = nlohmann::json::parse(events.substr(0, events.find('\n')));
-  EXPECT_EQ(first["eventId"], "App:Start:Version:1.0.0") << events;
+  EXPECT_EQ(first["eventId"], "App:Start:Version:" + std::string(Version::Game())) << events;
   EXPECT_TRUE(Files::Exists(Paths::PersistentData() / "gameData.plist"));
 }
 
 TEST_F(GameEngineTest, TheShippedConfigurationHasRealValues) {
   const GameEngineBuildConfiguration* c = GameEngine::buildConfiguration();
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->gameVersion, "1.0.0");
+  EXPECT_EQ(c->gameVersion, Version::Game());  // the game's own version
   EXPECT_EQ(c->videoAds_GameID, "");
   EXPECT_EQ(c->leaderboards.size(), 3u);  // the summary submits to leaderboards 0, 1 and 2
   EXPECT_EQ(c->achievements.size(), 5u);  // achievements 0 to 4 are unlocked by level and summary

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -337,6 +338,26 @@ TEST_F(PropertyListTest, EncryptedFilesRoundTripAndAWrongKeyIsReported) {
   EXPECT_EQ(back.Count(), 0u);
 }
 
+TEST_F(PropertyListTest, FilesLoadWithinTheDocumentLimitWhateverItIs) {
+  const std::string key = "0123456789abcdef0123456789abcdef";
+  GameEnginePropertyList d;
+  d.setString("Name", "critter");
+  auto secret = env.dataDir() / "secret.plist", plain = env.dataDir() / "plain.plist";
+  ASSERT_TRUE(d.SaveToFile(secret, key));
+  ASSERT_TRUE(d.SaveToFile(plain));
+  // The largest limit there is: the room for an encrypted file's fill must not wrap round.
+  ParseLimits::maxDocumentBytes = std::numeric_limits<std::size_t>::max();
+  GameEnginePropertyList back;
+  EXPECT_TRUE(back.LoadFromFile(secret, key));
+  EXPECT_TRUE(back.LoadFromFile(plain));
+  // A limit below the file's size refuses it.
+  ParseLimits::maxDocumentBytes = std::filesystem::file_size(plain) - 1;
+  LogCapture log;
+  EXPECT_FALSE(back.LoadFromFile(plain));
+  EXPECT_EQ(log.Count(LogLevel::Error, "GameEnginePropertyList: file too large to load"), 1);
+  ParseLimits::Reset();
+}
+
 TEST_F(PropertyListTest, AFailedWriteIsReportedAsAFailure) {
   GameEnginePropertyList d;
   d.setInt("a", 1);
@@ -395,6 +416,82 @@ TEST_F(PropertyListTest, SalvagingKeepsEveryEntryThatConverts) {
 
   GameEnginePropertyList none;
   EXPECT_FALSE(none.LoadSalvaging("not a plist").parsed);
+}
+
+TEST_F(PropertyListTest, SalvagingTextThatIsNoXmlKeepsEveryIntactEntryInOrder) {
+  const std::string garbage = "\x93\x01<\xfe\x7f>\xc3";  // bytes the writer never writes
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> kept;     // keys, in order, with the values of `want`
+    std::vector<std::string> skipped;  // as reported
+  };
+  const std::string tail = "<key>z</key><integer>26</integer></dict></plist>";
+  const std::vector<Case> cases = {
+      {"a value garbled",
+       Doc("<key>a</key><integer>1</integer><key>b</key><string>t" + garbage + "</string><key>c</key><true/>"),
+       {"a", "c"},
+       {"b"}},
+      {"a key garbled",
+       Doc("<key>a</key><integer>1</integer><key>b" + garbage + "</key><string>x</string>" + "<key>c</key><true/>"),
+       {"a", "c"},
+       {"<damaged key>", "<string>"}},
+      {"a closing tag gone",
+       kHead + "<dict><key>a</key><integer>1</integer><key>b</key><integer>2" + garbage + "<key>c</key><true/>" + tail,
+       {"a", "c", "z"},
+       {"b"}},
+      {"the root's own tag gone",
+       "<?xml version=\"1.0\"?><pli" + garbage + "<key>a</key><integer>1</integer>" + tail,
+       {"a", "z"},
+       {}},
+      {"cut off",
+       Doc("<key>a</key><integer>1</integer><key>c</key><true/>").substr(0, kHead.size() + 57),
+       {"a", "c"},
+       {}},
+      {"nested documents and arrays",
+       kHead + "<dict><key>d</key><dict><key>a</key><integer>1</integer><key>x</key>" + "<real>" + garbage +
+           "</real></dict><key>l</key><array><integer>1</integer>" + "<string>" + garbage +
+           "</string><true/></array><key>c</key><true/>" + tail,
+       {"d", "l", "c", "z"},
+       {"d/x", "l[1]"}},
+      {"escapes stay as written",
+       Doc("<key>a</key><integer>1</integer><key>s</key><string>&amp;&#1;&lt;</string>" + garbage +
+           "<key>c</key><true/>"),
+       {"a", "s", "c"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameEnginePropertyList d;
+    LogCapture log;
+    auto r = d.LoadSalvaging(c.text);
+    EXPECT_FALSE(r.parsed);
+    EXPECT_TRUE(r.recovered);
+    EXPECT_EQ(log.Entries().size(), 0u);  // logs nothing
+    std::vector<std::string> keys, skipped;
+    for (const auto& e : d.entries()) keys.push_back(e.key);
+    for (const auto& s : r.skipped) skipped.push_back(s.first);
+    EXPECT_EQ(keys, c.kept);
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_EQ(d.getInt("a", 1), 1);
+    EXPECT_TRUE(d.getBool("c", true));
+    EXPECT_EQ(d.getInt("z", 26), 26);
+  }
+  // What the nested ones kept, and the escaped text.
+  GameEnginePropertyList d;
+  d.LoadSalvaging(cases[5].text);
+  EXPECT_EQ(d.getInt("d/a", 0), 1);
+  EXPECT_FALSE(d.getPropertyList("d")->ContainsKey("x"));
+  const auto& items = std::get<std::shared_ptr<PlistArray>>(*d.Find("l"))->items;
+  EXPECT_EQ(items, (std::vector<PlistValue>{std::int32_t{1}, true}));
+  GameEnginePropertyList escaped;
+  escaped.LoadSalvaging(cases.back().text);
+  EXPECT_EQ(escaped.getString("s", ""), "&\x01<");
+  // Text with nothing intact in it recovers nothing.
+  GameEnginePropertyList none;
+  auto r = none.LoadSalvaging(garbage + "<key>" + garbage);
+  EXPECT_FALSE(r.recovered);
+  EXPECT_EQ(none.Count(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -48,7 +49,34 @@ class StorageTest : public EngineTest {
   }
 
   fs::path StoreFile() const { return Paths::PersistentData() / "gameData.plist"; }
-  fs::path CorruptFile() const { return Paths::PersistentData() / "gameData.plist.corrupt"; }
+  /// The names of the set-aside stores beside the store, in name order.
+  std::vector<std::string> SetAsideNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Paths::PersistentData())) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("gameData.plist.corrupt-", 0) == 0 && name.find("T") != std::string::npos &&
+          name.find("Z") != std::string::npos)
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string ReadFile(const fs::path& file) {
+    std::string bytes;
+    EXPECT_TRUE(Files::ReadText(file, bytes)) << file;
+    return bytes;
+  }
+  /// The text of a store of a player who has come some way: five levels, the install facts.
+  static std::string ProgressText() {
+    std::string children =
+        "<key>InstallType</key><string>PAID</string><key>InstallDate</key><date>2020-01-02T03:04:05.0000000Z</date>"
+        "<key>InstallVersionDate</key><date>2021-01-02T03:04:05.0000000Z</date>"
+        "<key>LastPlayedVersion</key><string>1.0.0</string><key>ActiveLanguage</key><string>Deutsch</string>";
+    for (int n = 1; n <= 5; ++n)
+      children +=
+          fmt::format("<key>StarsLevel_{0}</key><integer>{1}</integer><key>UnlockedLevel_{0}</key><true/>", n, n % 3);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + children + "</dict></plist>";
+  }
 
   void WriteStore(const std::string& bytes) { ASSERT_TRUE(Files::WriteText(StoreFile(), bytes)); }
 
@@ -61,7 +89,7 @@ class StorageTest : public EngineTest {
 
   /// Ends the storage of this "run" and starts the next one, which loads from disk.
   GameEngineStorage* Restart() {
-    if (auto* s = GameEngineStorage::Instance()) DestroyImmediate(s->widget());
+    if (GameEngineStorage::IsAwake()) DestroyImmediate(GameEngineStorage::Instance()->widget());
     return GameEngineStorage::Instance();
   }
 
@@ -305,10 +333,7 @@ TEST_F(StorageTest, ASaveKilledAtAnyPointLeavesThePreviousOrTheNewCompleteDocume
 // ---------------------------------------------------------------------------------------
 // Stores that do not read
 
-TEST_F(StorageTest, AnUnreadableStoreStartsAFirstRunAndIsSetAside) {
-  std::string good =
-      Encrypted(PlistText("<key>LastPlayedVersion</key><string>1.0.0</string>"
-                          "<key>Marker</key><integer>7</integer>"));
+TEST_F(StorageTest, AStoreFromWhichNothingReadsStartsAFirstRunAndIsSetAside) {
   std::string random(64, '\0');
   std::mt19937 rng(3);
   for (char& c : random) c = static_cast<char>(rng());
@@ -320,8 +345,6 @@ TEST_F(StorageTest, AnUnreadableStoreStartsAFirstRunAndIsSetAside) {
   const std::vector<Case> cases = {
       {"missing", std::nullopt, false},
       {"empty", std::string(), false},
-      {"truncated mid-block", good.substr(0, good.size() - 5), true},
-      {"truncated at a block", good.substr(0, good.size() - 16), true},
       {"random bytes", random, true},
       {"another key", Encrypted(PlistText("<key>Marker</key><integer>7</integer>"), "fedcba9876543210fedcba9876543210"),
        true},
@@ -331,7 +354,7 @@ TEST_F(StorageTest, AnUnreadableStoreStartsAFirstRunAndIsSetAside) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Files::Delete(StoreFile());
-    Files::Delete(CorruptFile());
+    for (const auto& name : SetAsideNames()) Files::Delete(Paths::PersistentData() / name);
     if (c.bytes) WriteStore(*c.bytes);
     if (GameEngineStorage::IsAwake()) DestroyImmediate(GameEngineStorage::Instance()->widget());
     LogCapture log;
@@ -342,14 +365,262 @@ TEST_F(StorageTest, AnUnreadableStoreStartsAFirstRunAndIsSetAside) {
     EXPECT_EQ(log.Count(LogLevel::Info, "Version upgrade from 0.0"), 1);  // a first run
     EXPECT_EQ(log.Count(LogLevel::Warning), c.bytes ? 1 : 0);             // logged once
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    EXPECT_EQ(Files::Exists(CorruptFile()), c.setAside);
+    const std::vector<std::string> setAside = SetAsideNames();
+    ASSERT_EQ(setAside.size(), c.setAside ? 1u : 0u);
     if (c.setAside) {
-      std::string kept;
-      ASSERT_TRUE(Files::ReadText(CorruptFile(), kept));
-      EXPECT_EQ(kept, *c.bytes);
+      EXPECT_EQ(ReadFile(Paths::PersistentData() / setAside[0]), *c.bytes);  // as it was, byte for byte
+      EXPECT_EQ(log.Count(LogLevel::Warning, "the file is set aside as " + setAside[0]), 1);
     }
     EXPECT_EQ(ReadStore().getString("LastPlayedVersion", ""), "1.0.0");  // the new store reads
   }
+}
+
+TEST_F(StorageTest, AStoreThatCannotBeOpenedIsSetAsideByRenameBeforeAFirstRunWritesANewOne) {
+  const std::string progress = Encrypted(ProgressText());
+  WriteStore(progress);
+  // The file layer's read fails as it does for a player without the right to read the file
+  // (tests run as root, for whom a chmod 000 file still opens).
+  const fs::path store = StoreFile();
+  Files::SetFaultInjector([store](std::string_view step, const fs::path& p) { return step == "read" && p == store; });
+  LogCapture log;
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  Files::SetFaultInjector(nullptr);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->plist.ContainsKey("StarsLevel_1"));
+  EXPECT_EQ(log.Count(LogLevel::Info, "Version upgrade from 0.0"), 1);
+  const std::vector<std::string> setAside = SetAsideNames();
+  ASSERT_EQ(setAside.size(), 1u);
+  EXPECT_EQ(ReadFile(Paths::PersistentData() / setAside[0]), progress);
+  EXPECT_EQ(log.Count(LogLevel::Warning,
+                      "cannot be read; starting as on a first run; the file is set aside as " + setAside[0]),
+            1);
+  EXPECT_EQ(ReadStore().getString("LastPlayedVersion", ""), "1.0.0");
+}
+
+TEST_F(StorageTest, AStoreThatCanNeitherBeReadWholeNorSetAsideIsNeverWrittenOver) {
+  const std::string progress = Encrypted(ProgressText());
+  std::string damaged = progress;
+  for (std::size_t i = 64; i < 80; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool readFails;
+    bool keepsProgress;  // what still read stays in memory for the run
+  };
+  const std::vector<Case> cases = {
+      {"cannot be opened", progress, true, false},
+      {"damaged", damaged, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteStore(c.bytes);
+    const fs::path store = StoreFile();
+    const bool readFails = c.readFails;
+    Files::SetFaultInjector([store, readFails](std::string_view step, const fs::path& p) {
+      return p == store && (step == "move" || (readFails && step == "read"));
+    });
+    LogCapture log;
+    GameEngineStorage* s = Restart();
+    Files::SetFaultInjector(nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->savesEnabled());
+    EXPECT_EQ(s->plist.getInt("StarsLevel_2", 0), c.keepsProgress ? 2 : 0);
+    // Every kind of save writes nothing, and the run says so once, when the store is found.
+    s->plist.setInt("StarsLevel_9", 1);
+    EXPECT_FALSE(s->Save(true, false));
+    s->Save(false, true);
+    env.engine().RunSeconds(1.5);
+    env.engine().SetApplicationPaused(true);
+    env.engine().SetApplicationPaused(false);
+    EXPECT_EQ(ReadFile(StoreFile()), c.bytes);
+    EXPECT_TRUE(SetAsideNames().empty());
+    EXPECT_EQ(log.Count(LogLevel::Warning, "cannot be set aside either, so this run saves nothing"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "set aside as"), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Failed to save storage"), 0);
+  }
+  // A later run that can set the store aside saves again.
+  LogCapture log;
+  GameEngineStorage* s = Restart();
+  EXPECT_TRUE(s->savesEnabled());
+  EXPECT_EQ(SetAsideNames().size(), 1u);
+  EXPECT_EQ(ReadStore().getInt("StarsLevel_2", 0), 2);
+}
+
+TEST_F(StorageTest, SetAsideStoresNeverReplaceOneAnotherAndTheNewestTenAreKept) {
+  // Older set-aside stores, among them two of one second, and files of other names.
+  const fs::path data = Paths::PersistentData();
+  std::vector<std::string> old = {"gameData.plist.corrupt-20010101T000000Z",
+                                  "gameData.plist.corrupt-20010101T000000Z-2",
+                                  "gameData.plist.corrupt-20010101T000000Z-10"};
+  for (int year = 2002; year <= 2007; ++year) old.push_back(fmt::format("gameData.plist.corrupt-{}0101T000000Z", year));
+  for (const auto& name : old) ASSERT_TRUE(Files::WriteText(data / name, name));
+  for (const char* other : {"gameData.plist.corrupt", "gameData.plist.corrupt-soon", "notes.txt"})
+    ASSERT_TRUE(Files::WriteText(data / other, other));
+
+  // A run with another key sets the player's store aside; the next run, with the right key,
+  // sets aside the store the other key wrote; a third run with the other key again.
+  const std::string progress = Encrypted(ProgressText());
+  WriteStore(progress);
+  const std::string other = "ZYXWVUTSRQPONMLKJIHGFEDCBA987654";
+  std::vector<std::string> storesSetAside = {progress};
+  for (bool otherKey : {true, false, true}) {
+    if (otherKey)
+      setenv("CRITTERS_STORAGE_KEY", other.c_str(), 1);
+    else
+      unsetenv("CRITTERS_STORAGE_KEY");
+    if (GameEngineStorage::IsAwake()) DestroyImmediate(GameEngineStorage::Instance()->widget());
+    const std::string before = ReadFile(StoreFile());
+    GameEngineStorage::Instance();
+    storesSetAside.push_back(ReadFile(StoreFile()));
+    EXPECT_NE(ReadFile(StoreFile()), before);
+  }
+  storesSetAside.pop_back();  // the last store written is the store itself
+
+  // Ten are kept: the two oldest went, in the order of their time and number.
+  const std::vector<std::string> names = SetAsideNames();
+  EXPECT_EQ(names.size(), 10u);
+  for (const auto& gone : {old[0], old[1]}) EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << gone;
+  for (std::size_t i = 2; i < old.size(); ++i) EXPECT_EQ(std::count(names.begin(), names.end(), old[i]), 1) << old[i];
+  for (const char* other : {"gameData.plist.corrupt", "gameData.plist.corrupt-soon", "notes.txt"})
+    EXPECT_TRUE(Files::Exists(data / other)) << other;
+  // The three new ones hold each store that was set aside, the player's progress among them.
+  std::vector<std::string> kept;
+  for (const auto& name : names)
+    if (std::find(old.begin(), old.end(), name) == old.end()) kept.push_back(ReadFile(data / name));
+  EXPECT_EQ(kept, storesSetAside);
+  GameEnginePropertyList progressBack;
+  ASSERT_TRUE(progressBack.LoadFromString(
+      *GameEngineCrypt::decrypt(std::vector<std::uint8_t>(kept.front().begin(), kept.front().end()), kKey)));
+  EXPECT_EQ(progressBack.getInt("StarsLevel_2", 0), 2);
+}
+
+TEST_F(StorageTest, ADamagedOrCutOffStoreKeepsEveryEntryThatStillReads) {
+  const std::string text = ProgressText();
+  const std::string whole = Encrypted(text);
+  auto garbled = [&](std::size_t block) {
+    std::string b = whole;
+    std::mt19937 rng(static_cast<unsigned>(block));
+    for (std::size_t i = block * 16; i < block * 16 + 16; ++i) b[i] = static_cast<char>(rng());
+    return b;
+  };
+  // Whether a byte of the entry under `key` (from its key to the next) lies in `block`.
+  auto touches = [&](const std::string& key, std::optional<std::size_t> block) {
+    const std::size_t begin = text.find("<key>" + key + "</key>");
+    const std::size_t end = text.find("<key>", begin + 1);
+    return block && end > *block * 16 && begin < *block * 16 + 16;
+  };
+  const std::size_t middle = (text.find("<key>StarsLevel_3</key>") + 8) / 16;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::size_t> garbledBlock;
+  };
+  const std::size_t blocks = whole.size() / 16;
+  const std::vector<Case> cases = {
+      {"a block garbled in the middle", garbled(middle), middle},
+      {"the last block garbled (no fill that reads)", garbled(blocks - 1), blocks - 1},
+      {"cut off in the last block", whole.substr(0, whole.size() - 5), blocks - 1},
+      {"cut off at a block", whole.substr(0, whole.size() - 16), blocks - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : SetAsideNames()) Files::Delete(Paths::PersistentData() / name);
+    WriteStore(c.bytes);
+    LogCapture log;
+    GameEngineStorage* s = Restart();
+    int lost = 0;
+    for (int n = 1; n <= 5; ++n) {
+      for (const std::string& key : {"StarsLevel_" + std::to_string(n), "UnlockedLevel_" + std::to_string(n)}) {
+        if (touches(key, c.garbledBlock)) {
+          ++lost;
+          continue;
+        }
+        EXPECT_EQ(s->plist.getInt(key, -1), key[0] == 'S' ? n % 3 : 1) << key;
+      }
+    }
+    EXPECT_LE(lost, 2);
+    EXPECT_EQ(s->plist.getString("ActiveLanguage", ""), "Deutsch");
+    EXPECT_EQ(s->appFirstInstallType, InstallType::PAID);
+    EXPECT_EQ(s->installDate, *DateTime::FromUtc(2020, 1, 2, 3, 4, 5));
+    EXPECT_EQ(log.Count(LogLevel::Info, "Version upgrade"), 0);  // not a first run
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    const std::vector<std::string> setAside = SetAsideNames();
+    ASSERT_EQ(setAside.size(), 1u);
+    EXPECT_EQ(ReadFile(Paths::PersistentData() / setAside[0]), c.bytes);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "is damaged; the "), 1);
+    EXPECT_EQ(ReadStore().getInt("StarsLevel_5", 0), 2);  // the new store holds what was kept
+  }
+}
+
+TEST_F(StorageTest, ADamagedStoreThatLostItsVersionKeepsItsInstall) {
+  const std::string text = ProgressText();
+  std::string bytes = Encrypted(text);
+  // Garble every block that holds a byte of the version entry.
+  const std::size_t from = text.find("<key>LastPlayedVersion</key>");
+  const std::size_t to = text.find("<key>", from + 5);
+  for (std::size_t i = from / 16 * 16; i < (to + 15) / 16 * 16; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0xa5);
+  WriteStore(bytes);
+  LogCapture log;
+  GameEngineStorage* s = GameEngineStorage::Instance();
+  EXPECT_EQ(log.Count(LogLevel::Info, "GameEngineStorage: Version upgrade from 0.0 to 1.0.0"), 1);
+  EXPECT_EQ(s->installDate, *DateTime::FromUtc(2020, 1, 2, 3, 4, 5));
+  EXPECT_EQ(s->appFirstInstallType, InstallType::PAID);
+  EXPECT_EQ(s->plist.getInt("StarsLevel_5", 0), 2);
+}
+
+TEST_F(StorageTest, OneDamagedBlockAnywhereLosesLittleMoreThanTheEntriesInIt) {
+  // A store of 100 entries of every kind the game keeps, damaged in one 16-byte block at a
+  // time, at every block of the file: of the entries with no byte in the damaged block, at
+  // least nine in ten must survive at every position.
+  GameEnginePropertyList doc;
+  for (int n = 1; n <= 20; ++n) {
+    doc.setInt("StarsLevel_" + std::to_string(n), n % 4);
+    doc.setBool("UnlockedLevel_" + std::to_string(n), true);
+    doc.setBool("UnlockedLevelVideo_" + std::to_string(n), false);
+    doc.setInt("VideoWatchCount_" + std::to_string(n), n * 3);
+    if (n % 2 == 0)
+      doc.setDate("Seen_" + std::to_string(n), *DateTime::FromUtc(2024, 1, n, 12, 30, 15));
+    else
+      doc.setString("Note_" + std::to_string(n), "Level " + std::to_string(n) + " — Käfer & more");
+  }
+  ASSERT_EQ(doc.Count(), 100u);
+  const std::string text = doc.SaveToString();
+  // The bytes of each entry: from its key to the next key (or the end of the document).
+  struct Span {
+    std::string key;
+    std::size_t begin, end;
+  };
+  std::vector<Span> spans;
+  for (const auto& e : doc.entries()) {
+    const std::size_t begin = text.find("<key>" + e.key + "</key>");
+    ASSERT_NE(begin, std::string::npos) << e.key;
+    spans.push_back({e.key, begin, 0});
+  }
+  for (std::size_t i = 0; i < spans.size(); ++i)
+    spans[i].end = i + 1 < spans.size() ? spans[i + 1].begin : text.rfind("</dict>");
+
+  const std::vector<std::uint8_t> whole = *GameEngineCrypt::encrypt(text, kKey);
+  std::mt19937 rng(7);
+  double worst = 1.0;
+  for (std::size_t block = 0; block < whole.size() / 16; ++block) {
+    SCOPED_TRACE("damaged block " + std::to_string(block));
+    std::vector<std::uint8_t> bytes = whole;
+    for (std::size_t i = block * 16; i < block * 16 + 16; ++i) bytes[i] = static_cast<std::uint8_t>(rng());
+    GameEnginePropertyList back;
+    const auto reading = GameEngineStorage::ReadStore(bytes, kKey, back);
+    EXPECT_NE(reading.condition, GameEngineStorage::StoreCondition::Intact);
+    int outside = 0, survived = 0;
+    for (const auto& span : spans) {
+      if (span.end > block * 16 && span.begin < block * 16 + 16) continue;  // a byte in the damaged block
+      ++outside;
+      const PlistValue* v = back.Find(span.key);
+      if (v && *v == *doc.Find(span.key)) ++survived;
+    }
+    const double share = static_cast<double>(survived) / outside;
+    worst = std::min(worst, share);
+    EXPECT_GE(share, 0.9) << survived << " of " << outside;
+  }
+  RecordProperty("worstShareSurviving", std::to_string(worst));
 }
 
 TEST_F(StorageTest, EntriesThatDoNotConvertAreSkippedAndEverythingElseKept) {
@@ -369,9 +640,13 @@ TEST_F(StorageTest, EntriesThatDoNotConvertAreSkippedAndEverythingElseKept) {
   EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: skipped unreadable entry 'StarsLevel_2'"), 1);
   EXPECT_EQ(log.Count(LogLevel::Warning, "GameEngineStorage: skipped unreadable entry 'AdsDisabledUntil'"), 1);
   EXPECT_EQ(log.Count(LogLevel::Info, "Version upgrade"), 0);  // not a first run
-  std::string kept;
-  ASSERT_TRUE(Files::ReadText(CorruptFile(), kept));
+  const std::vector<std::string> setAside = SetAsideNames();
+  ASSERT_EQ(setAside.size(), 1u);
+  const std::string kept = ReadFile(Paths::PersistentData() / setAside[0]);
   EXPECT_EQ(*GameEngineCrypt::decrypt(std::vector<std::uint8_t>(kept.begin(), kept.end()), kKey), text);
+  EXPECT_EQ(log.Count(LogLevel::Warning,
+                      "is damaged; the 5 entries that still read are kept; the file is set aside as " + setAside[0]),
+            1);
   // The rewritten store is clean.
   LogCapture again;
   Restart();
@@ -500,7 +775,7 @@ TEST_F(StorageTest, WithoutAUsableKeyTheStoreIsLeftAlone) {
   std::string after;
   Files::ReadText(StoreFile(), after);
   EXPECT_EQ(after, before);
-  EXPECT_FALSE(Files::Exists(CorruptFile()));
+  EXPECT_TRUE(SetAsideNames().empty());
 }
 
 // ---------------------------------------------------------------------------------------

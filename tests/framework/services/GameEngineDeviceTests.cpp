@@ -14,10 +14,21 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 namespace {
+
+EngineOptions TelevisionMode(bool on) {
+  EngineOptions o;
+  o.televisionMode = on;
+  return o;
+}
+
+EngineOptions SafeArea(SafeAreaInsets insets) {
+  EngineOptions o;
+  o.safeArea = insets;
+  return o;
+}
 
 class DeviceTest : public ::testing::Test {
  protected:
@@ -30,9 +41,7 @@ class DeviceTest : public ::testing::Test {
     Screen::SetDpi(96);
     NetworkReachability::SetRouteTables({}, {});
   }
-  void Start(std::map<std::string, std::string> extra = {}, int width = 1280, int height = 720) {
-    EngineOptions o;
-    o.extra = std::move(extra);
+  void Start(EngineOptions o = {}, int width = 1280, int height = 720) {
     o.screenWidth = width;
     o.screenHeight = height;
     env = std::make_unique<TestEngine>(o);
@@ -61,7 +70,7 @@ TEST_F(DeviceTest, ADesktopIsLinuxAndNoTV) {
 TEST_F(DeviceTest, CouchModeIsATVThatHidesTheTouchOnlyFeatures) {
   for (int way = 0; way < 2; ++way) {
     if (way == 1) setenv("CRITTERS_TV", "1", 1);
-    Start(way == 0 ? std::map<std::string, std::string>{{"tv", "1"}} : std::map<std::string, std::string>{});
+    Start(TelevisionMode(way == 0));
     Load();
     GameEngineDevice* d = GameEngineDevice::Instance();
     EXPECT_TRUE(d->IsAndroidTV()) << way;
@@ -86,7 +95,7 @@ TEST_F(DeviceTest, CouchModeIsATVThatHidesTheTouchOnlyFeatures) {
 }
 
 TEST_F(DeviceTest, AnAmazonBuildIsTheAmazonPlatformAndNeverATV) {
-  Start({{"tv", "1"}});
+  Start(TelevisionMode(true));
   env->WriteContent("templates/GameEngineBuildSettings.json", R"({"name": "GameEngineBuildSettings", "components": [
       {"type": "GameEngineBuildSettings", "activeConfigurationName": "Amazon",
        "configurations": [{"configurationName": "Amazon", "buildTarget": "Amazon"}]}]})");
@@ -168,7 +177,7 @@ TEST_F(DeviceTest, TheSafeAreaIsTheWholeScreenUnlessANotchIsSimulated) {
   env.reset();
 
   // 80 pixels on the left, 40 on the right and 72 at the bottom of a 1280 x 720 screen.
-  Start({{"safe-area", "80,0,40,72"}});
+  Start(SafeArea({80, 0, 40, 72}));
   Load();
   GameEngineDevice::Initialize();
   EXPECT_EQ(Screen::safeArea(), (Rect{80, 72, 1160, 648}));

@@ -12,10 +12,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 namespace {
+
+EngineOptions TelevisionMode(bool on) {
+  EngineOptions o;
+  o.televisionMode = on;
+  return o;
+}
 
 /// Each test starts its own engine, so it can choose the command line's device options and
 /// what is stored before the quality service is made.
@@ -34,9 +39,7 @@ class QualityTest : public ::testing::Test {
     QualitySettings::Current() = QualitySettings::Preset(2);
   }
 
-  void Start(std::map<std::string, std::string> extra = {}, int width = 1280, int height = 720) {
-    EngineOptions o;
-    o.extra = std::move(extra);
+  void Start(EngineOptions o = {}, int width = 1280, int height = 720) {
     o.screenWidth = width;
     o.screenHeight = height;
     env = std::make_unique<TestEngine>(o);
@@ -70,7 +73,7 @@ TEST_F(QualityTest, CouchModeStartsWithTheTVDefaultsFromTheOptionOrTheEnvironmen
   for (bool viaEnvironment : {false, true}) {
     SCOPED_TRACE(viaEnvironment ? "CRITTERS_TV=1" : "--tv");
     if (viaEnvironment) setenv("CRITTERS_TV", "1", 1);
-    Start(viaEnvironment ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"tv", "1"}});
+    Start(TelevisionMode(!viaEnvironment));
     LogCapture log;
     Quality();
     EXPECT_TRUE(log.Contains("GameEngineQuality: Default auto quality set to 1, resolution Medium"));

@@ -56,7 +56,7 @@ class SafeAreaTest : public ::testing::Test {
     EngineOptions o;
     o.screenWidth = 1136;
     o.screenHeight = 640;
-    o.extra["safe-area"] = "40,20,30,0";
+    o.safeArea = SafeAreaInsets{40, 20, 30, 0};
     env = std::make_unique<TestEngine>(o);
     env->LoadSceneText("Notch", kScene);
     GameEngineDevice::Initialize();  // applies the simulated notch

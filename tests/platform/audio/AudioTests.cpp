@@ -255,7 +255,7 @@ TEST(AudioRunTest, TheMixIsWrittenToAWavFileAsLongAsTheRun) {
   fs::path out = fs::temp_directory_path() / ("critters-mix-" + std::to_string(::getpid()) + ".wav");
   {
     EngineOptions o;
-    o.extra["audio-out"] = out.string();
+    o.audioOutFile = out.string();
     TestEngine e(o);
     e.LoadSceneText("Empty", R"({"objects": []})");
     Widget* w = Widget::Create("S");
@@ -514,7 +514,7 @@ TEST(AudioNoDeviceTest, WithoutADeviceTheGameRunsSilentlyAndKeepsEveryState) {
   LogCapture log;
   EngineOptions o;
   o.headless = false;
-  o.extra["audio-device"] = "No Such Device";
+  o.audioDevice = "No Such Device";
   TestEngine e(o);
   ASSERT_FALSE(AudioSystem::Get()->hasDevice());
   EXPECT_EQ(log.Count(LogLevel::Warning, "AudioSystem:"), 1);

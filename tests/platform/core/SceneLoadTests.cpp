@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 enum class Mood { Calm = 0, Angry = 3 };
+enum class Shade : std::uint8_t { Light = 0, Dark = 200 };
 
 class Holder : public Component {
  public:
@@ -40,6 +44,28 @@ REGISTER_COMPONENT(Holder) {
   t.Field("partner", &Holder::partner);
   t.Field("others", &Holder::others);
   t.Field("spawn", &Holder::spawn);
+}
+
+/// One field of each integer and real kind the codecs read, beside Holder's.
+class Numbers : public Component {
+ public:
+  int whole = 0;
+  unsigned count = 0;
+  std::int64_t big = 0;
+  std::uint64_t huge = 0;
+  float ratio = 0;
+  double precise = 0;
+  Shade shade = Shade::Light;
+};
+
+REGISTER_COMPONENT(Numbers) {
+  t.Field("whole", &Numbers::whole);
+  t.Field("count", &Numbers::count);
+  t.Field("big", &Numbers::big);
+  t.Field("huge", &Numbers::huge);
+  t.Field("ratio", &Numbers::ratio);
+  t.Field("precise", &Numbers::precise);
+  t.Field("shade", &Numbers::shade);
 }
 
 class SceneLoadTest : public EngineTest {
@@ -146,6 +172,181 @@ TEST_F(SceneLoadTest, BrokenFilesFailWithTheFileAndTheJsonPath) {
     EXPECT_NE(Widget::Find("Keep"), nullptr);
     EXPECT_EQ(Widget::Find("A"), nullptr);
     EXPECT_EQ(engine().stagingScene().objectCount(), 0u);
+  }
+}
+
+TEST_F(SceneLoadTest, NumbersAtTheEdgesOfTheirRangeReadExactly) {
+  env.LoadSceneText("Edges", R"({"objects": [
+    {"name": "Top", "layer": 31, "components": [{"type": "Numbers", "whole": 2147483647, "count": 4294967295,
+      "big": 9223372036854775807, "huge": 18446744073709551615, "ratio": 3.4028235e38, "precise": 1e300,
+      "shade": 255}]},
+    {"name": "Bottom", "components": [{"type": "Numbers", "whole": -2147483648, "big": -9223372036854775808,
+      "ratio": -3.4028235e38, "precise": -1e300}]},
+    {"name": "Written", "components": [{"type": "Numbers", "whole": 3.0, "count": 4e9, "big": -1e18, "huge": 1e19}]}
+  ]})");
+  auto* top = Widget::Find("Top")->GetComponent<Numbers>();
+  EXPECT_EQ(Widget::Find("Top")->layer, 31);
+  EXPECT_EQ(top->whole, std::numeric_limits<int>::max());
+  EXPECT_EQ(top->count, std::numeric_limits<unsigned>::max());
+  EXPECT_EQ(top->big, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(top->huge, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(top->ratio, std::numeric_limits<float>::max());  // the shortest text of the largest float
+  EXPECT_EQ(top->precise, 1e300);
+  EXPECT_EQ(static_cast<int>(top->shade), 255);
+  auto* bottom = Widget::Find("Bottom")->GetComponent<Numbers>();
+  EXPECT_EQ(bottom->whole, std::numeric_limits<int>::min());
+  EXPECT_EQ(bottom->big, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(bottom->ratio, std::numeric_limits<float>::lowest());
+  EXPECT_EQ(bottom->precise, -1e300);
+  // Whole numbers written with a fraction or an exponent.
+  auto* written = Widget::Find("Written")->GetComponent<Numbers>();
+  EXPECT_EQ(written->whole, 3);
+  EXPECT_EQ(written->count, 4000000000u);
+  EXPECT_EQ(written->big, -1000000000000000000);
+  EXPECT_EQ(written->huge, 10000000000000000000u);
+}
+
+TEST_F(SceneLoadTest, NumbersAFieldCannotHoldFailTheLoad) {
+  struct Case {
+    const char* name;
+    const char* object;   // one object entry
+    const char* path;     // JSON pointer of the bad value
+    const char* message;  // expected part of the message
+  };
+  static constexpr const char* kInt = "expected an integer from -2147483648 to 2147483647, found ";
+  static constexpr const char* kUnsigned = "expected an integer from 0 to 4294967295, found ";
+  static constexpr const char* kInt64 = "expected an integer from -9223372036854775808 to 9223372036854775807, found ";
+  static constexpr const char* kFloat = "expected a number from -3.4028235e+38 to 3.4028235e+38, found ";
+  const Case cases[] = {
+      // Integers: past the top, past the bottom, past 32 bits, written as a large real.
+      {"int above", R"({"components": [{"type": "Holder", "count": 2147483648}]})", "/objects/0/components/0/count",
+       kInt},
+      {"int below", R"({"components": [{"type": "Numbers", "whole": -2147483649}]})", "/objects/0/components/0/whole",
+       kInt},
+      {"int past 32 bits", R"({"components": [{"type": "Numbers", "whole": 4294967299}]})",
+       "/objects/0/components/0/whole", kInt},
+      {"int past 64 bits", R"({"components": [{"type": "Numbers", "whole": 18446744073709551616}]})",
+       "/objects/0/components/0/whole", kInt},
+      {"int as a large real", R"({"components": [{"type": "Numbers", "whole": 1e20}]})",
+       "/objects/0/components/0/whole", "found 1e+20"},
+      {"int with a fraction", R"({"components": [{"type": "Numbers", "whole": 2.5}]})", "/objects/0/components/0/whole",
+       "expected an integer, found a number"},
+      {"unsigned negative", R"({"components": [{"type": "Numbers", "count": -1}]})", "/objects/0/components/0/count",
+       kUnsigned},
+      {"unsigned above", R"({"components": [{"type": "Numbers", "count": 4294967296}]})",
+       "/objects/0/components/0/count", kUnsigned},
+      {"unsigned as a negative real", R"({"components": [{"type": "Numbers", "count": -1e3}]})",
+       "/objects/0/components/0/count", kUnsigned},
+      {"int64 above", R"({"components": [{"type": "Numbers", "big": 9223372036854775808}]})",
+       "/objects/0/components/0/big", kInt64},
+      {"int64 as a large real", R"({"components": [{"type": "Numbers", "big": 1e19}]})", "/objects/0/components/0/big",
+       kInt64},
+      {"int64 as a real below", R"({"components": [{"type": "Numbers", "big": -1e19}]})", "/objects/0/components/0/big",
+       kInt64},
+      {"uint64 negative", R"({"components": [{"type": "Numbers", "huge": -1}]})", "/objects/0/components/0/huge",
+       "expected an integer from 0 to 18446744073709551615, found -1"},
+      {"uint64 as a large real", R"({"components": [{"type": "Numbers", "huge": 2e19}]})",
+       "/objects/0/components/0/huge", "found 2e+19"},
+      // Enumerations take the range of their underlying type.
+      {"enum past int", R"({"components": [{"type": "Holder", "mood": 2147483648}]})", "/objects/0/components/0/mood",
+       kInt},
+      {"enum past a byte", R"({"components": [{"type": "Numbers", "shade": 256}]})", "/objects/0/components/0/shade",
+       "expected an integer from 0 to 255, found 256"},
+      // Reals past the float range would become infinity; doubles hold every number JSON does.
+      {"float above", R"({"components": [{"type": "Holder", "speed": 3.5e38}]})", "/objects/0/components/0/speed",
+       kFloat},
+      {"float below", R"({"components": [{"type": "Numbers", "ratio": -1e39}]})", "/objects/0/components/0/ratio",
+       kFloat},
+      {"double past any double", R"({"components": [{"type": "Numbers", "precise": 1e400}]})", "", "number overflow"},
+      // Layers and masks.
+      {"layer past 32 bits", R"({"layer": 4294967296})", "/objects/0/layer",
+       "expected an integer from 0 to 31, found 4294967296"},
+      {"layer negative", R"({"layer": -1})", "/objects/0/layer", "from 0 to 31"},
+      {"mask past 32 bits", R"({"components": [{"type": "Camera", "cullingMask": 4294967296}]})",
+       "/objects/0/components/0/cullingMask", kInt},
+      {"constraint bits past 32 bits", R"({"components": [{"type": "Rigidbody", "constraints": 4294967298}]})",
+       "/objects/0/components/0/constraints", kInt},
+      // Components of vectors, rotations and colours, items of lists, and numbers inside other values.
+      {"position component", R"({"position": [0, 1e39, 0]})", "/objects/0/position/1", kFloat},
+      {"rotation component", R"({"rotation": [0, 0, 0, -1e39]})", "/objects/0/rotation/3", kFloat},
+      {"vector field component", R"({"components": [{"type": "Holder", "offset": [1e39, 0, 0]}]})",
+       "/objects/0/components/0/offset/0", kFloat},
+      {"colour component", R"({"components": [{"type": "Holder", "tint": [1, 1, 1e39]}]})",
+       "/objects/0/components/0/tint/2", kFloat},
+      {"list item", R"({"components": [{"type": "Holder", "numbers": [1, 4294967296]}]})",
+       "/objects/0/components/0/numbers/1", kInt},
+      {"component index", R"({"components": [{"type": "Holder", "partner": {"ref": "A", "index": 4294967296}}]})",
+       "/objects/0/components/0/partner/index", "expected an integer from 0 to 2147483647, found 4294967296"},
+      {"padding side", R"({"components": [{"type": "HorizontalLayoutGroup", "padding": [0, 4294967296, 0, 0]}]})",
+       "/objects/0/components/0/padding", kInt},
+      {"call argument", R"({"components": [{"type": "Button", "onClick": [{"method": "Go", "argument": 1e39}]}]})",
+       "/objects/0/components/0/onClick/0/argument", kFloat},
+      {"whole call argument",
+       R"({"components": [{"type": "Button", "onClick": [{"method": "Go", "argument": 4294967296}]}]})",
+       "/objects/0/components/0/onClick/0/argument", kInt},
+  };
+  env.LoadSceneText("Good", R"({"objects": [{"name": "Keep"}]})");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::json object = nlohmann::json::parse(c.object, nullptr, false);
+    std::string json = std::string(R"({"objects": [)") + c.object + "]}";
+    if (!object.is_discarded()) {  // names the object "A" (1e400 does not parse: kept as text)
+      object["name"] = "A";
+      json = nlohmann::json{{"objects", {object}}}.dump();
+    }
+    std::string error = LoadError(json);
+    EXPECT_NE(error.find("Broken.json: " + std::string(c.path[0] ? c.path : "/") + ": "), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(engine().scenes().activeScene()->name(), "Good");
+    EXPECT_EQ(Widget::Find("A"), nullptr);
+    EXPECT_EQ(engine().stagingScene().objectCount(), 0u);
+  }
+}
+
+TEST_F(SceneLoadTest, ErrorsNameTheFileAndPathThatHoldTheBadValue) {
+  env.WriteContent("templates/Two.json", R"({"name": "Two", "components": [{"type": "Holder"}],
+    "children": [{"name": "A"}, {"name": "B"}]})");
+  env.WriteContent("templates/Bad.json", R"({"name": "Bad", "children": [{"name": "C"}, {"name": "D", "layer": 99}]})");
+  env.WriteContent("templates/Outer.json", R"({"name": "Outer", "children": [{"template": "Bad"}]})");
+  env.WriteContent(
+      "templates/Overriding.json",
+      R"({"name": "Overriding", "children": [{"template": "Two", "children": [{"name": "B", "layer": 99}]}]})");
+  struct Case {
+    const char* name;
+    const char* scene;
+    const char* where;   // "<file>: <JSON pointer>: " of the bad value
+    const char* placed;  // where the template holding it was placed, or null
+  };
+  const Case cases[] = {
+      {"an override of a placed template's child",
+       R"({"objects": [{"template": "Two", "children": [{"name": "A"}, {"name": "B", "layer": 99}]}]})",
+       "scenes/Broken.json: /objects/0/children/1/layer: ", nullptr},
+      {"an override of a placed template's component",
+       R"({"objects": [{"template": "Two", "components": [{"type": "Holder", "count": "x"}]}]})",
+       "scenes/Broken.json: /objects/0/components/0/count: ", nullptr},
+      {"a dangling reference in an override",
+       R"({"objects": [{"template": "Two", "components": [{"type": "Holder", "target": {"ref": "Nowhere"}}]}]})",
+       "scenes/Broken.json: /objects/0/components/0/target: ", nullptr},
+      {"a value inside the template file", R"({"objects": [{"name": "X"}, {"template": "Bad"}]})",
+       "templates/Bad.json: /children/1/layer: ", "; placed at "},
+      {"a value inside a template placed by a template", R"({"objects": [{"template": "Outer"}]})",
+       "templates/Bad.json: /children/1/layer: ", "Outer.json: /children/0/template; placed at "},
+      {"an override inside a template file", R"({"objects": [{"template": "Overriding"}]})",
+       "templates/Overriding.json: /children/0/children/0/layer: ", "; placed at "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error = LoadError(c.scene);
+    EXPECT_NE(error.find(c.where), std::string::npos) << error;
+    EXPECT_EQ(error.find("/template/"), std::string::npos) << error;
+    if (c.placed) {
+      EXPECT_NE(error.find(c.placed), std::string::npos) << error;
+      // The last place named is the scene's own entry.
+      EXPECT_NE(error.find("Broken.json: /objects/"), std::string::npos) << error;
+      EXPECT_EQ(error.rfind("/template"), error.size() - std::string("/template").size()) << error;
+    } else {
+      EXPECT_EQ(error.find("placed at"), std::string::npos) << error;
+    }
   }
 }
 

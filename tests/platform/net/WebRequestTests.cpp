@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -123,6 +124,44 @@ TEST_F(WebRequestTest, ResponsesOverTheLimitFailHoweverTheyAreSent) {
   EXPECT_EQ(exact->bytes().size(), 1u << 20);
 }
 
+TEST_F(WebRequestTest, EachFrameTakesAtMostItsShareAndAGzipBombStopsAtTheLimit) {
+  const std::size_t share = 128 * 1024;
+  WebRequest::settings().maxResponseBytes = 4 << 20;
+  WebRequest::settings().maxBytesPerFrame = share;
+  std::string text;
+  for (int i = 0; text.size() < (2 << 20); ++i) text += "<key>Level_" + std::to_string(i) + "</key><real>120</real>";
+  server.Serve("/plain", text);
+  server.ServeGzipped("/text.gz", Gzip(text));
+  server.ServeGzipped("/bomb", GzipOfZeros(std::size_t{64} << 20));
+  struct Case {
+    const char* path;
+    std::string error;
+  };
+  const Case cases[] = {{"/plain", ""}, {"/text.gz", ""}, {"/bomb", "response larger than 4194304 bytes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto r = WebRequest::Get(server.Url(c.path));
+    std::size_t largestStep = 0, last = 0;
+    int frames = 0;
+    for (auto end = Clock::now() + std::chrono::seconds(20); !r->isDone() && Clock::now() < end; ++frames) {
+      env.Step();
+      if (!r->isDone()) largestStep = std::max(largestStep, r->bytes().size() - last);
+      last = r->bytes().size();
+    }
+    ASSERT_TRUE(r->isDone());
+    EXPECT_EQ(r->error(), c.error);
+    // A plain chunk is taken whole, so a frame may end one chunk (16 KiB) over its share.
+    EXPECT_LE(largestStep, share + 16 * 1024);
+    if (c.error.empty()) {
+      EXPECT_EQ(r->text(), text);
+      EXPECT_GE(frames, static_cast<int>(text.size() / (share + 16 * 1024)));
+    } else {
+      EXPECT_TRUE(r->bytes().empty());
+      EXPECT_GE(frames, static_cast<int>((4 << 20) / share));
+    }
+  }
+}
+
 TEST_F(WebRequestTest, APictureResponseDecodesAndOtherBytesDoNot) {
   Picture p(3, 2, {9, 8, 7, 255});
   auto png = PictureCodec::EncodePng(p);
@@ -217,9 +256,10 @@ TEST(WebRequestSettingsTest, DefaultsAndEngineOptions) {
     EXPECT_EQ(s.connectTimeoutSeconds, 10);
     EXPECT_EQ(s.timeoutSeconds, 30);
     EXPECT_EQ(s.maxResponseBytes, 16u << 20);
+    EXPECT_EQ(s.maxBytesPerFrame, 512u << 10);
   }
   EngineOptions o;
-  o.extra = {{"net-connect-timeout", "2.5"}, {"net-timeout", "7"}, {"net-max-response-bytes", "1000"}};
+  o.net = {2.5, 7, 1000};
   TestEngine env(o);
   const auto& s = WebRequest::settings();
   EXPECT_EQ(s.connectTimeoutSeconds, 2.5);

@@ -154,6 +154,33 @@ TEST_F(ParticleTest, EmissionOverTimeFollowsTheRateAndGravityPullsDown) {
   EXPECT_TRUE(p->isVisible());
 }
 
+TEST_F(ParticleTest, AParticlesOwnColourReachesTheDrawnMaterialWhateverMaterialItHas) {
+  // A material made for meshes (no vertex colours), as a level maker would pick it.
+  env.WriteContent("materials/Plain.json", R"({"shader": "Unlit", "transparent": true, "color": [1, 1, 1, 1]})");
+  ParticleSystem* p = Make(R"("rateOverTime": 0, "bursts": [[0, 4]], "startLifetime": [5, 5], "startSpeed": [0, 0],
+      "startColor": [1, 0.9, 0.2, 1], "colorOverLifetime": [[1, 1, 1, 1], [1, 1, 1, 0]], "materials": ["Plain"])");
+  env.Step(2);
+  ASSERT_EQ(p->particleCount(), 4);
+  const DrawItem* item = nullptr;
+  for (const auto& d : RenderSystem::Get()->frame().views.at(0).transparent)
+    if (d.renderer == p) item = &d;
+  ASSERT_NE(item, nullptr);
+  // Drawn with the material's colour times the vertex colours, which hold the particle's.
+  EXPECT_TRUE(item->material->vertexColors);
+  EXPECT_EQ(item->material->color, Color(1, 1, 1, 1));
+  ASSERT_FALSE(item->mesh->colors.empty());
+  const Color c = item->mesh->colors.front();
+  EXPECT_NEAR(c.r, 1, 1e-4);
+  EXPECT_NEAR(c.g, 0.9f, 1e-4);
+  EXPECT_NEAR(c.b, 0.2f, 1e-4);
+  EXPECT_LT(c.a, 1);  // fading over the lifetime
+  // The shared material stays as it was for everything else that uses it.
+  std::string error;
+  auto plain = std::static_pointer_cast<Material>(engine().resources().LoadAsset(typeid(Material), "Plain", error));
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->vertexColors);
+}
+
 TEST_F(ParticleTest, TheSameSeedGivesTheSameParticles) {
   ParticleSystem* p = Make(R"("rateOverTime": 0, "bursts": [[0, 5]], "randomSeed": 7, "shape": "Sphere")");
   env.Step(3);

@@ -1,0 +1,53 @@
+#pragma once
+// The game's command line, read once into typed options. Every option has a range; a value
+// outside it ends the program with status 2 and one line naming the option and what it
+// takes ("critters: --frames: expected a whole number from 0 to 2147483647, got abc").
+
+#include "platform/core/EngineOptions.h"
+#include "platform/core/SafeAreaInsets.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  /// Run without a window, sound device or GL, at the fixed frame time.
+  bool headless = false;
+  /// Frames to run; unset: a window runs until it is closed, a headless run 600 frames, a run
+  /// with untilEnd until the level ends (at most an hour of game time).
+  std::optional<int> frames;
+  /// Frame time of a headless run (and of a screenshot), seconds.
+  double fixedDt = 1.0 / 60.0;
+  /// Save game and caches below this folder; empty: the XDG folders.
+  std::string dataDir;
+  std::vector<std::string> contentDirs;
+  /// Start scene; empty: scene 0 of the build list.
+  std::string scene;
+  /// Virtual screen of a headless run, or the window's size, pixels.
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  bool fullscreen = false;
+  std::string audioOut;
+  /// Draw `frames` frames in a window and write the last as PNG here.
+  std::string screenshot;
+  std::string trace;
+  std::string replay;
+  bool untilEnd = false;
+  bool tv = false;
+  std::optional<SafeAreaInsets> safeArea;
+  /// The safe area as it was written, for messages.
+  std::string safeAreaText;
+  NetOptions net;
+  int maxDepth = 0;
+  std::size_t maxDocumentBytes = 0;
+  std::size_t maxLineBytes = 0;
+  bool listScenes = false;
+
+  /// Reads the arguments into `out`. Returns the exit status when the program ends here
+  /// (0 after --help or --version, 2 after a line naming what is wrong), nothing to go on.
+  static std::optional<int> Parse(int argc, char** argv, CommandLine& out);
+
+  /// The engine's share of the options, for a run that is headless or not.
+  EngineOptions ToEngineOptions(bool runHeadless) const;
+};

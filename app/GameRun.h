@@ -1,0 +1,49 @@
+#pragma once
+// One run of the game, from the checked command line to the exit status, in named steps:
+// settings for the whole program, the engine, the window (or a headless run), the level
+// tools (trace, replay, stop at the end), the start scene, the frame loop and the report.
+// A step that fails ends the run with status 2 and one line saying why.
+
+#include "app/CommandLine.h"
+
+#include <memory>
+#include <string>
+
+class Engine;
+class GameWindow;
+class LevelRunner;
+
+class GameRun {
+ public:
+  explicit GameRun(const CommandLine& options);
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  /// Runs the game; returns the process's exit status.
+  int Run();
+
+ private:
+  /// Folders, screen and reading limits, which hold for the whole program.
+  void ApplySettings();
+  void ListScenes();
+  // Each of the following returns what went wrong, or nothing.
+  std::string OpenWindow();
+  std::string CheckSafeArea();
+  std::string AddLevelTools();
+  std::string LoadStartScene();
+  std::string RunFrames();
+  /// Frames to run; -1: until the window is closed.
+  int FrameBudget() const;
+  /// The closing lines on the console.
+  std::string Report();
+
+  const CommandLine& options_;
+  bool screenshot_ = false;
+  bool headless_ = false;
+  std::unique_ptr<Engine> engine_;
+  GameWindow* window_ = nullptr;
+  LevelRunner* runner_ = nullptr;
+  int framesRun_ = 0;
+  double wallSeconds_ = 0;
+};
