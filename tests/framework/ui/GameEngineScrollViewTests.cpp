@@ -3,6 +3,7 @@
 #include "framework/ui/GameEngineScrollRect.h"
 #include "framework/ui/GameEngineScrollRectNested.h"
 #include "framework/ui/GameEngineScrollView.h"
+#include "platform/core/Time.h"
 #include "tests/framework/ui/ScrollViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,23 @@ TEST_F(GameEngineScrollViewTest, AfterScrollingToASelectionANewSelectionIsWaited
   env.Step();
   EXPECT_FALSE(view->scrollDone);
   EXPECT_TRUE(view->lerp);
+}
+
+TEST_F(GameEngineScrollViewTest, AGlideWhileTheGameIsPausedMovesOnlyOnRealTime) {
+  for (bool unscaled : {false, true}) {
+    SCOPED_TRACE(unscaled ? "unscaled" : "game time");
+    if (scroll) DestroyImmediate(scroll);
+    MakeVertical();
+    view->useUnscaledDeltaTime = unscaled;
+    Time::SetTimeScale(0);
+    view->EnsureVisible(items[5]);
+    env.Step(3);
+    Time::SetTimeScale(1);
+    if (unscaled)
+      EXPECT_GT(ContentAt(1), 50);
+    else
+      EXPECT_EQ(ContentAt(1), 0);
+  }
 }
 
 TEST_F(GameEngineScrollViewTest, ScrollGoesToTheBeginningOrTheEndOfEitherAxis) {
