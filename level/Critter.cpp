@@ -117,8 +117,8 @@ void Critter::Awake() {
   }
   walkSpeed_ = std::fabs(moveSpeed.x);
   if (bridgesToBuild <= 0) {
-    WarnOnce(
-        fmt::format("Critter: \"{}\" has bridgesToBuild {}; it builds no bridge", widget()->Path(), bridgesToBuild));
+    if (FirstWarningFor(widget()->Path()))
+      Log::Warning("Critter: \"{}\" has bridgesToBuild {}; it builds no bridge", widget()->Path(), bridgesToBuild);
     bridgesToBuild = 0;
   }
   ability = Ability::Walker;
@@ -142,10 +142,10 @@ bool Critter::CheckReferences() const {
                                           "character's transformRightHand", character->transformRightHand));
 }
 
-void Critter::WarnOnce(const std::string& message) {
+bool Critter::FirstWarningFor(const std::string& path) {
   // Every critter of a template says the same: once per run is enough.
-  static std::set<std::string> said;
-  if (said.insert(message).second) Log::Warning(message);
+  static std::set<std::string> warned;
+  return warned.insert(path).second;
 }
 
 void Critter::Start() { FirstRun(); }

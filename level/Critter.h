@@ -242,7 +242,8 @@ class Critter : public Component {
   void FirstRun();
   /// Logs every reference the template must supply and lacks; true when none is missing.
   bool CheckReferences() const;
-  static void WarnOnce(const std::string& message);
+  /// True the first time a critter of this path asks: a template's copies warn once per run.
+  static bool FirstWarningFor(const std::string& path);
   void StepAbility(float dt);
   void WalkOverWatch();
   void EndWalkOver();

@@ -93,7 +93,7 @@ std::int32_t PlayerProfile::IncVideoWatchCountForLevel(std::string_view levelNam
       count = doc->addInt(key, 1);
     } catch (const PropertyListConversionError&) {
       // A count that is no whole number (a damaged store) starts again from this video.
-      Log::Warning("PlayerProfile: the stored '" + key + "' is not a whole number; counting from 1");
+      Log::Warning("PlayerProfile: the stored '{}' is not a whole number; counting from 1", key);
       count = doc->setInt(key, 1);
     }
   }

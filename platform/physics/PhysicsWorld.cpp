@@ -86,12 +86,13 @@ bool PhysicsWorld::Impl::Interact(const ColliderSlot& a, const ColliderSlot& b) 
   return (a.owner && a.owner->dynamic) || (b.owner && b.owner->dynamic);
 }
 
-int PhysicsWorld::Impl::PairVerdict(const ObjectSlot& a, const ObjectSlot& b) const {
-  if (a.colliders.size() == 1 && b.colliders.size() == 1) return Interact(*a.colliders[0], *b.colliders[0]) ? 1 : 0;
+PairVerdict PhysicsWorld::Impl::Verdict(const ObjectSlot& a, const ObjectSlot& b) const {
+  if (a.colliders.size() == 1 && b.colliders.size() == 1)
+    return Interact(*a.colliders[0], *b.colliders[0]) ? PairVerdict::Meet : PairVerdict::Apart;
   for (const ColliderSlot* x : a.colliders)
     for (const ColliderSlot* y : b.colliders)
-      if (Interact(*x, *y)) return 2;
-  return 0;
+      if (Interact(*x, *y)) return PairVerdict::PerPoint;
+  return PairVerdict::Apart;
 }
 
 bool PhysicsWorld::Impl::SweepMayHit(const btCollisionObject& me, const btCollisionObject& other) const {
@@ -99,7 +100,7 @@ bool PhysicsWorld::Impl::SweepMayHit(const btCollisionObject& me, const btCollis
   const ObjectSlot* b = SlotOf(&other);
   if (!a || !b) return true;
   if (a->bodyKey() == b->bodyKey()) return false;
-  return PairVerdict(*a, *b) != 0;
+  return Verdict(*a, *b) != PairVerdict::Apart;
 }
 
 bool PhysicsWorld::Impl::BackFace(const ObjectSlot& mesh, int triangle, const btVector3& towardsOther) const {
@@ -120,8 +121,8 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   Impl* self = gImpl;
   const ObjectSlot* a = SlotOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
   const ObjectSlot* b = SlotOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-  int verdict = (self && a && b) ? self->PairVerdict(*a, *b) : 1;
-  if (verdict == 0) {
+  const PairVerdict verdict = (self && a && b) ? self->Verdict(*a, *b) : PairVerdict::Meet;
+  if (verdict == PairVerdict::Apart) {
     // Ignored now (a layer, an ignored pair, a kinematic body): drop what was touching.
     if (pair.m_algorithm && self) {
       self->manifolds.resize(0);
@@ -134,7 +135,7 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   if (self && a && b && pair.m_algorithm) self->PostProcess(pair, verdict);
 }
 
-void PhysicsWorld::Impl::PostProcess(btBroadphasePair& pair, int verdict) {
+void PhysicsWorld::Impl::PostProcess(btBroadphasePair& pair, PairVerdict verdict) {
   manifolds.resize(0);
   pair.m_algorithm->getAllContactManifolds(manifolds);
   for (int i = 0; i < manifolds.size(); ++i) {
@@ -146,7 +147,7 @@ void PhysicsWorld::Impl::PostProcess(btBroadphasePair& pair, int verdict) {
       btManifoldPoint& p = m->getContactPoint(j);
       const ColliderSlot* c0 = o0->ColliderAt(p.m_index0);
       const ColliderSlot* c1 = o1->ColliderAt(p.m_index1);
-      if (!c0 || !c1 || (verdict == 2 && !Interact(*c0, *c1))) {
+      if (!c0 || !c1 || (verdict == PairVerdict::PerPoint && !Interact(*c0, *c1))) {
         m->removeContactPoint(j);
         continue;
       }

@@ -125,6 +125,7 @@ TEST_F(AbilityTest, ABlockerTurnsWalkersThatComeAtItButNotThoseWalkingAway) {
 TEST_F(AbilityTest, SevenPiecesRiseAsAStaircaseAndTheBuilderWalksOnAfterTheLast) {
   Floor();
   Critter* c = Walker({-10, 0, 0});
+  const float start = c->transform()->position().x;
   c->Bridge();
   EXPECT_EQ(c->ability, Ability::Bridge);
   EXPECT_EQ(c->bridgesToBuildLeft, 7);
@@ -142,6 +143,40 @@ TEST_F(AbilityTest, SevenPiecesRiseAsAStaircaseAndTheBuilderWalksOnAfterTheLast)
   }
   EXPECT_NEAR(pieces.front().y, 0.1f, 0.03f);  // the first rests on the floor
   EXPECT_FALSE(c->bridgeHand);
+  // The builder climbs each piece at the climbing speed, so the pieces stand closer than the
+  // walk between them would put them: these are the measures the level docs give.
+  const float spacing = (pieces.back().x - pieces.front().x) / static_cast<float>(pieces.size() - 1);
+  EXPECT_NEAR(spacing, 0.748f, 0.005f);
+  EXPECT_NEAR(pieces.back().x - start, 5.39f, 0.02f);
+}
+
+TEST_F(AbilityTest, ACritterWithNoBridgePiecesWarnsOnceAtLoadAndWalksOnWhenAskedToBuild) {
+  struct Case {
+    const char* name;
+    int pieces;
+  };
+  for (const Case& k : {Case{"NoPieces", 0}, Case{"FewerThanNone", -3}}) {
+    SCOPED_TRACE(k.name);
+    LogCapture log;
+    json critter = {{"template", "Critter"},
+                    {"name", k.name},
+                    {"position", {-10, 0, 0}},
+                    {"components", {{{"type", "Critter"}, {"bridgesToBuild", k.pieces}}}}};
+    // A second copy by the same name (as a spawner's copies are) says nothing more.
+    json twin = critter;
+    twin["position"] = {-14, 0, 0};
+    LoadObjects(json::array({critter, twin, Block("Floor", {0, -0.5f, 0}, {40, 1, 3})}), k.name);
+    EXPECT_EQ(log.Count(LogLevel::Warning, fmt::format("\"{}\" has bridgesToBuild {}", k.name, k.pieces)), 1);
+    Critter* c = Widget::Find(k.name)->GetComponent<Critter>();
+    Steps(5);
+    c->Bridge();
+    EXPECT_EQ(c->ability, Ability::Walker);
+    Steps(150);  // three seconds: a builder would have laid every piece by now
+    EXPECT_TRUE(FindObjectsOfType<Bridge>().empty());
+    EXPECT_EQ(c->ability, Ability::Walker);
+    EXPECT_FLOAT_EQ(c->moveSpeed.x, 2);
+    EXPECT_EQ(c->bridgesToBuildLeft, 0);
+  }
 }
 
 TEST_F(AbilityTest, ACritterWalkingUnderALaidPiecePassesThroughIt) {

@@ -15,6 +15,8 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "progress/PlayerProfile.h"
@@ -57,6 +59,15 @@ class GameTest : public LevelTest {
             {"components", {{{"type", "Goal"}, {"crittersRequired", quota}}}}};
   }
   Game* game() { return game_; }
+  /// The world width of a goal's bar fill (its quad as drawn).
+  static float FillWidth(Goal* goal) {
+    return goal->spriteProgres->transform().Find("Quad")->widget()->transform().lossyScale().x;
+  }
+  /// The fill's width against the bar's full width (the fill quad at full scale).
+  static float BarShare(Goal* goal) {
+    const Transform& quad = goal->spriteProgres->transform().Find("Quad")->widget()->transform();
+    return FillWidth(goal) / (quad.localScale().x * goal->spriteProgres->transform().parent()->lossyScale().x);
+  }
   AbilityButton* Button(Ability a) { return game_->global->abilityPanel->ButtonFor(static_cast<int>(a)); }
   void Click(AbilityButton* b) { b->OnClicked(); }
   /// Taps the screen at a critter's screen point, as a player would.
@@ -381,8 +392,9 @@ TEST_F(GameTest, AGoalCountsItsQuotaThenClosesASecondLater) {
 TEST_F(GameTest, AGoalWithoutAQuotaShowsItsBarFull) {
   Level({{"timeLeft", 60}}, json::array({GoalAt({3, 0, 0}, 0)}));
   Goal* goal = Widget::Find("Goal")->GetComponent<Goal>();
-  EXPECT_FLOAT_EQ(goal->spriteProgres->transform().localScale().x, goal->spriteMax);
-  EXPECT_TRUE(std::isfinite(goal->spriteProgres->transform().localScale().x));
+  // A goal without a quota has nothing to wait for: the fill spans the bar.
+  EXPECT_NEAR(BarShare(goal), 1, 1e-5);
+  EXPECT_GT(FillWidth(goal), 1.0f);
 }
 
 TEST_F(GameTest, TheNearestCritterToATouchGetsTheSelectedAbility) {
@@ -455,4 +467,119 @@ TEST_F(GameTest, TheNukeExplodesEveryCritterAndASecondPressAtOnce) {
   Steps(2);
   for (Critter* c : cs) EXPECT_FALSE(c->widget()->activeSelf());
   EXPECT_TRUE(game()->critters.empty());
+}
+
+TEST_F(GameTest, APieceMissingAReferenceSaysWhichAndStaysOutOfPlay) {
+  struct Case {
+    const char* name;
+    json object;
+    std::vector<const char*> errors;
+  };
+  json goal = GoalAt({6, 0, 0}, 1);
+  goal["components"][0]["textGoalCounter"] = nullptr;
+  json spawner = SpawnerAt({-6, 3, 0}, 2, 0, 0.5f);
+  spawner["components"][0]["templateCritter"] = nullptr;
+  json critter = {{"template", "Critter"},
+                  {"name", "Lonely"},
+                  {"position", {0, 0, 0}},
+                  {"components", {{{"type", "Critter"}, {"audioSource", nullptr}, {"exploder", nullptr}}}}};
+  const std::vector<Case> cases = {
+      {"a goal without its counter", goal, {"Goal: object \"Goal\" has no textGoalCounter"}},
+      {"a spawner without its critter", spawner, {"Spawner: object \"Spawner\" has no templateCritter"}},
+      {"a critter without its sound and countdown",
+       critter,
+       {"Critter: object \"Lonely\" has no audioSource", "Critter: object \"Lonely\" has no exploder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Level({{"timeLeft", 60}}, json::array({c.object, GoalAt({10, 0, 0}, 1, "Far")}));
+    for (const char* e : c.errors) EXPECT_EQ(log.Count(LogLevel::Error, e), 1) << e;
+    EXPECT_EQ(log.Count(LogLevel::Error), static_cast<int>(c.errors.size()));
+    // The piece is switched off: no frames, no contacts, nobody finds it.
+    EXPECT_EQ(Widget::Find(c.object["name"].get<std::string>()), nullptr);
+    Steps(30);
+    EXPECT_TRUE(game()->critters.empty());
+  }
+}
+
+TEST_F(GameTest, ALevelWithoutItsDirectoryNamesItEndsAtOnceAndIsNotWon) {
+  LogCapture log;
+  // The level controller alone, without the level template around it.
+  env.LoadSceneText(
+      "Level_3", json{{"objects", json::array({json{{"name", "Game"}, {"components", {{{"type", "Game"}}}}}})}}.dump());
+  game_ = Widget::Find("Game")->GetComponent<Game>();
+  EXPECT_EQ(log.Count(LogLevel::Error, "Game: object \"Game\" has no global"), 1);
+  Steps(2);
+  EXPECT_TRUE(game()->gameEnded);
+  EXPECT_FALSE(game()->IsWon());  // it needs nobody, yet it is not won
+  EXPECT_FALSE(PlayerProfile::Instance()->IsLevelCompleted("Level_3"));
+}
+
+TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
+  json menus = {{"name", "MenuManager"}, {"components", {{{"type", "GameEngineMenuManager"}}}}};
+  Level({{"timeLeft", 60}}, json::array({menus, SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+  auto* manager = GameEngineMenuManager::Find();
+  ASSERT_NE(manager, nullptr);
+  int raised = 0;
+  bool wonWhenRaised = false;
+  game()->levelEndedEvent.Subscribe(
+      [&] {
+        ++raised;
+        wonWhenRaised = game()->IsWon();
+      },
+      game());
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
+  EXPECT_EQ(raised, 1);  // in the frame the level ended
+  Steps(30);
+  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(wonWhenRaised);
+  // The summary is asked for once (the manager ignores the repeats), to open after a second.
+  EXPECT_EQ(manager->currentMenu, Game::kSummaryMenu);
+  EXPECT_EQ(manager->showRequests, 1);
+  EXPECT_FLOAT_EQ(manager->currentMenuOpenDelay, Game::kSummaryDelay);
+}
+
+TEST_F(GameTest, AfterTheNukeTheSummaryWaitsTwoSeconds) {
+  json menus = {{"name", "MenuManager"}, {"components", {{{"type", "GameEngineMenuManager"}}}}};
+  Level({{"timeLeft", 60}}, json::array({menus, SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
+  Steps(10);
+  ASSERT_EQ(game()->critters.size(), 1u);
+  game()->OnAbilitySelected(Button(Ability::Nuke));
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
+  Steps(2);
+  EXPECT_EQ(GameEngineMenuManager::Find()->currentMenu, Game::kSummaryMenu);
+  EXPECT_FLOAT_EQ(GameEngineMenuManager::Find()->currentMenuOpenDelay, Game::kSummaryDelayAfterNuke);
+}
+
+TEST_F(GameTest, TheGoalsBarShowsTheShareOfItsQuotaTakenIn) {
+  Level({{"timeLeft", 60}}, json::array({GoalAt({3, 0, 0}, 5), SpawnerAt({-11, 2, 0}, 1, 200, 1)}));
+  Goal* goal = Widget::Find("Goal")->GetComponent<Goal>();
+  EXPECT_NEAR(BarShare(goal), 0, 1e-5);  // nobody in yet
+  for (float x : {1.5f, 1.0f}) game()->OnCritterSpawned(SpawnCritter({x, 0, 0}));
+  engine().RunSeconds(2);
+  ASSERT_EQ(goal->crittersLeft, 3);  // 3 of 5 still needed
+  EXPECT_NEAR(BarShare(goal), 0.4f, 1e-4);
+}
+
+TEST_F(GameTest, TheGoalsScoreBurstIsDrawnInItsOwnYellow) {
+  Level({{"timeLeft", 60}}, json::array({GoalAt({3, 0, 0}, 5), SpawnerAt({-11, 2, 0}, 1, 200, 1)}));
+  game()->OnCritterSpawned(SpawnCritter({1.5f, 0, 0}));
+  ParticleSystem* burst = Widget::Find("Goal")->GetComponent<Goal>()->particleSystemScore.Get();
+  ASSERT_TRUE(StepUntil([&] { return burst->particleCount() > 0; }, 100));
+  Steps(1);
+  const DrawItem* item = nullptr;
+  for (const auto& d : RenderSystem::Get()->frame().views.at(0).transparent)
+    if (d.renderer == burst) item = &d;
+  ASSERT_NE(item, nullptr);
+  // White material times the particles' colours: the template's yellow is what is drawn.
+  EXPECT_TRUE(item->material->vertexColors);
+  EXPECT_EQ(item->material->color, Color(1, 1, 1, 1));
+  EXPECT_EQ(item->material->blend, BlendMode::Alpha);  // added onto a bright sky it would be white
+  ASSERT_FALSE(item->mesh->colors.empty());
+  for (const Color& c : item->mesh->colors) {
+    EXPECT_GT(c.r, 0.9f);
+    EXPECT_GT(c.g, 0.6f);
+    EXPECT_LT(c.b, 0.45f);
+  }
 }

@@ -4,11 +4,14 @@
   replay_tool.py when  --trace T.jsonl --critter 0 --x -3       first frame critter 0 is past x = -3
   replay_tool.py point --scene Level_4 --trace T.jsonl --critter 0 --frame 300
                                                                  its screen point (pixels, bottom left)
+  replay_tool.py point --content-dir my_levels --scene Mine --trace T.jsonl --frame 300
+                                                                 the same for a scene of your own folder
   replay_tool.py button Blocker                                  the centre of that panel button
 
 A trace comes from `critters --headless --scene NAME --trace T.jsonl`. Screen points assume the
 default 1280 x 720 screen and the camera of the scene file (the level template's camera with the
-scene's overrides). Standard library only.
+scene's overrides). Like the game, `--content-dir` (repeatable) names folders searched before the
+built-in content, so a scene or template there wins over the built-in one. Standard library only.
 """
 import argparse
 import json
@@ -30,13 +33,22 @@ def load(path):
         return json.load(f)
 
 
-def camera_of(scene):
+def find(relative, content_dirs):
+    """The first of the content folders (then the built-in one) holding `relative`."""
+    for d in list(content_dirs) + [CONTENT]:
+        path = os.path.join(d, relative)
+        if os.path.isfile(path):
+            return path
+    sys.exit("%s is in none of the content folders (%s)" % (relative, ", ".join(list(content_dirs) + [CONTENT])))
+
+
+def camera_of(scene, content_dirs=()):
     """Position, Euler rotation and field of view of the scene's main camera."""
-    base = load(os.path.join(CONTENT, "templates", "LevelBase.json"))
+    base = load(find(os.path.join("templates", "LevelBase.json"), content_dirs))
     cam = next(c for c in base["children"] if c["name"] == "Main Camera")
     pos, rot = cam["position"], cam.get("rotation", [0, 0, 0])
     fov = next(c for c in cam["components"] if c["type"] == "Camera").get("fieldOfView", 60)
-    doc = load(os.path.join(CONTENT, "scenes", scene + ".json"))
+    doc = load(find(os.path.join("scenes", scene + ".json"), content_dirs))
     for o in doc["objects"]:
         if o.get("template") == "LevelBase":
             for child in o.get("children", []):
@@ -60,8 +72,8 @@ def rotate_inverse(v, euler):
     return x, y, z
 
 
-def project(world, scene):
-    pos, rot, fov = camera_of(scene)
+def project(world, scene, content_dirs=()):
+    pos, rot, fov = camera_of(scene, content_dirs)
     v = rotate_inverse([w - p for w, p in zip(world, pos)], rot)
     t = math.tan(math.radians(fov) / 2)
     aspect = WIDTH / HEIGHT
@@ -93,6 +105,8 @@ def main():
     p.add_argument("--trace", required=True)
     p.add_argument("--critter", type=int, default=0)
     p.add_argument("--frame", type=int, required=True)
+    p.add_argument("--content-dir", dest="content_dirs", action="append", default=[],
+                   help="extra content folder, searched before the built-in one (as the game's option)")
     b = sub.add_parser("button")
     b.add_argument("ability", choices=BUTTONS)
     args = ap.parse_args()
@@ -117,7 +131,7 @@ def main():
         sys.exit("critter %d never passes x = %g" % (args.critter, args.x))
     else:
         c = critter_at(args.trace, args.critter, args.frame)
-        x, y = project([c["x"], c["y"] + TOUCH_OFFSET, c["z"]], args.scene)
+        x, y = project([c["x"], c["y"] + TOUCH_OFFSET, c["z"]], args.scene, args.content_dirs)
         print("%.0f %.0f" % (x, y))
 
 

@@ -67,6 +67,13 @@ struct BroadphaseFilter : public btOverlapFilterCallback {
   }
 };
 
+/// Whether two objects' colliders meet.
+enum class PairVerdict {
+  Apart,     ///< No collider pair meets: the pair is skipped.
+  Meet,      ///< Every collider pair meets.
+  PerPoint,  ///< Some pairs meet: each contact point is checked for its two colliders.
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl : public physics_detail::SweepRules, public physics_detail::PairRules {
@@ -83,10 +90,9 @@ struct PhysicsWorld::Impl : public physics_detail::SweepRules, public physics_de
   }
   bool SweepMayHit(const btCollisionObject& me, const btCollisionObject& other) const override;
   bool PassesThrough(const btCollisionObject& hit, int triangle, const btVector3& motion) const override;
-  /// 0: the objects do not meet; 1: every collider pair meets; 2: check each contact point.
-  int PairVerdict(const ObjectSlot& a, const ObjectSlot& b) const;
+  physics_detail::PairVerdict Verdict(const ObjectSlot& a, const ObjectSlot& b) const;
   bool BackFace(const ObjectSlot& mesh, int triangle, const btVector3& towardsOther) const;
-  void PostProcess(btBroadphasePair& pair, int verdict);
+  void PostProcess(btBroadphasePair& pair, physics_detail::PairVerdict verdict);
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
   // Registration.
