@@ -1,6 +1,7 @@
 #include "framework/ui/GameEngineScrollIndicators.h"
 #include "framework/ui/GameEngineSnapScrollView.h"
 #include "framework/ui/IGameEngineSnapScrollViewSelection.h"
+#include "platform/ui/LayoutElement.h"
 #include "tests/framework/ui/ScrollViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,24 @@ TEST_F(SnapScrollViewTest, AFlickOnAVerticalListMovesTowardsTheItemsItUncovers) 
   Drag(p, p + Vector2(0, -30), 5);
   Settle();
   EXPECT_EQ(snap->selectedPage, 0);
+}
+
+TEST_F(SnapScrollViewTest, AutoLayoutGivesEveryItemTheItemSize) {
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    if (scroll) DestroyImmediate(scroll);
+    MakeSnap(vertical, 4, 2);
+    // Switched on later: the next frame rebuilds and sizes the items.
+    snap->autoLayoutChildren = true;
+    env.Step();
+    EXPECT_TRUE(snap->cachedAutoLayoutChildren);
+    for (Widget* w : items) {
+      const auto* e = w->GetComponent<LayoutElement>();
+      ASSERT_NE(e, nullptr);
+      EXPECT_FLOAT_EQ(vertical ? e->minHeight : e->minWidth, 100);
+      EXPECT_FLOAT_EQ(vertical ? e->minWidth : e->minHeight, 0);
+    }
+  }
 }
 
 TEST_F(SnapScrollViewTest, SwitchingAnItemOnRebuildsThePagesInTheNextFrame) {

@@ -154,6 +154,20 @@ TEST_F(UIShapeTest, ALineBetweenPlainElementsJoinsTheirCentresAndFollowsThem) {
   EXPECT_NEAR(glm::length(Drawn(line)[0] - Vector2(-70, 0)), 0, 1e-4);
 }
 
+TEST_F(UIShapeTest, OnAScaledCanvasTheLineStillJoinsItsEnds) {
+  // The reference resolution is half the screen: every canvas unit is two pixels.
+  auto* scaler = Add<CanvasScaler>(canvas->widget());
+  scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {static_cast<float>(Screen::width()) / 2, static_cast<float>(Screen::height()) / 2};
+  MakeEnds(40, true);
+  GameEngineUILineConnection* line = MakeLine();
+  env.Step();
+  ASSERT_NEAR(canvas->scaleFactor(), 2, 1e-4);
+  // In canvas units, as without the scaler.
+  EXPECT_NEAR(glm::length(Drawn(line)[0] - Vector2(-30, 0)), 0, 1e-3);
+  EXPECT_NEAR(glm::length(Drawn(line)[1] - Vector2(30, 0)), 0, 1e-3);
+}
+
 TEST_F(UIShapeTest, ALineToASwitchedOffEndDrawsNothingUntilItIsBack) {
   struct Case {
     const char* name;
