@@ -94,7 +94,7 @@ Routine GameEngineDownload::FetchBytes(std::string url, DownloadCallback onDownl
     if (onDownloaded) onDownloaded(&request->bytes(), &text);
   } else {
     ++downloadFailed;
-    Log::Warning("GameEngineDownload: " + url + " failed: " + request->error());
+    Log::Warning("GameEngineDownload: {} failed: {}", url, request->error());
     if (onDownloaded) onDownloaded(nullptr, nullptr);
   }
 }
@@ -118,8 +118,7 @@ void GameEngineDownload::DownloadImage(const std::string& url, ImageCallback onD
         if (onDownloaded) onDownloaded(PictureTexture::ToTexture(*picture));
         return;
       }
-      Log::Warning("GameEngineDownload: cached " + cacheFile.filename().string() +
-                   " does not decode; fetching it again");
+      Log::Warning("GameEngineDownload: cached {} does not decode; fetching it again", cacheFile.filename().string());
       Files::Delete(cacheFile);
     }
     ++cacheMiss;
@@ -143,8 +142,8 @@ Routine GameEngineDownload::FetchImage(std::string url, ImageCallback onDownload
     }
   } else {
     ++downloadFailed;
-    Log::Warning("GameEngineDownload: picture " + url +
-                 " failed: " + (request->error().empty() ? request->pictureError() : request->error()));
+    Log::Warning("GameEngineDownload: picture {} failed: {}", url,
+                 request->error().empty() ? request->pictureError() : request->error());
   }
   if (onDownloaded) onDownloaded(std::move(texture));
 }

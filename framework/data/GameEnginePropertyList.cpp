@@ -187,6 +187,15 @@ PlistValue DeepCopy(const PlistValue& v) {
   return v;
 }
 
+/// Logs a message of a load, or collects it in `messages`; a salvaging load reports nothing.
+void Report(LogLevel level, const std::string& message, bool salvage, std::vector<LogEntry>* messages) {
+  if (salvage) return;
+  if (messages)
+    messages->push_back({level, message});
+  else
+    Log::Write(level, message);
+}
+
 [[noreturn]] void ConversionFailure(std::string_view key, const PlistValue& v, const char* wanted) {
   throw PropertyListConversionError("GameEnginePropertyList: value '" + GameEnginePropertyList::TextOf(v) +
                                     "' under '" + std::string(key) + "' cannot be converted to " + wanted);
@@ -203,13 +212,10 @@ struct GameEnginePropertyList::LoadContext {
   bool xmlFailed = false;         // the text is no well-formed XML
   std::vector<std::string> path;  // keys of the enclosing documents (salvage reports)
   SalvageResult* result = nullptr;
+  std::vector<LogEntry>* messages = nullptr;  // collects the messages instead of logging them
 
-  void Error(const std::string& message) const {
-    if (!salvage) Log::Error(message);
-  }
-  void Warning(const std::string& message) const {
-    if (!salvage) Log::Warning(message);
-  }
+  void Error(const std::string& message) const { Report(LogLevel::Error, message, salvage, messages); }
+  void Warning(const std::string& message) const { Report(LogLevel::Warning, message, salvage, messages); }
   void Skip(const std::string& key, std::string why) {
     std::string full;
     for (const auto& p : path) full += p + "/";
@@ -227,11 +233,13 @@ namespace {
 
 /// Counts one level of nesting for as long as it lives.
 struct DepthGuard {
-  DepthGuard(int& d, bool& reported, bool salvage) : depth(d) {
+  DepthGuard(int& d, bool& reported, bool salvage, std::vector<LogEntry>* messages) : depth(d) {
     if (++depth > ParseLimits::maxDepth) {
       --depth;
-      if (!reported && !salvage)
-        Log::Error(fmt::format("GameEnginePropertyList: document nested deeper than {} levels", ParseLimits::maxDepth));
+      if (!reported)
+        Report(LogLevel::Error,
+               fmt::format("GameEnginePropertyList: document nested deeper than {} levels", ParseLimits::maxDepth),
+               salvage, messages);
       reported = true;
       throw ParseFailure{"nested too deep"};
     }
@@ -320,6 +328,12 @@ void GameEnginePropertyList::Reindex() {
 
 bool GameEnginePropertyList::LoadFromString(std::string_view text) {
   LoadContext ctx;
+  return LoadText(text, {}, ctx);
+}
+
+bool GameEnginePropertyList::LoadFromString(std::string_view text, std::vector<LogEntry>& messages) {
+  LoadContext ctx;
+  ctx.messages = &messages;
   return LoadText(text, {}, ctx);
 }
 
@@ -433,7 +447,7 @@ bool GameEnginePropertyList::LoadDict(pugi::xml_node node, LoadContext& ctx) {
     ctx.Error("GameEnginePropertyList: attempted to load a null plist dict node.");
     return false;
   }
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   size_t children = 0;
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++children;
   index_.reserve(entries_.size() + children / 2);
@@ -561,7 +575,7 @@ bool GameEnginePropertyList::LoadArray(pugi::xml_node node, std::shared_ptr<Plis
               NodeTypeName(node) + ", " + NodeName(node));
     return false;
   }
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   if (!array) array = std::make_shared<PlistArray>();
   int index = 0;
   // Leading text is a first item that is no value.
@@ -700,7 +714,7 @@ bool GameEnginePropertyList::RecoverEntries(std::string_view text, LoadContext& 
 
 void GameEnginePropertyList::RecoverDict(TagScanner& tags, LoadContext& ctx) {
   using Kind = TagScanner::Kind;
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   for (;;) {
     const TagScanner::Tag t = tags.Peek();
     if (t.kind == Kind::End) return;
@@ -767,7 +781,7 @@ std::optional<PlistValue> GameEnginePropertyList::RecoverValue(TagScanner& tags,
 
 std::shared_ptr<PlistArray> GameEnginePropertyList::RecoverArray(TagScanner& tags, LoadContext& ctx) {
   using Kind = TagScanner::Kind;
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   auto array = std::make_shared<PlistArray>();
   for (int index = 0;;) {
     const TagScanner::Tag t = tags.Peek();

@@ -25,6 +25,7 @@
 
 #include "framework/data/PlistValue.h"
 #include "framework/data/ValueObject.h"
+#include "platform/core/Log.h"
 
 #include <pugixml.hpp>
 
@@ -80,6 +81,9 @@ class GameEnginePropertyList {
   // Loading.
   /// Reads a property list's text and combines its entries into this document.
   bool LoadFromString(std::string_view text);
+  /// The same, with the messages collected in `messages` instead of logged: for a load off the
+  /// main thread, whose caller logs them on the main thread afterwards.
+  bool LoadFromString(std::string_view text, std::vector<LogEntry>& messages);
   /// Clears the document, then reads the file, decrypting it first when a key is given.
   bool LoadFromFile(const std::filesystem::path& file, std::optional<std::string_view> decryptKey = std::nullopt);
   /// Reads a `dict` element's key/value pairs into this document.
