@@ -31,18 +31,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 DETAIL = "platform/physics/detail/"
 
 # (including file, included header): why the include still stands. Each is to go.
-EXCEPTIONS = {
-    ("app/CommandLine.cpp", "CLI/CLI.hpp"):
-        "to go: the command line is read through a platform/ header (app/ work under way)",
-    ("tools/CrittersStore.cpp", "CLI/CLI.hpp"):
-        "to go: the store tool reads its command line through a platform/ header (app/ work under way)",
-    ("framework/data/GameEngineCrypt.cpp", "openssl/evp.h"):
-        "to go: the cipher moves behind platform/crypto (storage work under way)",
-    ("framework/data/GameEngineCrypt.cpp", "openssl/rand.h"):
-        "to go: random bytes come from platform/crypto (storage work under way)",
-    ("framework/data/GameEngineDownload.cpp", "openssl/sha.h"):
-        "to go: the download digest comes from platform/crypto (storage work under way)",
-}
+EXCEPTIONS = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -184,7 +173,7 @@ def main(argv):
     if faults or stale:
         print(f"check_includes: {len(faults)} include lines against the layers, {len(stale)} stale exceptions")
         return 1
-    print(f"check_includes: every include keeps to the layers ({len(EXCEPTIONS)} exceptions, each to go)")
+    print(f"check_includes: every include keeps to the layers ({len(EXCEPTIONS)} exceptions)")
     return 0
 
 
