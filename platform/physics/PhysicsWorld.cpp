@@ -145,24 +145,25 @@ void PhysicsWorld::Impl::ForEachContactPoint(btCollisionAlgorithm& algorithm, Vi
     const ObjectSlot* o1 = SlotOf(m->getBody1());
     if (!o0 || !o1) continue;
     for (int j = m->getNumContacts() - 1; j >= 0; --j) {
-      visit(*m, j, m->getContactPoint(j), *o0, *o1);
+      btManifoldPoint& p = m->getContactPoint(j);
+      visit(ContactPointAt{*m, j, p, *o0, *o1, o0->ColliderAt(p.m_index0), o1->ColliderAt(p.m_index1)});
     }
   }
 }
 
 void PhysicsWorld::Impl::PostProcess(btBroadphasePair& pair, PairVerdict verdict) {
-  ForEachContactPoint(*pair.m_algorithm, [&](btPersistentManifold& m, int j, btManifoldPoint& p, const ObjectSlot& o0,
-                                             const ObjectSlot& o1) {
-    const ColliderSlot* c0 = o0.ColliderAt(p.m_index0);
-    const ColliderSlot* c1 = o1.ColliderAt(p.m_index1);
+  ForEachContactPoint(*pair.m_algorithm, [&](const ContactPointAt& at) {
+    const ColliderSlot* c0 = at.collider0;
+    const ColliderSlot* c1 = at.collider1;
     if (!c0 || !c1 || (verdict == PairVerdict::PerPoint && !Interact(*c0, *c1))) {
-      m.removeContactPoint(j);
+      at.Remove();
       return;
     }
     // One-sided triangles: the normal points from body 1 to body 0.
-    if ((o0.concaveMesh && BackFace(o0, p.m_index0, -p.m_normalWorldOnB)) ||
-        (o1.concaveMesh && BackFace(o1, p.m_index1, p.m_normalWorldOnB))) {
-      m.removeContactPoint(j);
+    btManifoldPoint& p = at.point;
+    if ((at.object0.concaveMesh && BackFace(at.object0, p.m_index0, -p.m_normalWorldOnB)) ||
+        (at.object1.concaveMesh && BackFace(at.object1, p.m_index1, p.m_normalWorldOnB))) {
+      at.Remove();
       return;
     }
     p.m_combinedFriction = PhysicMaterial::Combine(c0->mat->dynamicFriction, c0->mat->frictionCombine,
@@ -289,11 +290,8 @@ void PhysicsWorld::Impl::ClearContactsBetween(ColliderSlot* a, ColliderSlot* b) 
   btBroadphasePair* pair = broadphase->getOverlappingPairCache()->findPair(a->object->bt->getBroadphaseHandle(),
                                                                            b->object->bt->getBroadphaseHandle());
   if (!pair || !pair->m_algorithm) return;
-  ForEachContactPoint(*pair->m_algorithm, [&](btPersistentManifold& m, int j, const btManifoldPoint& p,
-                                              const ObjectSlot& o0, const ObjectSlot& o1) {
-    const ColliderSlot* c0 = o0.ColliderAt(p.m_index0);
-    const ColliderSlot* c1 = o1.ColliderAt(p.m_index1);
-    if ((c0 == a && c1 == b) || (c0 == b && c1 == a)) m.removeContactPoint(j);
+  ForEachContactPoint(*pair->m_algorithm, [&](const ContactPointAt& at) {
+    if ((at.collider0 == a && at.collider1 == b) || (at.collider0 == b && at.collider1 == a)) at.Remove();
   });
 }
 

@@ -93,9 +93,20 @@ struct PhysicsWorld::Impl : public physics_detail::SweepRules, public physics_de
   physics_detail::PairVerdict Verdict(const ObjectSlot& a, const ObjectSlot& b) const;
   bool BackFace(const ObjectSlot& mesh, int triangle, const btVector3& towardsOther) const;
   void PostProcess(btBroadphasePair& pair, physics_detail::PairVerdict verdict);
-  /// Calls `visit(manifold, index, point, object0, object1)` for each contact point of a pair
-  /// between two of the world's objects, last point first, so that `visit` may remove the point
-  /// it is given.
+  /// One contact point of a pair, with the objects and colliders (null when the point's shape
+  /// index names none) it joins.
+  struct ContactPointAt {
+    btPersistentManifold& manifold;
+    int index;
+    btManifoldPoint& point;
+    const ObjectSlot& object0;
+    const ObjectSlot& object1;
+    const ColliderSlot* collider0;
+    const ColliderSlot* collider1;
+    void Remove() const { manifold.removeContactPoint(index); }
+  };
+  /// Calls `visit(const ContactPointAt&)` for each contact point of a pair between two of the
+  /// world's objects, last point first, so that `visit` may remove the point it is given.
   template <typename Visit>
   void ForEachContactPoint(btCollisionAlgorithm& algorithm, Visit&& visit);
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
