@@ -340,19 +340,35 @@ class LevelChecker {
                                                   [](const LevelFinding& f) { return f.severity == Severity::Error; }));
   }
 
+  /// Every component of type T in the level, on active objects or not (a spawner or goal
+  /// that cannot be set up switches itself off, and the level then leaves it out).
+  template <typename T>
+  static std::vector<T*> Everywhere() {
+    std::vector<T*> all;
+    for (Widget* root : SceneManager::Get().activeScene()->roots())
+      for (T* c : root->GetComponentsInChildren<T>(true)) all.push_back(c);
+    return all;
+  }
+
+  /// Whether the level controller counts this spawner or goal (it gathers them by tag).
+  static bool Counted(const Component& c, const char* tag) {
+    return c.widget()->activeInHierarchy() && c.widget()->CompareTag(tag);
+  }
+
   void CheckSpawners() {
     spawnerCount_ = 0;
     bool any = false;
-    for (Widget* w : Widget::FindGameObjectsWithTag("Spawner")) {
-      auto* s = w->GetComponent<Spawner>();
-      if (!s) continue;
-      any = true;
+    for (Spawner* s : Everywhere<Spawner>()) {
+      Widget* w = s->widget();
+      CheckCritterTemplate(*w, *s);
       if (s->crittersToSpawn < 0)
         Error(report_.file, source_->PathOf(w, "Spawner", 0, "crittersToSpawn"),
-              fmt::format("a spawner releases 0 critters or more, found {}", s->crittersToSpawn));
-      else
+              fmt::format("crittersToSpawn must be 0 or more, found {} (a level with a negative count is over in "
+                          "its first frame)",
+                          s->crittersToSpawn));
+      else if (Counted(*s, "Spawner"))
         spawnerCount_ += s->crittersToSpawn;
-      CheckCritterTemplate(*w, *s);
+      any = any || Counted(*s, "Spawner");
     }
     if (!any) Error(report_.file, "/objects", "no spawner: place the \"Spawner\" template");
   }
@@ -375,20 +391,20 @@ class LevelChecker {
   void CheckGoals() {
     int required = 0;
     std::string firstQuota;
-    for (Widget* w : Widget::FindGameObjectsWithTag("Goal")) {
-      auto* g = w->GetComponent<Goal>();
-      if (!g) continue;
-      const std::string at = source_->PathOf(w, "Goal", 0, "crittersRequired");
-      goalPaths_.push_back(source_->PathOf(w));
-      if (firstQuota.empty()) firstQuota = at;
+    for (Goal* g : Everywhere<Goal>()) {
+      const std::string at = source_->PathOf(g->widget(), "Goal", 0, "crittersRequired");
+      if (firstQuota.empty() && Counted(*g, "Goal")) firstQuota = at;
       if (g->crittersRequired < 1)
         Error(report_.file, at,
-              fmt::format("a goal needs at least 1 critter, found {} (a level that needs none is over in its "
-                          "first frame)",
+              fmt::format("crittersRequired must be at least 1, found {} (a level that needs no critter is over "
+                          "in its first frame)",
                           g->crittersRequired));
-      else
+      else if (Counted(*g, "Goal"))
         required += g->crittersRequired;
     }
+    // The goals in the order the level controller gathers them, as the runs report them.
+    for (Widget* w : Widget::FindGameObjectsWithTag("Goal"))
+      if (w->GetComponent<Goal>()) goalPaths_.push_back(source_->PathOf(w));
     if (goalPaths_.empty()) {
       Error(report_.file, "/objects", "no goal: place the \"Goal\" template");
       return;
