@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory)
       ->allow_extra_args(false);
   validate->add_flag("--verbose", options.verbose, "show the game's log while the levels run");
-  validate->add_option("scenes", scenes, "scene names (Level_3) or files (<folder>/scenes/<Name>.json)")
-      ->required();
+  validate->add_option("scenes", scenes, "scene names (Level_3) or files (<folder>/scenes/<Name>.json)")->required();
 
   try {
     app.parse(argc, argv);

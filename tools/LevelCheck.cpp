@@ -65,7 +65,8 @@ class SceneSource {
   /// The JSON pointer of `field` of the `index`-th component of type `type` on `w`; when the
   /// scene file does not set it, the deepest entry that holds it (the object placed from a
   /// template, or the component entry).
-  std::string PathOf(const Widget* w, const std::string& type = {}, int index = 0, const std::string& field = {}) const {
+  std::string PathOf(const Widget* w, const std::string& type = {}, int index = 0,
+                     const std::string& field = {}) const {
     // 1. The chain of objects from the root down to `w`.
     std::vector<const Widget*> chain;
     for (const Widget* at = w; at; at = at->transform().parent() ? at->transform().parent()->widget() : nullptr)
@@ -215,8 +216,11 @@ std::vector<fs::path> ReplaysOf(const std::string& level, const std::vector<fs::
 /// The abilities a level gives, as "blocker 1, bridge 2"; empty when it gives none.
 std::string AbilitiesGiven(const Game& g) {
   std::string out;
-  for (auto [name, count] : {std::pair{"blocker", g.abilityBlocker}, {"bridge", g.abilityBridge},
-                             {"rush", g.abilityRush}, {"explode", g.abilityExplode}, {"jump", g.abilityJump},
+  for (auto [name, count] : {std::pair{"blocker", g.abilityBlocker},
+                             {"bridge", g.abilityBridge},
+                             {"rush", g.abilityRush},
+                             {"explode", g.abilityExplode},
+                             {"jump", g.abilityJump},
                              {"bomb", g.abilityBomb}})
     if (count > 0) out += fmt::format("{}{} {}", out.empty() ? "" : ", ", name, count);
   return out;
@@ -340,6 +344,14 @@ class LevelChecker {
                                                   [](const LevelFinding& f) { return f.severity == Severity::Error; }));
   }
 
+  /// " in its template" when `path` is a placement: the scene file does not set the value.
+  static std::string FromTemplate(const std::string& path) {
+    const std::string placement = "/template";
+    const bool placed = path.size() >= placement.size() &&
+                        path.compare(path.size() - placement.size(), placement.size(), placement) == 0;
+    return placed ? " in its template" : "";
+  }
+
   /// Every component of type T in the level, on active objects or not (a spawner or goal
   /// that cannot be set up switches itself off, and the level then leaves it out).
   template <typename T>
@@ -361,12 +373,13 @@ class LevelChecker {
     for (Spawner* s : Everywhere<Spawner>()) {
       Widget* w = s->widget();
       CheckCritterTemplate(*w, *s);
-      if (s->crittersToSpawn < 0)
-        Error(report_.file, source_->PathOf(w, "Spawner", 0, "crittersToSpawn"),
-              fmt::format("crittersToSpawn must be 0 or more, found {} (a level with a negative count is over in "
+      if (s->crittersToSpawn < 0) {
+        const std::string at = source_->PathOf(w, "Spawner", 0, "crittersToSpawn");
+        Error(report_.file, at,
+              fmt::format("crittersToSpawn must be 0 or more, found {}{} (a level with a negative count is over in "
                           "its first frame)",
-                          s->crittersToSpawn));
-      else if (Counted(*s, "Spawner"))
+                          s->crittersToSpawn, FromTemplate(at)));
+      } else if (Counted(*s, "Spawner"))
         spawnerCount_ += s->crittersToSpawn;
       any = any || Counted(*s, "Spawner");
     }
@@ -396,9 +409,9 @@ class LevelChecker {
       if (firstQuota.empty() && Counted(*g, "Goal")) firstQuota = at;
       if (g->crittersRequired < 1)
         Error(report_.file, at,
-              fmt::format("crittersRequired must be at least 1, found {} (a level that needs no critter is over "
+              fmt::format("crittersRequired must be at least 1, found {}{} (a level that needs no critter is over "
                           "in its first frame)",
-                          g->crittersRequired));
+                          g->crittersRequired, FromTemplate(at)));
       else if (Counted(*g, "Goal"))
         required += g->crittersRequired;
     }
@@ -448,12 +461,11 @@ class LevelChecker {
               "abilities");
       else
         Note(report_.file, goalPaths_[k],
-             fmt::format("no critter reaches this goal by falling and walking alone; the level gives {}",
-                         abilities_));
+             fmt::format("no critter reaches this goal by falling and walking alone; the level gives {}", abilities_));
     }
     if (abilities_.empty() && noInput_.ended && !noInput_.won)
-      Note(report_.file, "", fmt::format("the level gives no abilities and ends {} when nobody touches anything",
-                                         noInput_.resultLine));
+      Note(report_.file, "",
+           fmt::format("the level gives no abilities and ends {} when nobody touches anything", noInput_.resultLine));
   }
 
   const LevelCheckOptions& options_;

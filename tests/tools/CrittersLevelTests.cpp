@@ -51,9 +51,7 @@ class CrittersLevelTest : public ::testing::Test {
     return RunProcess(args, {"TMPDIR=" + env_.root().string()});
   }
   std::string Scene(const std::string& name) { return (env_.contentDir() / "scenes" / (name + ".json")).string(); }
-  std::string Replay(const std::string& name) {
-    return (env_.contentDir() / "replays" / (name + ".jsonl")).string();
-  }
+  std::string Replay(const std::string& name) { return (env_.contentDir() / "replays" / (name + ".jsonl")).string(); }
   void WriteLevel(const std::string& name, const json& level) {
     env_.WriteContent("scenes/" + name + ".json", level.dump(1));
   }
@@ -95,8 +93,8 @@ TEST_F(CrittersLevelTest, EachBrokenLevelIsRefusedWithItsFileAndPath) {
   const std::vector<Case> cases = {
       {"missing goal", [](json& l, const Writer&) { l["objects"].erase(4); }, "scenes/Level_9.json",
        ": /objects: error: no goal"},
-      {"negative count",
-       [](json& l, const Writer&) { l["objects"][3]["components"][0]["crittersToSpawn"] = -1; }, "scenes/Level_9.json",
+      {"negative count", [](json& l, const Writer&) { l["objects"][3]["components"][0]["crittersToSpawn"] = -1; },
+       "scenes/Level_9.json",
        ": /objects/3/components/0/crittersToSpawn: error: crittersToSpawn must be 0 or more, found -1"},
       {"quota 0", [](json& l, const Writer&) { l["objects"][4]["components"][0]["crittersRequired"] = 0; },
        "scenes/Level_9.json",
@@ -115,13 +113,15 @@ TEST_F(CrittersLevelTest, EachBrokenLevelIsRefusedWithItsFileAndPath) {
          l["objects"][2]["components"][0]["templateCritter"] = "BrokenCritter";
        },
        "templates/BrokenCritter.json", ": /layer: error: "},
-      {"critter template null", [](json& l, const Writer&) { l["objects"][2]["components"][0]["templateCritter"] = nullptr; },
+      {"critter template null",
+       [](json& l, const Writer&) { l["objects"][2]["components"][0]["templateCritter"] = nullptr; },
        "scenes/Level_9.json", ": /objects/2/components/0/templateCritter: error: the spawner has no critter template"},
       {"replay that no longer wins",
        [](json&, const Writer& write) {
          // The nuke bursts every critter: the level is lost.
-         write("replays/Level_9-nuke.jsonl", "{\"frame\": 200, \"type\": \"key\", \"key\": \"n\"}\n"
-                                                        "{\"frame\": 210, \"type\": \"key\", \"key\": \"n\"}\n");
+         write("replays/Level_9-nuke.jsonl",
+               "{\"frame\": 200, \"type\": \"key\", \"key\": \"n\"}\n"
+               "{\"frame\": 210, \"type\": \"key\", \"key\": \"n\"}\n");
        },
        "replays/Level_9-nuke.jsonl", ": error: the replay no longer wins: lost "},
       {"replay that does not read",
@@ -159,18 +159,19 @@ TEST_F(CrittersLevelTest, AGoalOnlyAbilitiesReachIsANoteAndAWinningReplayShowsTh
   WriteLevel("Walled", level);
   auto r = Run({"validate", "--content-dir", env_.contentDir().string(), "Walled"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
-                              Scene("Walled") +
-                                  ": /objects/4: note: no critter reaches this goal by falling and walking alone; "
+  EXPECT_EQ(Lines(r.out),
+            (std::vector<std::string>{
+                Scene("Walled") + ": /objects/4: note: no critter reaches this goal by falling and walking alone; "
                                   "the level gives bomb 2",
-                              Scene("Walled") + ": ok"}));
+                Scene("Walled") + ": ok"}));
 }
 
 TEST_F(CrittersLevelTest, ReplaysOfAnotherLevelWithTheSameStartAreLeftAlone) {
   WriteLevel("Level_9", GoodLevel());
   // Level_90's replay is not Level_9's, however it ends.
-  env_.WriteContent("replays/Level_90.jsonl", "{\"frame\": 200, \"type\": \"key\", \"key\": \"n\"}\n"
-                                              "{\"frame\": 210, \"type\": \"key\", \"key\": \"n\"}\n");
+  env_.WriteContent("replays/Level_90.jsonl",
+                    "{\"frame\": 200, \"type\": \"key\", \"key\": \"n\"}\n"
+                    "{\"frame\": 210, \"type\": \"key\", \"key\": \"n\"}\n");
   auto r = Run({"validate", "--content-dir", env_.contentDir().string(), "Level_9"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
