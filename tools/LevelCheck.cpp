@@ -254,7 +254,7 @@ SceneArgument ReadSceneArgument(const std::string& scene, const LevelCheckOption
 
 class LevelChecker {
  public:
-  LevelChecker(const std::string& scene, const LevelCheckOptions& options) : options_(options) {
+  LevelChecker(const std::string& scene, const LevelCheckOptions& options) {
     report_.file = scene;
     argument_ = ReadSceneArgument(scene, options);
   }
@@ -468,7 +468,6 @@ class LevelChecker {
            fmt::format("the level gives no abilities and ends {} when nobody touches anything", noInput_.resultLine));
   }
 
-  const LevelCheckOptions& options_;
   SceneArgument argument_;
   LevelReport report_;
   TemporaryFolder data_;
