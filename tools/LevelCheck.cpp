@@ -270,12 +270,16 @@ class LevelChecker {
     }
     bool goOn = false;
     {
+      // What the game logs while the level loads and plays is shown too: a missing reference
+      // or a value it had to repair plays wrong without a word on the screen.
+      LogCapture logged;
       CheckEngine check(argument_.contentDirs, data_.path() / "static");
       goOn = LoadAndCheck(check.engine());
       if (goOn) {
         noInput_ = RunLevel(check.engine(), {}, true);
         contentDirs_ = check.engine().resources().contentDirs();
       }
+      NoteLogged(logged);
     }
     if (goOn) CheckReplays();
     if (goOn) CheckReachability();
@@ -291,6 +295,16 @@ class LevelChecker {
   }
   void Note(std::string file, std::string where, std::string message) {
     Add(Severity::Note, std::move(file), std::move(where), std::move(message));
+  }
+
+  /// Each error and warning logged, once, as a note about the level.
+  void NoteLogged(const LogCapture& logged) {
+    std::set<std::string> seen;
+    for (const LogEntry& e : logged.Entries()) {
+      if (e.level == LogLevel::Info || !seen.insert(e.message).second) continue;
+      Note(report_.file, "",
+           fmt::format("the game logs {}: {}", e.level == LogLevel::Error ? "an error" : "a warning", e.message));
+    }
   }
 
   /// Loads the scene as the game does; false (with the error) when it does not load.

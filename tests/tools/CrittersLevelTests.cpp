@@ -152,7 +152,7 @@ TEST_F(CrittersLevelTest, EachBrokenLevelIsRefusedWithItsFileAndPath) {
   }
 }
 
-TEST_F(CrittersLevelTest, AGoalOnlyAbilitiesReachIsANoteAndAWinningReplayShowsTheWay) {
+TEST_F(CrittersLevelTest, AGoalOnlyAbilitiesReachIsANoteNotAnError) {
   json level = GoodLevel();
   level["objects"].push_back(Wall());
   GameOf(level)["abilityBomb"] = 2;
@@ -166,6 +166,21 @@ TEST_F(CrittersLevelTest, AGoalOnlyAbilitiesReachIsANoteAndAWinningReplayShowsTh
                 Scene("Walled") + ": ok"}));
 }
 
+TEST_F(CrittersLevelTest, WhatTheGameLogsWhileTheLevelPlaysIsShownAsANote) {
+  json level = GoodLevel();
+  // A guided step without the button it points at logs an error naming the field.
+  level["objects"].push_back(json::parse(R"({"name": "Hint", "components": [{"type": "HintAbilityButton"}]})"));
+  WriteLevel("Hinted", level);
+  auto r = Run({"validate", "--content-dir", env_.contentDir().string(), "Hinted"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0].rfind(Scene("Hinted") + ": note: the game logs an error: HintAbilityButton: object \"Hint\"", 0),
+            0u)
+      << r.out;
+  EXPECT_NE(lines[0].find("button"), std::string::npos) << r.out;
+}
+
 TEST_F(CrittersLevelTest, ReplaysOfAnotherLevelWithTheSameStartAreLeftAlone) {
   WriteLevel("Level_9", GoodLevel());
   // Level_90's replay is not Level_9's, however it ends.
@@ -176,6 +191,8 @@ TEST_F(CrittersLevelTest, ReplaysOfAnotherLevelWithTheSameStartAreLeftAlone) {
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
+// Level_4 and Level_5 need an ability to reach their goals: their winning replays show the way,
+// so they pass without a note.
 TEST_F(CrittersLevelTest, EveryShippedLevelPassesWithItsReplays) {
   auto r = Run({"validate", "Level_1", "Level_2", "Level_3", "Level_4", "Level_5"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
