@@ -205,11 +205,15 @@ TEST_F(CrittersLevelTest, OneBadLevelAmongGoodOnesFailsTheRun) {
   json bad = GoodLevel();
   bad["objects"][4]["components"][0]["crittersRequired"] = 0;
   WriteLevel("Bad", bad);
-  auto r = Run({"validate", "--content-dir", env_.contentDir().string(), "Good", "Bad", "Missing"});
+  // A level file must stand in a content folder's scenes/, where its templates and replays are.
+  const std::string loose = (env_.root() / "Loose.json").string();
+  ASSERT_TRUE(Files::WriteText(loose, GoodLevel().dump()));
+  auto r = Run({"validate", "--content-dir", env_.contentDir().string(), "Good", "Bad", "Missing", loose});
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_NE(r.out.find(Scene("Good") + ": ok\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Missing: error: no scene named \"Missing\""), std::string::npos) << r.out;
-  EXPECT_EQ(Errors(r.out), 2) << r.out;
+  EXPECT_NE(r.out.find(loose + ": error: a level file must stand in a \"scenes\" folder"), std::string::npos) << r.out;
+  EXPECT_EQ(Errors(r.out), 3) << r.out;
 }
 
 TEST_F(CrittersLevelTest, BadUsageExitsWithTwo) {
