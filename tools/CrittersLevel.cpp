@@ -7,10 +7,9 @@
 //
 // Exit status: 0 when every level is fine, 1 when one is not, 2 for bad usage.
 
+#include "platform/core/CommandLineParser.h"
 #include "platform/core/Version.h"
 #include "tools/LevelCheck.h"
-
-#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <string>
@@ -35,31 +34,29 @@ int Validate(const std::vector<std::string>& scenes, const LevelCheckOptions& op
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Tools for level makers of Figurine Critters."};
-  app.set_version_flag("--version", "critters-level " + std::string(Version::Game()), "Print the version and quit");
-  app.require_subcommand(1);
+  CommandLineParser parser("Tools for level makers of Figurine Critters.");
+  parser.SetVersion("critters-level " + std::string(Version::Game()), "Print the version and quit");
+  parser.RequireSubcommand();
 
   LevelCheckOptions options;
   std::vector<std::string> scenes;
-  CLI::App* validate = app.add_subcommand("validate", "check levels: loading, spawners, goals, quotas, replays");
-  validate->add_option("--content-dir", options.contentDirs, "extra content folder searched before the built-in one")
-      ->check(CLI::ExistingDirectory)
-      ->allow_extra_args(false);
-  validate->add_flag("--verbose", options.verbose, "show the game's log while the levels run");
-  validate->add_option("scenes", scenes, "scene names (Level_3) or files (<folder>/scenes/<Name>.json)")->required();
+  CommandLineParser& validate =
+      parser.Subcommand("validate", "check levels: loading, spawners, goals, quotas, replays");
+  validate.Add("--content-dir", options.contentDirs, "extra content folder searched before the built-in one")
+      .ExistingFolder();
+  validate.Flag("--verbose", options.verbose, "show the game's log while the levels run");
+  validate.Add("scenes", scenes, "scene names (Level_3) or files (<folder>/scenes/<Name>.json)").Required();
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "critters-level: %s\n", e.what());
-    return 2;
+  std::string error;
+  switch (parser.Parse(argc, argv, error)) {
+    case CommandLineParser::Result::Printed:
+      return 0;
+    case CommandLineParser::Result::Refused:
+      std::fprintf(stderr, "critters-level: %s\n", error.c_str());
+      return 2;
+    case CommandLineParser::Result::Go:
+      break;
   }
-  if (validate->parsed()) return Validate(scenes, options);
+  if (validate.Chosen()) return Validate(scenes, options);
   return 2;
 }
