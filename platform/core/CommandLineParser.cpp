@@ -45,7 +45,11 @@ CommandLineParser::Option CommandLineParser::Add(const std::string& name, std::s
 
 CommandLineParser::Option CommandLineParser::Add(const std::string& name, std::vector<std::string>& values,
                                                  const std::string& help) {
-  return Option(app_->add_option(name, values, help));
+  CLI::Option* option = app_->add_option(name, values, help);
+  // An option takes one value each time it is given ("--content-dir A --content-dir B LEVEL"),
+  // so the words after it stay the positional arguments.
+  if (name.starts_with('-')) option->allow_extra_args(false);
+  return Option(option);
 }
 
 CommandLineParser::Option CommandLineParser::Add(const std::string& name, int& value, const std::string& help) {
