@@ -5,6 +5,8 @@
 #include "level/LevelRunner.h"
 #include "level/Spawner.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Format.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/core/SceneFormat.h"
@@ -12,9 +14,6 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/render/Screen.h"
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
