@@ -311,7 +311,7 @@ void GameEngineStorage::OnAppConfigDownloaded(const GameEnginePropertyList& appC
   appFirstInstallType = isFree ? InstallType::FREE : InstallType::PAID;
   plist.setString("InstallType", InstallTypeName(appFirstInstallType));
   // 3. The log says which.
-  Log::Info(isFree ? "GameEngineStorage: mark game as FREE install" : "GameEngineStorage: mark game as PAID install");
+  Log::Info("GameEngineStorage: mark game as {} install", isFree ? "FREE" : "PAID");
   // 4. The analytics event.
   if (auto* analytics = GameEngineAnalytics::Instance())
     analytics->DesignEvent(GameEngineAnalyticsEvents::AppInstall(GameVersion(), isFree));

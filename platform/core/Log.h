@@ -32,10 +32,9 @@ class Log {
   /// backslash.
   static std::string Escape(std::string_view text);
 
-  static void Info(std::string_view message) { Write(LogLevel::Info, message); }
-  static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-  static void Error(std::string_view message) { Write(LogLevel::Error, message); }
-
+  // One way to log: a pattern and its values, checked when the game is built
+  // (Log::Warning("Goal: {} has no counter", name)). Text made elsewhere goes in as a value
+  // ("{}", text), or through Write.
   template <typename... Args>
   static void Info(fmt::format_string<Args...> f, Args&&... args) {
     Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));

@@ -67,7 +67,7 @@ TEST_F(ConsoleTest, EveryMessageReachesCaptureAndConsoleEscaped) {
   const std::string escaped = "Foo: status \\x1b[2J\\x07\\r\\x00end \\xff\\xfe";
   LogCapture log;
   ::testing::internal::CaptureStderr();
-  Log::Warning(raw);                            // a plain message
+  Log::Write(LogLevel::Warning, raw);           // a plain message
   Log::Error("Bar: key '{}' unreadable", raw);  // outside text through a pattern
   Log::Info("Baz: two\nlines");
   const std::string console = ::testing::internal::GetCapturedStderr();
