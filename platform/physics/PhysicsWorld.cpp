@@ -400,3 +400,7 @@ std::uint64_t PhysicsWorld::stepCount() const { return impl_->step; }
 int PhysicsWorld::objectCount() const { return impl_->world->getNumCollisionObjects(); }
 
 int PhysicsWorld::contactPairCount() const { return static_cast<int>(impl_->tracker.pairCount()); }
+
+int PhysicsWorld::broadphasePairCount() const {
+  return impl_->broadphase->getOverlappingPairCache()->getNumOverlappingPairs();
+}
