@@ -79,13 +79,12 @@ TEST_P(RefilterTest, TheChangeTakesEffectOnAPairAtRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, RefilterTest,
-    ::testing::Values(
-        RefilterCase{"LayerStopsMeeting", kMeets, true, [](Widget* ball) { ball->layer = kApart; }},
-        RefilterCase{"LayerStartsMeeting", kApart, false, [](Widget* ball) { ball->layer = kMeets; }},
-        RefilterCase{"MatrixStopsMeeting", kSwitched, true,
-                     [](Widget*) { Physics::IgnoreLayerCollision(kSwitched, kFloorLayer, true); }},
-        RefilterCase{"MatrixStartsMeeting", kSwitched, false,
-                     [](Widget*) { Physics::IgnoreLayerCollision(kSwitched, kFloorLayer, false); }}),
+    ::testing::Values(RefilterCase{"LayerStopsMeeting", kMeets, true, [](Widget* ball) { ball->layer = kApart; }},
+                      RefilterCase{"LayerStartsMeeting", kApart, false, [](Widget* ball) { ball->layer = kMeets; }},
+                      RefilterCase{"MatrixStopsMeeting", kSwitched, true,
+                                   [](Widget*) { Physics::IgnoreLayerCollision(kSwitched, kFloorLayer, true); }},
+                      RefilterCase{"MatrixStartsMeeting", kSwitched, false,
+                                   [](Widget*) { Physics::IgnoreLayerCollision(kSwitched, kFloorLayer, false); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BroadphaseTest, AWalkerWhoseLayerStopsMeetingTheFloorFallsThrough) {
