@@ -1,10 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "platform/core/CommandLineParser.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/core/Version.h"
 #include "platform/os/DeviceOptions.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <charconv>
@@ -20,6 +20,8 @@ namespace {
 constexpr int kMinScreen = 16;
 constexpr int kMaxScreen = 16384;
 constexpr double kMaxNetSeconds = 3600;
+/// Shortest frame time of a headless run, seconds.
+constexpr double kMinFrameTime = 0.0001;
 
 /// A value as the message repeats it: quoted, and cut short when it is long.
 std::string Shown(std::string_view value) {
@@ -40,50 +42,48 @@ bool ParseWhole(std::string_view text, T& value) {
 
 /// Whole numbers from `min` to `max`.
 template <typename T>
-CLI::Validator WholeNumber(T min, T max, std::string_view what = "a whole number") {
+CommandLineParser::Check WholeNumber(T min, T max, std::string_view what = "a whole number") {
   const std::string expected = fmt::format("expected {} from {} to {}", what, min, max);
-  return CLI::Validator(
-      [=](std::string& text) {
-        T value{};
-        if (ParseWhole(text, value) && value >= min && value <= max) return std::string();
-        return fmt::format("{}, got {}", expected, Shown(text));
-      },
-      fmt::format("{} to {}", min, max));
+  return [=](const std::string& text) {
+    T value{};
+    if (ParseWhole(text, value) && value >= min && value <= max) return std::string();
+    return fmt::format("{}, got {}", expected, Shown(text));
+  };
+}
+
+/// What the help text shows beside an option that takes `min` to `max`.
+template <typename T>
+std::string Range(T min, T max, std::string_view unit = {}) {
+  return unit.empty() ? fmt::format("{} to {}", min, max) : fmt::format("{} to {} {}", min, max, unit);
 }
 
 /// Seconds from `min` to `max` (finite; "1e-3" is fine).
-CLI::Validator Seconds(double min, double max) {
+CommandLineParser::Check Seconds(double min, double max) {
   const std::string expected = fmt::format("expected seconds from {} to {}", min, max);
-  return CLI::Validator(
-      [=](std::string& text) {
-        double value = 0;
-        const char* end = text.data() + text.size();
-        auto [at, ec] = std::from_chars(text.data(), end, value);
-        if (!text.empty() && ec == std::errc() && at == end && std::isfinite(value) && value >= min && value <= max)
-          return std::string();
-        return fmt::format("{}, got {}", expected, Shown(text));
-      },
-      fmt::format("{} to {} s", min, max));
+  return [=](const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && ec == std::errc() && at == end && std::isfinite(value) && value >= min && value <= max)
+      return std::string();
+    return fmt::format("{}, got {}", expected, Shown(text));
+  };
 }
 
 /// Any text but an empty one.
-CLI::Validator NotEmpty(std::string what) {
-  return CLI::Validator(
-      [=](std::string& text) { return text.empty() ? fmt::format("expected {}, got nothing", what) : std::string(); },
-      "");
+CommandLineParser::Check NotEmpty(std::string what) {
+  return [=](const std::string& text) {
+    return text.empty() ? fmt::format("expected {}, got nothing", what) : std::string();
+  };
 }
 
 /// A folder that exists or can be made: not empty, not an existing file.
-CLI::Validator FolderToUse() {
-  return CLI::Validator(
-      [](std::string& text) {
-        if (text.empty()) return std::string("expected a folder, got nothing");
-        std::error_code ec;
-        if (std::filesystem::exists(text, ec) && !std::filesystem::is_directory(text, ec))
-          return fmt::format("expected a folder, got the file {}", Shown(text));
-        return std::string();
-      },
-      "");
+std::string FolderToUse(const std::string& text) {
+  if (text.empty()) return "expected a folder, got nothing";
+  std::error_code ec;
+  if (std::filesystem::exists(text, ec) && !std::filesystem::is_directory(text, ec))
+    return fmt::format("expected a folder, got the file {}", Shown(text));
+  return {};
 }
 
 /// "WIDTHxHEIGHT" into `w` and `h`; false unless both lie in the screen range.
@@ -98,22 +98,21 @@ bool ParseScreen(std::string_view text, int& w, int& h) {
   return true;
 }
 
-/// Reads "WIDTHxHEIGHT" into `o`; a ValidationError naming the option otherwise.
-void TakeScreen(const std::string& text, CommandLine& o) {
-  if (ParseScreen(text, o.screenWidth, o.screenHeight)) return;
-  throw CLI::ValidationError("--screen", fmt::format("expected WIDTHxHEIGHT, each from {} to {} pixels (for example "
-                                                     "1280x720), got {}",
-                                                     kMinScreen, kMaxScreen, Shown(text)));
+/// Reads "WIDTHxHEIGHT" into `o`; returns what is wrong otherwise.
+std::string TakeScreen(const std::string& text, CommandLine& o) {
+  if (ParseScreen(text, o.screenWidth, o.screenHeight)) return {};
+  return fmt::format("expected WIDTHxHEIGHT, each from {} to {} pixels (for example 1280x720), got {}", kMinScreen,
+                     kMaxScreen, Shown(text));
 }
 
-/// Reads "L,T,R,B" into `o`; a ValidationError naming the option otherwise.
-void TakeSafeArea(const std::string& text, CommandLine& o) {
+/// Reads "L,T,R,B" into `o`; returns what is wrong otherwise.
+std::string TakeSafeArea(const std::string& text, CommandLine& o) {
   SafeAreaInsets insets;
   std::string error;
-  if (!DeviceOptions::ParseSafeArea(text, insets, error))
-    throw CLI::ValidationError("--safe-area", fmt::format("{}, got {}", error, Shown(text)));
+  if (!DeviceOptions::ParseSafeArea(text, insets, error)) return fmt::format("{}, got {}", error, Shown(text));
   o.safeArea = insets;
   o.safeAreaText = text;
+  return {};
 }
 
 int Refuse(const std::string& reason) {
@@ -130,66 +129,82 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& o) {
   o.maxLineBytes = ParseLimits::kDefaultMaxLineBytes;
   const std::size_t kMaxBytes = ParseLimits::kMaxBytes;
 
-  CLI::App app{"Figurine Critters: critters walk, you give them jobs."};
-  app.set_version_flag("--version", fmt::format("critters {}", Version::Game()), "Print the version and quit");
-  app.add_flag("--headless", o.headless, "Run without a window, sound device or GL, at a fixed frame time");
-  app.add_option_function<int>(
-         "--frames", [&o](int n) { o.frames = n; }, "Run this many frames, then quit")
-      ->check(WholeNumber(0, INT_MAX, "a number of frames"));
-  app.add_option("--fixed-dt", o.fixedDt, "Frame time of a headless run in seconds (default 1/60)")
-      ->check(Seconds(0.0001, 1.0));
-  app.add_option("--data-dir", o.dataDir, "Folder for the save game and caches (default: the XDG folders)")
-      ->check(FolderToUse());
-  app.add_option("--content-dir", o.contentDirs, "Extra content folder, searched before the built-in one")
-      ->check(CLI::ExistingDirectory);
-  app.add_option("--scene", o.scene, "Scene to start with (default: scene 0 of the build list)")
-      ->check(NotEmpty("a scene name"));
-  app.add_flag("--list-scenes", o.listScenes, "Print the build list and quit");
-  app.add_option_function<std::string>(
-      "--screen", [&o](const std::string& text) { TakeScreen(text, o); },
+  CommandLineParser app("Figurine Critters: critters walk, you give them jobs.");
+  app.SetVersion(fmt::format("critters {}", Version::Game()), "Print the version and quit");
+  app.Flag("--headless", o.headless, "Run without a window, sound device or GL, at a fixed frame time");
+  app.Take<int>(
+         "--frames",
+         [&o](int n) {
+           o.frames = n;
+           return std::string();
+         },
+         "Run this many frames, then quit")
+      .Checked(WholeNumber(0, INT_MAX, "a number of frames"), Range(0, INT_MAX));
+  app.Add("--fixed-dt", o.fixedDt, "Frame time of a headless run in seconds (default 1/60)")
+      .Checked(Seconds(kMinFrameTime, 1.0), Range(kMinFrameTime, 1.0, "s"));
+  app.Add("--data-dir", o.dataDir, "Folder for the save game and caches (default: the XDG folders)")
+      .Checked(FolderToUse);
+  app.Add("--content-dir", o.contentDirs, "Extra content folder, searched before the built-in one").ExistingFolder();
+  app.Add("--scene", o.scene, "Scene to start with (default: scene 0 of the build list)")
+      .Checked(NotEmpty("a scene name"));
+  app.Flag("--list-scenes", o.listScenes, "Print the build list and quit");
+  app.Take<std::string>(
+      "--screen", [&o](const std::string& text) { return TakeScreen(text, o); },
       "Size of the virtual screen of a headless run, or of the window (WxH, default 1280x720)");
-  app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
-  app.add_option("--audio-out", o.audioOut, "Write the sound of a headless run to this WAV file")
-      ->check(NotEmpty("a file name"));
-  app.add_option_function<double>(
-         "--net-connect-timeout", [&o](double s) { o.net.connectTimeoutSeconds = s; },
+  app.Flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  app.Add("--audio-out", o.audioOut, "Write the sound of a headless run to this WAV file")
+      .Checked(NotEmpty("a file name"));
+  app.Take<double>(
+         "--net-connect-timeout",
+         [&o](double s) {
+           o.net.connectTimeoutSeconds = s;
+           return std::string();
+         },
          "Seconds a web request waits for a connection (default 10; 0: no limit)")
-      ->check(Seconds(0, kMaxNetSeconds));
-  app.add_option_function<double>(
-         "--net-timeout", [&o](double s) { o.net.timeoutSeconds = s; },
+      .Checked(Seconds(0, kMaxNetSeconds), Range(0.0, kMaxNetSeconds, "s"));
+  app.Take<double>(
+         "--net-timeout",
+         [&o](double s) {
+           o.net.timeoutSeconds = s;
+           return std::string();
+         },
          "Seconds a web request may take in all (default 30; 0: no limit)")
-      ->check(Seconds(0, kMaxNetSeconds));
-  app.add_option_function<std::size_t>(
-         "--net-max-response-bytes", [&o](std::size_t n) { o.net.maxResponseBytes = n; },
+      .Checked(Seconds(0, kMaxNetSeconds), Range(0.0, kMaxNetSeconds, "s"));
+  app.Take<std::size_t>(
+         "--net-max-response-bytes",
+         [&o](std::size_t n) {
+           o.net.maxResponseBytes = n;
+           return std::string();
+         },
          "Largest response a web request accepts, bytes (default 16777216)")
-      ->check(WholeNumber<std::size_t>(1, kMaxBytes, "a number of bytes"));
-  app.add_flag("--tv", o.tv, "Couch mode: run as on a TV box (also CRITTERS_TV=1)");
-  app.add_option_function<std::string>(
-      "--safe-area", [&o](const std::string& text) { TakeSafeArea(text, o); },
+      .Checked(WholeNumber<std::size_t>(1, kMaxBytes, "a number of bytes"), Range<std::size_t>(1, kMaxBytes));
+  app.Flag("--tv", o.tv, "Couch mode: run as on a TV box (also CRITTERS_TV=1)");
+  app.Take<std::string>(
+      "--safe-area", [&o](const std::string& text) { return TakeSafeArea(text, o); },
       "Simulate a notched screen: insets in pixels from the left, top, right and bottom (L,T,R,B)");
-  app.add_option("--max-nesting-depth", o.maxDepth,
-                 "Deepest nesting a scene, save game, configuration or replay may have (default 256)")
-      ->check(WholeNumber(1, ParseLimits::kMaxDepth, "a depth"));
-  app.add_option("--max-document-bytes", o.maxDocumentBytes,
-                 "Largest scene, save game, configuration, table or replay read, bytes (default 16777216)")
-      ->check(WholeNumber<std::size_t>(1, kMaxBytes, "a number of bytes"));
-  app.add_option("--max-line-bytes", o.maxLineBytes,
-                 "Longest line of a translation table or replay, bytes (default 16384)")
-      ->check(WholeNumber<std::size_t>(1, kMaxBytes, "a number of bytes"));
-  app.add_option("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter")
-      ->check(NotEmpty("a file name"));
-  app.add_option("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)")
-      ->check(CLI::ExistingFile);
-  app.add_flag("--until-end", o.untilEnd, "Stop when the level ends and print won or lost");
-  app.add_option("--screenshot", o.screenshot,
-                 "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG")
-      ->check(NotEmpty("a file name"));
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help, --version
-  } catch (const CLI::ParseError& e) {
-    return Refuse(e.what());
+  app.Add("--max-nesting-depth", o.maxDepth,
+          "Deepest nesting a scene, save game, configuration or replay may have (default 256)")
+      .Checked(WholeNumber(1, ParseLimits::kMaxDepth, "a depth"), Range(1, ParseLimits::kMaxDepth));
+  app.Add("--max-document-bytes", o.maxDocumentBytes,
+          "Largest scene, save game, configuration, table or replay read, bytes (default 16777216)")
+      .Checked(WholeNumber<std::size_t>(1, kMaxBytes, "a number of bytes"), Range<std::size_t>(1, kMaxBytes));
+  app.Add("--max-line-bytes", o.maxLineBytes, "Longest line of a translation table or replay, bytes (default 16384)")
+      .Checked(WholeNumber<std::size_t>(1, kMaxBytes, "a number of bytes"), Range<std::size_t>(1, kMaxBytes));
+  app.Add("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter")
+      .Checked(NotEmpty("a file name"));
+  app.Add("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)").ExistingFile();
+  app.Flag("--until-end", o.untilEnd, "Stop when the level ends and print won or lost");
+  app.Add("--screenshot", o.screenshot,
+          "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG")
+      .Checked(NotEmpty("a file name"));
+  std::string error;
+  switch (app.Parse(argc, argv, error)) {
+    case CommandLineParser::Result::Printed:  // --help, --version
+      return 0;
+    case CommandLineParser::Result::Refused:
+      return Refuse(error);
+    case CommandLineParser::Result::Go:
+      break;
   }
 
   // Options that do not go together.

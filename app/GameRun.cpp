@@ -1,6 +1,7 @@
 #include "app/GameRun.h"
 
 #include "level/LevelRunner.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
@@ -51,8 +52,8 @@ int GameRun::Run() {
     ListScenes();
     return 0;
   }
-  for (auto step : {&GameRun::OpenWindow, &GameRun::CheckSafeArea, &GameRun::AddLevelTools, &GameRun::LoadStartScene,
-                    &GameRun::RunFrames, &GameRun::Report}) {
+  for (auto step : {&GameRun::CheckOutputs, &GameRun::OpenWindow, &GameRun::CheckSafeArea, &GameRun::AddLevelTools,
+                    &GameRun::LoadStartScene, &GameRun::RunFrames, &GameRun::Report}) {
     if (std::string failure = (this->*step)(); !failure.empty()) {
       std::fprintf(stderr, "critters: %s\n", failure.c_str());
       return 2;
@@ -72,6 +73,15 @@ void GameRun::ApplySettings() {
 void GameRun::ListScenes() {
   const auto& list = engine_->scenes().buildList();
   for (std::size_t i = 0; i < list.size(); ++i) std::printf("%zu %s\n", i, list[i].c_str());
+}
+
+std::string GameRun::CheckOutputs() {
+  // The sound of a headless run goes to its file from the start (a window run warns that it
+  // writes none).
+  const AudioSystem* audio = AudioSystem::Get();
+  if (!options_.audioOut.empty() && headless_ && !(audio && audio->writingMix()))
+    return "--audio-out: cannot write " + options_.audioOut;
+  return {};
 }
 
 std::string GameRun::OpenWindow() {
@@ -103,7 +113,7 @@ std::string GameRun::CheckSafeArea() {
 std::string GameRun::AddLevelTools() {
   if (options_.trace.empty() && options_.replay.empty() && !options_.untilEnd && headless_) return {};
   auto r = std::make_unique<LevelRunner>(*engine_);
-  if (!options_.trace.empty() && !r->OpenTrace(options_.trace)) return "cannot write the trace to " + options_.trace;
+  if (!options_.trace.empty() && !r->OpenTrace(options_.trace)) return "--trace: cannot write " + options_.trace;
   if (!options_.replay.empty()) {
     std::vector<ReplayEvent> events;
     std::string error;

@@ -28,6 +28,8 @@ class GameRun {
   void ApplySettings();
   void ListScenes();
   // Each of the following returns what went wrong, or nothing.
+  /// The files the run writes from its start can be written.
+  std::string CheckOutputs();
   std::string OpenWindow();
   std::string CheckSafeArea();
   std::string AddLevelTools();

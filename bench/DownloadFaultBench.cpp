@@ -104,7 +104,7 @@ void BM_LongestFrameAgainstAFault(benchmark::State& state) {
     BenchEngine bench;
     bench.WriteContent("templates/GameEngineBuildSettings.json", settings.dump());
     EngineOptions o;
-    o.extra["net-timeout"] = "2";
+    o.net.timeoutSeconds = 2;
     longest = 0;
     longestAfterStart = 0;
     longestCpuAfterStart = 0;

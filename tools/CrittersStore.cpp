@@ -17,19 +17,19 @@
 #include "framework/data/GameEngineCrypt.h"
 #include "framework/data/GameEnginePropertyList.h"
 #include "framework/data/GameEngineStorage.h"
+#include "platform/core/CommandLineParser.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/core/Version.h"
 #include "platform/files/Files.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,7 +84,10 @@ std::vector<std::uint8_t> ReadOrFail(const std::string& file) {
   return bytes;
 }
 
-void Warn(const std::string& message) { std::fprintf(stderr, "critters-store: warning: %s\n", message.c_str()); }
+template <typename... Args>
+void Warn(fmt::format_string<Args...> pattern, Args&&... args) {
+  fmt::print(stderr, "critters-store: warning: {}\n", fmt::format(pattern, std::forward<Args>(args)...));
+}
 
 /// The store read as the game reads it. Fails only when nothing of it decrypts to text: a
 /// whole decryption with a fill that makes sense, or entries that still read.
@@ -105,10 +108,10 @@ void WarnWhenDamaged(const std::string& file, const GameEngineStorage::StoreRead
     case GameEngineStorage::StoreCondition::Intact:
       return;
     case GameEngineStorage::StoreCondition::Damaged:
-      Warn(fmt::format("{} is damaged: {} entries still read, {} do not", file, doc.Count(), reading.skipped.size()));
+      Warn("{} is damaged: {} entries still read, {} do not", file, doc.Count(), reading.skipped.size());
       return;
     case GameEngineStorage::StoreCondition::Unreadable:
-      Warn(file + " decrypts, but not to a property list");
+      Warn("{} decrypts, but not to a property list", file);
       return;
   }
 }
@@ -186,48 +189,52 @@ void Print(const std::string& text) {
 int main(int argc, char** argv) {
   Log::SetConsoleEnabled(false);
   Options o;
-  CLI::App app{"critters-store: reads and writes Figurine Critters save games and property lists"};
-  app.require_subcommand(1);
-  app.set_version_flag("--version", "critters-store " + std::string(Version::Game()), "Print the version and quit");
-  app.add_option("--content-dir", o.contentDirs,
-                 "Content folder searched for the build settings before the built-in one")
-      ->check(CLI::ExistingDirectory);
+  CommandLineParser app("critters-store: reads and writes Figurine Critters save games and property lists");
+  app.RequireSubcommand();
+  app.SetVersion("critters-store " + std::string(Version::Game()), "Print the version and quit");
+  app.Add("--content-dir", o.contentDirs, "Content folder searched for the build settings before the built-in one")
+      .ExistingFolder();
 
   std::string file, in, out, key;
-  auto* decrypt = app.add_subcommand("decrypt", "Print a store's property-list text");
-  decrypt->add_option("FILE", file, "The store (gameData.plist)")->required();
-  auto* encrypt = app.add_subcommand("encrypt", "Write a store from a property-list file");
-  encrypt->add_option("IN", in, "A property-list file")->required();
-  encrypt->add_option("OUT", out, "The store to write")->required();
-  auto* convert = app.add_subcommand("convert", "Read any XML property list and write it in the game's form");
-  convert->add_option("IN", in, "A property-list file")->required();
-  convert->add_option("OUT", out, "The file to write")->required();
-  auto* get = app.add_subcommand("get", "Print one value by key or path");
-  get->add_option("FILE", file, "A store or a plain property list")->required();
-  get->add_option("KEY", key, "A key or a path such as Ads/Pacing")->required();
+  CommandLineParser& decrypt = app.Subcommand("decrypt", "Print a store's property-list text");
+  decrypt.Add("FILE", file, "The store (gameData.plist)").Required();
+  CommandLineParser& encrypt = app.Subcommand("encrypt", "Write a store from a property-list file");
+  encrypt.Add("IN", in, "A property-list file").Required();
+  encrypt.Add("OUT", out, "The store to write").Required();
+  CommandLineParser& convert = app.Subcommand("convert", "Read any XML property list and write it in the game's form");
+  convert.Add("IN", in, "A property-list file").Required();
+  convert.Add("OUT", out, "The file to write").Required();
+  CommandLineParser& get = app.Subcommand("get", "Print one value by key or path");
+  get.Add("FILE", file, "A store or a plain property list").Required();
+  get.Add("KEY", key, "A key or a path such as Ads/Pacing").Required();
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+  std::string error;
+  switch (app.Parse(argc, argv, error)) {
+    case CommandLineParser::Result::Printed:  // --help, --version
+      return 0;
+    case CommandLineParser::Result::Refused:
+      std::fprintf(stderr, "%s\nRun with --help for more information.\n", error.c_str());
+      return 2;
+    case CommandLineParser::Result::Go:
+      break;
   }
 
   try {
-    if (*decrypt) {
+    if (decrypt.Chosen()) {
       GameEnginePropertyList doc;
       GameEngineStorage::StoreReading reading = ReadStoreOrFail(file, StorageKeyOrFail(o), doc);
       WarnWhenDamaged(file, reading, doc);
       Print(reading.text);
       Finish(0);
-    } else if (*encrypt) {
+    } else if (encrypt.Chosen()) {
       GameEnginePropertyList doc = LoadPlainOrFail(in);
       WriteOrFail(doc, out, StorageKeyOrFail(o));
       Finish(0);
-    } else if (*convert) {
+    } else if (convert.Chosen()) {
       GameEnginePropertyList doc = LoadPlainOrFail(in);
       WriteOrFail(doc, out, std::nullopt);
       Finish(0);
-    } else if (*get) {
+    } else if (get.Chosen()) {
       // A plain property list, or else a store.
       std::vector<std::uint8_t> bytes = ReadOrFail(file);
       GameEnginePropertyList doc;

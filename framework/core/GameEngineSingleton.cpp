@@ -8,23 +8,23 @@
 bool GameEngineSingletonBase::quitting() { return Engine::HasCurrent() && Engine::Current().quitting(); }
 
 void GameEngineSingletonBase::WarnRequestedWhileQuitting(const std::string& className) {
-  Log::Warning("GameEngineSingleton: requested Instance while terminating " + className);
+  Log::Warning("GameEngineSingleton: requested Instance while terminating {}", className);
 }
 
 void GameEngineSingletonBase::RaiseTooMany(const std::string& className, std::size_t count) {
-  Log::Error("Singleton: there are " + std::to_string(count) + " of " + className);
+  Log::Error("Singleton: there are {} of {}", count, className);
   throw std::runtime_error("Too many (" + std::to_string(count) + ") template singletons of type: " + className);
 }
 
 Widget* GameEngineSingletonBase::FindOrMakeObject(const std::string& className, bool hasTemplate,
                                                   const std::string& templateName) {
-  // 3. An object named like the class, or like its copy from a template.
+  // 1. An object named like the class, or like its copy from a template.
   if (Widget* w = Widget::Find(className)) return w;
   if (Widget* w = Widget::Find(className + "(Clone)")) return w;
 
   Engine& engine = Engine::Current();
   Scene* staging = &engine.stagingScene();
-  // 4. A copy of the template object, at the origin without rotation. A template that is
+  // 2. A copy of the template object, at the origin without rotation. A template that is
   // missing or broken counts as none.
   if (hasTemplate && engine.resources().TemplateExists(templateName)) {
     std::string error;
@@ -37,9 +37,9 @@ Widget* GameEngineSingletonBase::FindOrMakeObject(const std::string& className, 
       w->transform().SetLocalRotation(Math::Identity());
       return w;
     }
-    Log::Warning("GameEngineSingleton: template " + templateName + " could not be used: " + error);
+    Log::Warning("GameEngineSingleton: template {} could not be used: {}", templateName, error);
   }
-  // 5. A new empty object.
+  // 3. A new empty object.
   return Widget::Create(className, staging);
 }
 

@@ -5,6 +5,9 @@
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/files/Files.h"
+#include "platform/files/Paths.h"
 #include "platform/net/WebRequest.h"
 
 #include <fmt/format.h>
@@ -39,6 +42,25 @@ void SendEvent(const std::string& path) {
   if (auto* analytics = GameEngineAnalytics::Instance()) analytics->DesignEvent(path);
 }
 
+/// The document in `file`, or null (with a warning naming `what`) when it is missing, too
+/// large or does not read.
+std::shared_ptr<const GameEnginePropertyList> ReadDocument(const std::filesystem::path& file, const char* what) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > GameEngineAppConfig::kMaxKeptBytes) {
+    Log::Warning("GameEngineAppConfig: the {} configuration {} is too large to read at start", what, file.string());
+    return nullptr;
+  }
+  std::string text;
+  auto document = std::make_shared<GameEnginePropertyList>();
+  if (!Files::ReadText(file, text) || !document->LoadFromString(text)) {
+    Log::Warning("GameEngineAppConfig: the {} configuration {} does not read", what, file.string());
+    return nullptr;
+  }
+  return document;
+}
+
 }  // namespace
 
 GameEngineAppConfig::DownloadedEvent::Handle GameEngineAppConfig::DownloadedEvent::Subscribe(
@@ -60,9 +82,19 @@ std::string GameEngineAppConfig::CacheBreakingQuery() {
   return fmt::format("?nocache={}", localSeconds);
 }
 
+std::filesystem::path GameEngineAppConfig::KeptCopyPath() { return Paths::PersistentData() / kKeptCopyName; }
+
+std::shared_ptr<const GameEnginePropertyList> GameEngineAppConfig::StartingDocument() {
+  if (auto kept = ReadDocument(KeptCopyPath(), "kept")) return kept;
+  if (auto shipped = Resources::Get().Find(kShippedDocument))
+    if (auto document = ReadDocument(*shipped, "shipped")) return document;
+  return std::make_shared<const GameEnginePropertyList>();
+}
+
 void GameEngineAppConfig::Awake() {
-  // 1. An empty document.
-  appConfig = std::make_shared<const GameEnginePropertyList>();
+  // 1. The configuration kept from an earlier run, or the shipped one, until a download
+  // arrives (both are small local files, read at once so the first level already has them).
+  appConfig = StartingDocument();
   // 2. The address of the build configuration.
   const GameEngineBuildConfiguration* config = GameEngine::buildConfiguration();
   appConfigFile = config ? config->appConfigFile : std::string();
@@ -105,35 +137,50 @@ void GameEngineAppConfig::CheckForDownload(const std::string& reason) {
   StartRoutine(Download(reason));
 }
 
+GameEngineAppConfigWorker& GameEngineAppConfig::Worker() {
+  if (!worker_) worker_ = std::make_unique<GameEngineAppConfigWorker>();
+  return *worker_;
+}
+
 Routine GameEngineAppConfig::Download(std::string reason) {
   std::shared_ptr<WebRequest> request = WebRequest::Get(appConfigFile);
   co_await WaitFor(request);
   if (request->error().empty()) {
-    AppConfigDownloaded(*request);
+    // Read on the worker while frames go on; the document is taken in a later frame. Only a
+    // configuration from the network is kept: a local file is read at start anyway, and a
+    // copy of it would hide the file that a new version of the game ships.
+    const bool local = request->resolvedUrl().rfind("file:", 0) == 0;
+    std::shared_ptr<GameEngineAppConfigWorker::ParseJob> parse =
+        Worker().Parse(request->TakeBytes(), KeptCopyPath(), local ? 0 : kMaxKeptBytes);
+    request.reset();
+    co_await WaitFor(parse);
+    AppConfigDownloaded(parse->Take());
   } else {
     lastError = request->error();
-    Log::Warning("GameEngineAppConfig: download (" + reason + ") failed: " + lastError);
+    Log::Warning("GameEngineAppConfig: download ({}) failed: {}", reason, lastError);
     SendEvent(GameEngineAnalyticsEvents::AppConfigDownloadFail(lastError));
   }
   isDownloading = false;
 }
 
-bool GameEngineAppConfig::AppConfigDownloaded(const WebRequest& request) { return AppConfigDownloaded(request.text()); }
-
-bool GameEngineAppConfig::AppConfigDownloaded(const std::string& text) {
-  // The response goes into a fresh document; only a document that loads replaces the current one.
-  auto fresh = std::make_shared<GameEnginePropertyList>();
-  if (!fresh->LoadFromString(text)) {
+bool GameEngineAppConfig::AppConfigDownloaded(GameEngineAppConfigWorker::Parsed parsed) {
+  for (const LogEntry& m : parsed.messages) Log::Write(m.level, m.message);
+  // Only a document that read replaces the current one.
+  if (!parsed.document) {
     lastError = "Configuration does not load";
-    Log::Warning("GameEngineAppConfig: the downloaded configuration is not a readable property list (" +
-                 std::to_string(text.size()) + " bytes); keeping the previous one");
+    Log::Warning(
+        "GameEngineAppConfig: the downloaded configuration is not a readable property list ({} bytes); keeping the "
+        "previous one",
+        parsed.bytes);
     SendEvent(GameEngineAnalyticsEvents::AppConfigDownloadFail(lastError));
     return false;
   }
-  // 1. An arrival. 2. The new document.
+  // 1. An arrival.
   hasDownloaded = true;
   lastError.clear();
-  appConfig = std::move(fresh);
+  // 2. The new document; the old one is freed on the worker.
+  std::shared_ptr<const GameEnginePropertyList> old = std::exchange(appConfig, std::move(parsed.document));
+  Worker().Release(std::move(old));
   // 3. The storage decides the install type.
   if (GameEngineStorage* storage = GameEngineStorage::Instance()) storage->OnAppConfigDownloaded(*appConfig);
   // 4. The subscribers, in the order they subscribed.

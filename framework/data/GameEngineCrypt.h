@@ -1,6 +1,6 @@
 #pragma once
-// The cipher of the save game: AES in ECB mode with ISO 10126 fill, through OpenSSL's EVP
-// interface. The key bytes are the key text's bytes as they are (16, 24 or 32 of them pick
+// The cipher of the save game: AES in ECB mode with ISO 10126 fill, on the engine's crypto
+// layer. The key bytes are the key text's bytes as they are (16, 24 or 32 of them pick
 // AES-128, -192 or -256; the game uses 32); there is no derivation, salt or IV. The fill is
 // 1 to 16 random bytes from the system's generator, the last one holding their count, so a
 // text of 32 bytes becomes 48 and so does one of 33.

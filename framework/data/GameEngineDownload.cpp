@@ -1,13 +1,12 @@
 #include "framework/data/GameEngineDownload.h"
 
 #include "platform/core/Log.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/image/PictureTexture.h"
 #include "platform/net/WebRequest.h"
-
-#include <openssl/sha.h>
 
 REGISTER_COMPONENT(GameEngineDownload) {
   t.Field("requested", &GameEngineDownload::requested);
@@ -51,8 +50,7 @@ std::string GameEngineDownload::SafeFileName(std::string_view name) {
 }
 
 std::string GameEngineDownload::NameFromAddress(std::string_view url) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(url.data()), url.size(), digest);
+  const Crypto::Sha256Digest digest = Crypto::Sha256(url);
   static const char* hex = "0123456789abcdef";
   std::string name;
   for (int i = 0; i < 6; ++i) {
@@ -94,7 +92,7 @@ Routine GameEngineDownload::FetchBytes(std::string url, DownloadCallback onDownl
     if (onDownloaded) onDownloaded(&request->bytes(), &text);
   } else {
     ++downloadFailed;
-    Log::Warning("GameEngineDownload: " + url + " failed: " + request->error());
+    Log::Warning("GameEngineDownload: {} failed: {}", url, request->error());
     if (onDownloaded) onDownloaded(nullptr, nullptr);
   }
 }
@@ -118,8 +116,7 @@ void GameEngineDownload::DownloadImage(const std::string& url, ImageCallback onD
         if (onDownloaded) onDownloaded(PictureTexture::ToTexture(*picture));
         return;
       }
-      Log::Warning("GameEngineDownload: cached " + cacheFile.filename().string() +
-                   " does not decode; fetching it again");
+      Log::Warning("GameEngineDownload: cached {} does not decode; fetching it again", cacheFile.filename().string());
       Files::Delete(cacheFile);
     }
     ++cacheMiss;
@@ -143,8 +140,8 @@ Routine GameEngineDownload::FetchImage(std::string url, ImageCallback onDownload
     }
   } else {
     ++downloadFailed;
-    Log::Warning("GameEngineDownload: picture " + url +
-                 " failed: " + (request->error().empty() ? request->pictureError() : request->error()));
+    Log::Warning("GameEngineDownload: picture {} failed: {}", url,
+                 request->error().empty() ? request->pictureError() : request->error());
   }
   if (onDownloaded) onDownloaded(std::move(texture));
 }

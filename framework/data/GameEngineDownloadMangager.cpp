@@ -1,5 +1,7 @@
 #include "framework/data/GameEngineDownloadMangager.h"
 
+#include "platform/core/Log.h"
+
 REGISTER_COMPONENT(GameEngineDownloadMangager) {}
 
 std::shared_ptr<GameEngineDownloadMangagerTask> GameEngineDownloadMangager::NewDownloadTask() {
@@ -11,8 +13,13 @@ void GameEngineDownloadMangager::ProcessTask(const std::shared_ptr<GameEngineDow
   while (!task->downloads.empty() && task->downloadsActive < task->maxSimultanousDownloads && !task->IsAborted) {
     std::shared_ptr<IGameEngineDownloadTask> next = std::move(task->downloads.front());
     task->downloads.pop_front();
+    // A null download would never report done and would hold its slot for good.
+    if (!next) {
+      Log::Error("GameEngineDownloadMangager: a null download in the queue is refused");
+      continue;
+    }
     ++task->downloadsActive;
-    if (next) next->Download(task);
+    next->Download(task);
   }
 }
 

@@ -109,15 +109,15 @@ void GameEngineLocalization::ParseTable(std::string_view text, std::vector<std::
   _localizedLanguages.clear();
   _localizationMap.clear();
   if (text.size() > ParseLimits::maxDocumentBytes) {
-    Log::Error(fmt::format("GameEngineLocalization: the table is larger than {} bytes; texts stay as written",
-                           ParseLimits::maxDocumentBytes));
+    Log::Error("GameEngineLocalization: the table is larger than {} bytes; texts stay as written",
+               ParseLimits::maxDocumentBytes);
     return;
   }
   std::vector<std::string_view> lines = SplitLines(text);
   if (lines.size() < 2) return;
   if (lines[0].size() > ParseLimits::maxLineBytes) {
-    Log::Error(fmt::format("GameEngineLocalization: the header line is longer than {} bytes; texts stay as written",
-                           ParseLimits::maxLineBytes));
+    Log::Error("GameEngineLocalization: the header line is longer than {} bytes; texts stay as written",
+               ParseLimits::maxLineBytes);
     return;
   }
   const bool debug = IsDebugBuild();
@@ -135,8 +135,8 @@ void GameEngineLocalization::ParseTable(std::string_view text, std::vector<std::
   // The rows.
   for (std::size_t l = 1; l < lines.size(); ++l) {
     if (lines[l].size() > ParseLimits::maxLineBytes) {
-      Log::Error(fmt::format("GameEngineLocalization: line {} is longer than {} bytes and is left out", l + 1,
-                             ParseLimits::maxLineBytes));
+      Log::Error("GameEngineLocalization: line {} is longer than {} bytes and is left out", l + 1,
+                 ParseLimits::maxLineBytes);
       continue;
     }
     std::vector<std::string_view> cells = SplitCells(lines[l]);
@@ -145,9 +145,8 @@ void GameEngineLocalization::ParseTable(std::string_view text, std::vector<std::
     // and many short rows would otherwise take far more memory than its size.
     if ((_localizationMap[0].size() + 1) * columns > maxCells) {
       Log::Error(
-          fmt::format("GameEngineLocalization: the table has more than {} cells (rows times languages); "
-                      "texts stay as written",
-                      maxCells));
+          "GameEngineLocalization: the table has more than {} cells (rows times languages); texts stay as written",
+          maxCells);
       _localizedLanguages.clear();
       _localizationMap.clear();
       return;
@@ -164,7 +163,7 @@ void GameEngineLocalization::LoadTranslation(const std::string& _file, std::vect
   _localizationMap.clear();
   std::shared_ptr<TextAsset> text = Resources::Get().LoadText(_file);
   if (!text) {
-    Log::Warning("GameEngineLocalization: no text resource '" + _file + "'; texts stay as written");
+    Log::Warning("GameEngineLocalization: no text resource '{}'; texts stay as written", _file);
     return;
   }
   ParseTable(text->text, _localizedLanguages, _localizationMap);
@@ -242,7 +241,7 @@ std::string GameEngineLocalization::GetSystemLanguage() const {
   if (code && (system == SystemLanguage::Finnish || system == SystemLanguage::Unknown) &&
       (*code == "tl" || code->rfind("fil", 0) == 0))
     return "Filipino";
-  // 3. Unknown: English. 4. Otherwise its name.
+  // 3. Unknown: English; otherwise its name.
   if (system == SystemLanguage::Unknown) return kDefaultLanguage;
   return DeviceLocale::Name(system);
 }

@@ -6,10 +6,12 @@
 #include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
 
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -187,6 +189,15 @@ PlistValue DeepCopy(const PlistValue& v) {
   return v;
 }
 
+/// Logs a message of a load, or collects it in `messages`; a salvaging load reports nothing.
+void Report(LogLevel level, const std::string& message, bool salvage, std::vector<LogEntry>* messages) {
+  if (salvage) return;
+  if (messages)
+    messages->push_back({level, message});
+  else
+    Log::Write(level, message);
+}
+
 [[noreturn]] void ConversionFailure(std::string_view key, const PlistValue& v, const char* wanted) {
   throw PropertyListConversionError("GameEnginePropertyList: value '" + GameEnginePropertyList::TextOf(v) +
                                     "' under '" + std::string(key) + "' cannot be converted to " + wanted);
@@ -203,13 +214,10 @@ struct GameEnginePropertyList::LoadContext {
   bool xmlFailed = false;         // the text is no well-formed XML
   std::vector<std::string> path;  // keys of the enclosing documents (salvage reports)
   SalvageResult* result = nullptr;
+  std::vector<LogEntry>* messages = nullptr;  // collects the messages instead of logging them
 
-  void Error(const std::string& message) const {
-    if (!salvage) Log::Error(message);
-  }
-  void Warning(const std::string& message) const {
-    if (!salvage) Log::Warning(message);
-  }
+  void Error(const std::string& message) const { Report(LogLevel::Error, message, salvage, messages); }
+  void Warning(const std::string& message) const { Report(LogLevel::Warning, message, salvage, messages); }
   void Skip(const std::string& key, std::string why) {
     std::string full;
     for (const auto& p : path) full += p + "/";
@@ -227,11 +235,13 @@ namespace {
 
 /// Counts one level of nesting for as long as it lives.
 struct DepthGuard {
-  DepthGuard(int& d, bool& reported, bool salvage) : depth(d) {
+  DepthGuard(int& d, bool& reported, bool salvage, std::vector<LogEntry>* messages) : depth(d) {
     if (++depth > ParseLimits::maxDepth) {
       --depth;
-      if (!reported && !salvage)
-        Log::Error(fmt::format("GameEnginePropertyList: document nested deeper than {} levels", ParseLimits::maxDepth));
+      if (!reported)
+        Report(LogLevel::Error,
+               fmt::format("GameEnginePropertyList: document nested deeper than {} levels", ParseLimits::maxDepth),
+               salvage, messages);
       reported = true;
       throw ParseFailure{"nested too deep"};
     }
@@ -269,14 +279,55 @@ bool GameEnginePropertyList::CaseInsensitiveEqual::operator()(std::string_view a
   return EqualsIgnoringCase(a, b);
 }
 
-const PlistValue* GameEnginePropertyList::Find(std::string_view key) const {
+namespace {
+
+// Documents are read on more than one thread (downloads are parsed off the main one): the
+// observer is swapped under a lock, and a lookup without one costs a single flag read.
+struct LookupObserving {
+  std::atomic<bool> active{false};
+  std::recursive_mutex mutex;  // an observer may look something up itself
+  GameEnginePropertyList::LookupObserver observer;
+};
+
+LookupObserving& Observing() {
+  static LookupObserving observing;
+  return observing;
+}
+
+}  // namespace
+
+void GameEnginePropertyList::SetLookupObserver(LookupObserver observer) {
+  LookupObserving& o = Observing();
+  std::lock_guard lock(o.mutex);
+  o.active = static_cast<bool>(observer);
+  o.observer = std::move(observer);
+}
+
+void GameEnginePropertyList::Looked(std::string_view keyOrPath) const {
+  LookupObserving& o = Observing();
+  if (!o.active.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(o.mutex);
+  if (o.observer) o.observer(*this, keyOrPath);
+}
+
+const PlistValue* GameEnginePropertyList::Lookup(std::string_view key) const {
   auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second].value;
 }
 
-PlistValue* GameEnginePropertyList::Find(std::string_view key) {
+PlistValue* GameEnginePropertyList::Lookup(std::string_view key) {
   auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second].value;
+}
+
+const PlistValue* GameEnginePropertyList::Find(std::string_view key) const {
+  Looked(key);
+  return Lookup(key);
+}
+
+PlistValue* GameEnginePropertyList::Find(std::string_view key) {
+  Looked(key);
+  return Lookup(key);
 }
 
 void GameEnginePropertyList::Set(std::string_view key, PlistValue value) {
@@ -284,7 +335,7 @@ void GameEnginePropertyList::Set(std::string_view key, PlistValue value) {
     Log::Error("GameEnginePropertyList: attempted to store a value under an empty key");
     return;
   }
-  if (PlistValue* v = Find(key)) {
+  if (PlistValue* v = Lookup(key)) {
     *v = std::move(value);
     return;
   }
@@ -323,6 +374,12 @@ bool GameEnginePropertyList::LoadFromString(std::string_view text) {
   return LoadText(text, {}, ctx);
 }
 
+bool GameEnginePropertyList::LoadFromString(std::string_view text, std::vector<LogEntry>& messages) {
+  LoadContext ctx;
+  ctx.messages = &messages;
+  return LoadText(text, {}, ctx);
+}
+
 GameEnginePropertyList::SalvageResult GameEnginePropertyList::LoadSalvaging(std::string_view text) {
   SalvageResult result;
   LoadContext ctx;
@@ -350,7 +407,7 @@ bool GameEnginePropertyList::LoadFromFile(const std::filesystem::path& file,
   const ReadStatus read = decryptKey ? Files::ReadBytesBounded(file, bytes, ParseLimits::DocumentBytesPlus(16))
                                      : Files::ReadTextBounded(file, text, ParseLimits::maxDocumentBytes);
   if (read == ReadStatus::TooLarge) {
-    Log::Error("GameEnginePropertyList: file too large to load: " + file.string());
+    Log::Error("GameEnginePropertyList: file too large to load: {}", file.string());
     return false;
   }
   if (read != ReadStatus::Ok) return false;
@@ -433,7 +490,7 @@ bool GameEnginePropertyList::LoadDict(pugi::xml_node node, LoadContext& ctx) {
     ctx.Error("GameEnginePropertyList: attempted to load a null plist dict node.");
     return false;
   }
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   size_t children = 0;
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++children;
   index_.reserve(entries_.size() + children / 2);
@@ -561,7 +618,7 @@ bool GameEnginePropertyList::LoadArray(pugi::xml_node node, std::shared_ptr<Plis
               NodeTypeName(node) + ", " + NodeName(node));
     return false;
   }
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   if (!array) array = std::make_shared<PlistArray>();
   int index = 0;
   // Leading text is a first item that is no value.
@@ -700,7 +757,7 @@ bool GameEnginePropertyList::RecoverEntries(std::string_view text, LoadContext& 
 
 void GameEnginePropertyList::RecoverDict(TagScanner& tags, LoadContext& ctx) {
   using Kind = TagScanner::Kind;
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   for (;;) {
     const TagScanner::Tag t = tags.Peek();
     if (t.kind == Kind::End) return;
@@ -767,7 +824,7 @@ std::optional<PlistValue> GameEnginePropertyList::RecoverValue(TagScanner& tags,
 
 std::shared_ptr<PlistArray> GameEnginePropertyList::RecoverArray(TagScanner& tags, LoadContext& ctx) {
   using Kind = TagScanner::Kind;
-  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage);
+  DepthGuard depth(ctx.depth, ctx.depthReported, ctx.salvage, ctx.messages);
   auto array = std::make_shared<PlistArray>();
   for (int index = 0;;) {
     const TagScanner::Tag t = tags.Peek();
@@ -820,7 +877,7 @@ bool GameEnginePropertyList::AddKeyValue(std::string key, ValueObject* value, Lo
     return false;
   }
   PlistValue& incoming = *value->val;
-  PlistValue* existing = Find(key);
+  PlistValue* existing = Lookup(key);
   // 1. A new key: add the entry.
   if (!existing) {
     Append(std::move(key), std::move(incoming));
@@ -945,7 +1002,7 @@ bool GameEnginePropertyList::AppendDict(std::string& out) const {
   for (const auto& e : entries_) {
     AppendElement(out, "key", e.key);
     if (!AppendValue(out, e.value)) {
-      Log::Error("GameEnginePropertyList: failed to save value to plist node: " + e.key);
+      Log::Error("GameEnginePropertyList: failed to save value to plist node: {}", e.key);
       return false;
     }
   }
@@ -1000,14 +1057,14 @@ bool GameEnginePropertyList::SaveToFile(const std::filesystem::path& file,
   if (text.empty()) return false;
   if (text.size() > ParseLimits::maxDocumentBytes) {
     // It would not load again: keep the file that does.
-    Log::Error(fmt::format("GameEnginePropertyList: the document is larger than {} bytes and is not saved to {}",
-                           ParseLimits::maxDocumentBytes, file.string()));
+    Log::Error("GameEnginePropertyList: the document is larger than {} bytes and is not saved to {}",
+               ParseLimits::maxDocumentBytes, file.string());
     return false;
   }
   if (!encryptKey) return GameEngineStorage::WriteToFileAtomically(file, text);
   auto bytes = GameEngineCrypt::encrypt(text, *encryptKey);
   if (!bytes) {
-    Log::Error("GameEnginePropertyList: failed to encrypt the document for " + file.string());
+    Log::Error("GameEnginePropertyList: failed to encrypt the document for {}", file.string());
     return false;
   }
   return GameEngineStorage::WriteToFileAtomically(
@@ -1023,7 +1080,7 @@ bool GameEnginePropertyList::SaveDictToPlistNode(pugi::xml_node node) const {
   for (const auto& e : entries_) {
     dict.append_child("key").append_child(pugi::node_pcdata).set_value(e.key.c_str());
     if (!SaveValueToPlistNode(dict, e.value)) {
-      Log::Error("GameEnginePropertyList: failed to save value to plist node: " + e.key);
+      Log::Error("GameEnginePropertyList: failed to save value to plist node: {}", e.key);
       return false;
     }
   }
@@ -1077,14 +1134,15 @@ bool GameEnginePropertyList::SaveArrayToPlistNode(pugi::xml_node node, const Pli
 // Reading values
 
 const PlistValue* GameEnginePropertyList::FindPath(std::string_view keyOrPath) const {
-  if (keyOrPath.find('/') == std::string_view::npos) return Find(keyOrPath);
+  Looked(keyOrPath);
+  if (keyOrPath.find('/') == std::string_view::npos) return Lookup(keyOrPath);
   const GameEnginePropertyList* doc = this;
   const PlistValue* found = nullptr;
   while (true) {
     size_t slash = keyOrPath.find('/');
     std::string_view segment = keyOrPath.substr(0, slash);
     if (segment.empty() || !doc) return nullptr;
-    found = doc->Find(segment);
+    found = doc->Lookup(segment);
     if (!found) return nullptr;
     if (slash == std::string_view::npos) return found;
     keyOrPath.remove_prefix(slash + 1);
@@ -1101,12 +1159,13 @@ std::optional<PlistValue> GameEnginePropertyList::GetValue(std::string_view key)
 
 std::optional<PlistValue> GameEnginePropertyList::GetValueForPath(std::string_view path,
                                                                   std::optional<PlistValue> def) const {
+  Looked(path);
   const GameEnginePropertyList* doc = this;
   while (true) {
     size_t slash = path.find('/');
     std::string_view segment = path.substr(0, slash);
     if (segment.empty() || !doc) return def;
-    const PlistValue* found = doc->Find(segment);
+    const PlistValue* found = doc->Lookup(segment);
     if (!found) return def;
     if (slash == std::string_view::npos) return *found;
     path.remove_prefix(slash + 1);
@@ -1214,8 +1273,7 @@ T ReadOr(std::string_view reader, std::string_view key, T def, const char* kind,
   try {
     return read();
   } catch (const PropertyListConversionError&) {
-    Log::Warning(std::string(reader) + ": the stored '" + std::string(key) + "' is not " + kind +
-                 "; the default is used");
+    Log::Warning("{}: the stored '{}' is not {}; the default is used", reader, key, kind);
     return def;
   }
 }
@@ -1283,7 +1341,7 @@ std::int32_t GameEnginePropertyList::addInt(std::string_view key, std::int32_t v
 void GameEnginePropertyList::Dump(int intend) const {
   std::string pad(static_cast<size_t>(intend > 0 ? intend : 0), ' ');
   for (const auto& e : entries_) {
-    Log::Info(pad + "'" + e.key + "' => '" + TextOf(e.value) + "'");
+    Log::Info("{}'{}' => '{}'", pad, e.key, TextOf(e.value));
     if (auto d = std::get_if<std::shared_ptr<GameEnginePropertyList>>(&e.value))
       if (*d) (*d)->Dump(intend + 2);
   }

@@ -25,6 +25,7 @@
 
 #include "framework/data/PlistValue.h"
 #include "framework/data/ValueObject.h"
+#include "platform/core/Log.h"
 
 #include <pugixml.hpp>
 
@@ -80,6 +81,9 @@ class GameEnginePropertyList {
   // Loading.
   /// Reads a property list's text and combines its entries into this document.
   bool LoadFromString(std::string_view text);
+  /// The same, with the messages collected in `messages` instead of logged: for a load off the
+  /// main thread, whose caller logs them on the main thread afterwards.
+  bool LoadFromString(std::string_view text, std::vector<LogEntry>& messages);
   /// Clears the document, then reads the file, decrypting it first when a key is given.
   bool LoadFromFile(const std::filesystem::path& file, std::optional<std::string_view> decryptKey = std::nullopt);
   /// Reads a `dict` element's key/value pairs into this document.
@@ -145,6 +149,13 @@ class GameEnginePropertyList {
   /// Removes every entry for which the predicate returns true (decided before removing).
   void RemoveKeys(const std::function<bool(const GameEnginePropertyList&, const Entry&)>& removeKeyFunction);
 
+  /// Told of every lookup by key or path that a reader makes (the getters, Find, addInt;
+  /// not the loading and writing inside the document itself), with the document looked in.
+  using LookupObserver = std::function<void(const GameEnginePropertyList&, std::string_view keyOrPath)>;
+  /// Test hook: sets the one observer of lookups (none to stop), so a test can learn which
+  /// keys the game reads from a document.
+  static void SetLookupObserver(LookupObserver observer);
+
   /// A value's text form, as getString gives it.
   static std::string TextOf(const PlistValue& value);
   /// Number text in the locale-independent form used everywhere in property lists.
@@ -180,6 +191,10 @@ class GameEnginePropertyList {
   std::shared_ptr<PlistArray> RecoverArray(TagScanner& tags, LoadContext& ctx);
   std::optional<PlistValue> RecoverElement(std::string_view element, LoadContext& ctx);
   const PlistValue* FindPath(std::string_view keyOrPath) const;
+  /// Find without telling the lookup observer (for the document's own work).
+  const PlistValue* Lookup(std::string_view key) const;
+  PlistValue* Lookup(std::string_view key);
+  void Looked(std::string_view keyOrPath) const;
   bool AppendDict(std::string& out) const;
   bool AppendValue(std::string& out, const PlistValue& value) const;
   void Reindex();

@@ -304,7 +304,9 @@ void GameEngineStorage::OnAppConfigDownloaded(const GameEnginePropertyList& appC
   try {
     isFree = appConfig.getBool("Pricing/AppIsFreeOnAppStore", false);
   } catch (const PropertyListConversionError&) {
-    Log::Warning("GameEngineStorage: Pricing/AppIsFreeOnAppStore is not a boolean; taken as false");
+    // A value of the wrong kind is no answer: the install type stays undecided.
+    Log::Warning("GameEngineStorage: Pricing/AppIsFreeOnAppStore is not a boolean; the install type stays undecided");
+    return;
   }
   appFirstInstallType = isFree ? InstallType::FREE : InstallType::PAID;
   plist.setString("InstallType", InstallTypeName(appFirstInstallType));

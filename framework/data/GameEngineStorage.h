@@ -79,7 +79,8 @@ class GameEngineStorage : public GameEngineSingleton<GameEngineStorage> {
   std::int32_t playedSecondsSession() const;
 
   /// Called by the app configuration each time a configuration has been loaded: decides the
-  /// install type once, from "Pricing/AppIsFreeOnAppStore" (false when missing: a paid install).
+  /// install type once, from "Pricing/AppIsFreeOnAppStore" (false when missing: a paid install;
+  /// a value that is no boolean decides nothing).
   void OnAppConfigDownloaded(const GameEnginePropertyList& appConfig);
 
   /// The file in the app's internal files folder: the persistent-data folder on this platform.

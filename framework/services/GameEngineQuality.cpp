@@ -75,8 +75,17 @@ constexpr int kMinRenderWidth = 640;
 int ClampStep(int v) { return std::clamp(v, 0, 2); }
 
 /// A stored value, clamped to 0..2 with a warning when it was out of range; -1 (missing) stays.
+/// A value of the wrong kind (a damaged or edited store) is repaired to the default, missing,
+/// with a warning.
 int StoredStep(GameEnginePropertyList& plist, const char* key) {
-  int v = plist.getInt(key, -1);
+  int v = -1;
+  try {
+    v = plist.getInt(key, -1);
+  } catch (const PropertyListConversionError&) {
+    Log::Warning("GameEngineQuality: the stored {} is not a whole number; repaired to its default", key);
+    plist.Remove(key);
+    return -1;
+  }
   if (v == -1 || (v >= 0 && v <= 2)) return v;
   int c = ClampStep(v);
   Log::Warning("GameEngineQuality: stored {} {} is out of range, using {}", key, v, c);

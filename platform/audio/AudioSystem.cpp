@@ -282,6 +282,7 @@ AudioSystem* AudioSystem::Get() {
 }
 
 bool AudioSystem::hasDevice() const { return impl_->context != nullptr; }
+bool AudioSystem::writingMix() const { return impl_->wav.isOpen(); }
 bool AudioSystem::loopback() const { return impl_->loopback && impl_->context; }
 
 int AudioSystem::voicesInUse() const {

@@ -88,6 +88,8 @@ class AudioSystem : public EngineSystem {
   /// Keeps every mixed sample from now on (headless), readable through captured().
   void SetCapture(bool on);
   const std::vector<std::int16_t>& captured() const { return captured_; }
+  /// Whether the mix is being written to the options' audioOutFile.
+  bool writingMix() const;
   /// Sample frames mixed since the start (headless).
   std::uint64_t mixedFrames() const { return mixedFrames_; }
   /// Seconds of sound queued for the least supplied playing stream after the last top-up;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class ResponseBody {
@@ -59,6 +60,8 @@ class ResponseBody {
 
   /// The decoded bytes so far.
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  /// Moves the decoded bytes out; none are left.
+  std::vector<std::uint8_t> TakeBytes() { return std::exchange(bytes_, {}); }
   /// Drops the bytes (a failed response keeps none).
   void Clear();
 

@@ -72,6 +72,9 @@ class WebRequest : public AsyncOperation {
   const std::vector<std::uint8_t>& bytes() const { return body_.bytes(); }
   /// The body as UTF-8 text (a leading byte-order mark removed).
   std::string text() const;
+  /// Moves the body out, once the request is done (bytes() is empty afterwards): for a caller
+  /// that hands a large body on without copying it.
+  std::vector<std::uint8_t> TakeBytes() { return body_.TakeBytes(); }
   /// The body decoded as a PNG or JPEG picture (once, on first use); null when it is none.
   std::shared_ptr<const Picture> picture() const;
   /// Why picture() gave none.

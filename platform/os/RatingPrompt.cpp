@@ -75,7 +75,7 @@ bool RatingPrompt::AskToRateAppTimed(int launches, float hoursFirst, float hours
   }
   Store(s);
   if (show) {
-    Log::Info("RatingPrompt: " + title + " " + message);
+    Log::Info("RatingPrompt: {} {}", title, message);
     if (hooks().show) hooks().show(title, message);
   }
   return show;

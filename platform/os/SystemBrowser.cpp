@@ -67,16 +67,16 @@ bool SystemBrowser::IsOpenable(std::string_view url) {
 bool SystemBrowser::OpenURL(std::string_view url) {
   std::string u(url);
   if (!IsOpenable(u)) {
-    Log::Warning("SystemBrowser: not opening '" + u + "': only http and https addresses are opened");
+    Log::Warning("SystemBrowser: not opening '{}': only http and https addresses are opened", u);
     return false;
   }
   if (auto& hook = Opener()) return hook(u);
   if (!HasDesktop()) {
-    Log::Info("SystemBrowser: no desktop to open " + u);
+    Log::Info("SystemBrowser: no desktop to open {}", u);
     return false;
   }
   if (!LaunchXdgOpen(u)) {
-    Log::Warning("SystemBrowser: could not start xdg-open for " + u);
+    Log::Warning("SystemBrowser: could not start xdg-open for {}", u);
     return false;
   }
   return true;

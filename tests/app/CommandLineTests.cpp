@@ -1,19 +1,28 @@
 // The game's command line from the outside: every option refuses a value outside its range
 // with exit status 2 and one line naming the option and what it takes, and accepts the ends
-// of its range. The game, the store tool and the build configuration report one version.
+// of its range; an endless or huge replay is refused before much of it is read. The game, the
+// store tool and the build configuration report one version.
 
 #include "framework/core/GameEngine.h"
 #include "framework/core/GameEngineBuildConfiguration.h"
+#include "platform/core/ParseLimits.h"
 #include "platform/core/Version.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestEngine.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -92,6 +101,17 @@ TEST_F(CommandLineTest, AValueOutsideItsRangeIsRefusedWithOneLineNamingTheOption
   }
 }
 
+TEST_F(CommandLineTest, AnOutputFileThatCannotBeWrittenEndsTheRunAsAFailure) {
+  for (const char* option : {"--audio-out", "--trace"}) {
+    SCOPED_TRACE(option);
+    const std::string file = (env.root() / "missing" / "out").string();
+    ProcessResult r = Game({option, file, "--frames", "1"});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(std::string("critters: ") + option + ": cannot write " + file), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
 TEST_F(CommandLineTest, ALongBadValueIsShownCutShort) {
   ProcessResult r = Game({"--frames", std::string(300, '9')});
   EXPECT_EQ(r.exitCode, 2);
@@ -124,6 +144,44 @@ TEST_F(CommandLineTest, AnEndlessReplayIsRefusedOnceALineIsTooLong) {
   ProcessResult r = Game({"--scene", "Level_1", "--replay", "/dev/zero"});
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_NE(r.err.find("critters: /dev/zero: replay line 1: longer than 16384 bytes"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLineTest, AHugeReplayIsRefusedAfterReadingLittleMoreThanTheLimit) {
+  // The replay comes through a pipe, so the test sees how much of its 200 MiB of good lines
+  // the game takes before it gives up.
+  const fs::path pipe = env.root() / "huge.jsonl";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  constexpr std::size_t kOffered = std::size_t{200} << 20;
+  std::string line = R"({"frame": 1, "type": "key", "key": "1"})";
+  line.resize(16000, ' ');
+  line += '\n';
+  std::atomic<bool> gameEnded{false};
+  std::size_t taken = 0;
+  std::thread feeder([&] {
+    // Wait for the game to open the pipe (it may fail before it does).
+    int fd = -1;
+    while (fd < 0 && !gameEnded) {
+      fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    while (taken < kOffered) {
+      const ssize_t n = ::write(fd, line.data(), line.size());
+      if (n <= 0) break;  // the game closed its end
+      taken += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  const auto oldPipeSignal = std::signal(SIGPIPE, SIG_IGN);
+  ProcessResult r = Game({"--scene", "Level_1", "--replay", pipe.string()});
+  gameEnded = true;
+  feeder.join();
+  std::signal(SIGPIPE, oldPipeSignal);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("critters: " + pipe.string() + ": the replay is larger than 16777216 bytes"), std::string::npos)
+      << r.err;
+  EXPECT_LT(taken, 2 * ParseLimits::kDefaultMaxDocumentBytes);
 }
 
 TEST_F(CommandLineTest, TheGameTheStoreToolAndTheBuildConfigurationReportOneVersion) {

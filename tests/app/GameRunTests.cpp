@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,10 @@ namespace {
 
 class GameRunTest : public EngineTest {
  protected:
-  GameRunTest() { fs::create_directories(home()); }
+  GameRunTest() {
+    fs::create_directories(home());
+    fs::create_directories(data());
+  }
   fs::path home() const { return env.root() / "home"; }
   fs::path data() const { return env.root() / "game"; }
 
@@ -69,16 +74,35 @@ TEST_F(GameRunTest, AHeadlessRunWritesNothingOutsideItsDataFolder) {
 }
 
 TEST_F(GameRunTest, AWindowStartWithoutASoundCardSaysSoInOneWarning) {
-  std::vector<std::string> environment = Desktop();
-  environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
-  ProcessResult r = RunProcess({CRITTERS_GAME, "--screenshot", (data() / "shot.png").string(), "--frames", "2",
-                                "--screen", "160x90", "--data-dir", data().string()},
-                               environment);
-  if (r.exitCode == 2 && r.err.find("needs a display") != std::string::npos)
-    GTEST_SKIP() << "no offscreen GL here: " << r.err;
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Count(r.err, "ALSA lib"), 0u) << r.err;
-  EXPECT_EQ(Count(r.err, "AL lib:"), 0u) << r.err;
-  // One warning when the machine has no sound device, none when it has one.
-  EXPECT_LE(Count(r.err, "AudioSystem:"), 1u) << r.err;
+  // An empty ALSA configuration knows no card at all, whatever the machine has.
+  const fs::path noCards = env.root() / "alsa.conf";
+  std::ofstream(noCards) << "";
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    std::optional<std::size_t> warnings;  ///< "AudioSystem:" lines; unset: none or one (a card or none)
+  };
+  const Case cases[] = {
+      {"every backend of this machine", {}, std::nullopt},
+      {"ALSA without a card", {"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + noCards.string()}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> environment = Desktop();
+    environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+    ProcessResult r = RunProcess({CRITTERS_GAME, "--screenshot", (data() / "shot.png").string(), "--frames", "2",
+                                  "--screen", "160x90", "--data-dir", data().string()},
+                                 environment);
+    if (r.exitCode == 2 && r.err.find("needs a display") != std::string::npos)
+      GTEST_SKIP() << "no offscreen GL here: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Count(r.err, "ALSA lib"), 0u) << r.err;
+    EXPECT_EQ(Count(r.err, "AL lib:"), 0u) << r.err;
+    if (c.warnings)
+      EXPECT_EQ(Count(r.err, "AudioSystem:"), *c.warnings) << r.err;
+    else
+      EXPECT_LE(Count(r.err, "AudioSystem:"), 1u) << r.err;
+    EXPECT_EQ(Count(r.err, "[warning]") + Count(r.err, "[error]"), Count(r.err, "AudioSystem:")) << r.err;
+  }
 }

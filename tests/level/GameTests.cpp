@@ -28,6 +28,11 @@ using nlohmann::json;
 
 class GameTest : public LevelTest {
  public:
+  // The levels here play with the times of their scenes, not with those the game ships.
+  GameTest() {
+    env.WriteContent("config/AppConfig.plist",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict/></plist>");
+  }
   /// A level from the game's level template: a floor from x = -12 to 12, the given Game
   /// values, spawners and goals.
   void Level(json game, json objects = json::array(), const std::string& sceneName = "Level_Test") {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -81,8 +82,11 @@ class SaveGameMutationTest : public EngineTest {
     int gold = 0, silver = 0, bronze = 0, completed = 0;
     profile->GetAllLevelStars(gold, silver, bronze, completed);
     if (auto* localization = GameEngineLocalization::Instance()) (void)localization->GetActiveLanguage(true);
-    // The configuration's hourly check reads the stored date of the last download.
+    // The configuration's hourly check reads the stored date of the last download (from an
+    // address where nothing answers: the request fails at once).
     if (auto* config = GameEngineAppConfig::Instance()) {
+      config->appConfigFile = "http://127.0.0.1:9/appconfig.plist";
+      config->isDownloading = false;
       config->hasDownloaded = true;
       config->CheckForDownload("App Resume");
     }
@@ -271,14 +275,29 @@ TEST_F(SaveGameMutationTest, AThousandDamagedStoresEachStartTheGameAndAreSetAsid
 }
 
 TEST_F(SaveGameMutationTest, EveryReaderOfAStoredValueCopesWithAValueOfTheWrongKind) {
-  // Each stored key the game reads, holding a document, an array, a text or a date instead.
-  GameEngine::Initialize();
+  // The keys come from the game itself: every key looked up in the store while the game starts
+  // and reads everything, so a reader added later is covered without anyone listing its key.
+  std::vector<std::string> keys;
+  GameEnginePropertyList::SetLookupObserver([&keys](const GameEnginePropertyList& doc, std::string_view keyOrPath) {
+    auto* storage = GameEngineStorage::Instance();
+    if (!storage || &doc != &storage->plist) return;
+    const std::string top(keyOrPath.substr(0, keyOrPath.find('/')));
+    const auto same = [&top](const std::string& k) {
+      return std::equal(k.begin(), k.end(), top.begin(), top.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
+    };
+    if (!top.empty() && std::none_of(keys.begin(), keys.end(), same)) keys.push_back(top);
+  });
+  StartGameAndReadEverything();
+  GameEnginePropertyList::SetLookupObserver(nullptr);
+  // The observer sees the readers of each service that keeps something in the store.
+  for (const char* known : {"LastPlayedVersion", "InstallType", "PlayTimeSeconds", "AppConfigLastDownloadDate",
+                            "ActiveLanguage", "MuteMusic", "GraphicsQuality", "GraphicsResolution", "PerformanceMode",
+                            "StarsLevel_1", "UnlockedLevel_2", "VideoWatchCount_2"})
+    EXPECT_NE(std::find(keys.begin(), keys.end(), known), keys.end()) << known << " is read but was not seen";
+
   auto* storage = GameEngineStorage::Instance();
-  const std::vector<std::string> keys = {"LastPlayedVersion",  "InstallType",     "InstallDate",
-                                         "InstallVersionDate", "PlayTimeSeconds", "AppConfigLastDownloadDate",
-                                         "ActiveLanguage",     "MuteAllAudio",    "MuteMusic",
-                                         "StarsLevel_1",       "UnlockedLevel_1", "UnlockedLevelVideo_2",
-                                         "VideoWatchCount_2",  "StarsLevel_2",    "UnlockedLevel_2"};
   auto dict = std::make_shared<GameEnginePropertyList>();
   dict->setInt("Inner", 1);
   auto array = std::make_shared<PlistArray>();

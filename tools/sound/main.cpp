@@ -5,6 +5,7 @@
 //
 // tools/sound/make-sounds.sh runs both over every recipe and encodes the music; see README.md.
 
+#include "platform/core/CommandLineParser.h"
 #include "tools/sound/Synth.h"
 
 #include <nlohmann/json.hpp>
@@ -428,16 +429,31 @@ int Music(const std::string& songFile, const std::string& outFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::string(argv[1]) != "effects" && std::string(argv[1]) != "music")) {
-    std::fprintf(stderr,
-                 "usage: critters-soundgen effects RECIPES.json OUTDIR\n"
-                 "       critters-soundgen music SONG.json OUT.wav\n");
-    return 2;
+  std::string in, out;
+  CommandLineParser parser("critters-soundgen: makes the game's sounds from the recipes kept beside it");
+  parser.RequireSubcommand();
+  CommandLineParser& effects = parser.Subcommand("effects", "One WAV per effect (mono)");
+  effects.Add("RECIPES.json", in, "The effect recipes").Required();
+  effects.Add("OUTDIR", out, "The folder for the WAV files").Required();
+  CommandLineParser& music = parser.Subcommand("music", "One stereo WAV (encode it to Ogg after)");
+  music.Add("SONG.json", in, "The song").Required();
+  music.Add("OUT.wav", out, "The WAV file to write").Required();
+  std::string error;
+  switch (parser.Parse(argc, argv, error)) {
+    case CommandLineParser::Result::Printed:  // --help
+      return 0;
+    case CommandLineParser::Result::Refused:
+      std::fprintf(stderr,
+                   "usage: critters-soundgen effects RECIPES.json OUTDIR\n"
+                   "       critters-soundgen music SONG.json OUT.wav\n");
+      return 2;
+    case CommandLineParser::Result::Go:
+      break;
   }
   try {
-    return std::string(argv[1]) == "effects" ? Effects(argv[2], argv[3]) : Music(argv[2], argv[3]);
+    return effects.Chosen() ? Effects(in, out) : Music(in, out);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "critters-soundgen: %s: %s\n", argv[2], e.what());
+    std::fprintf(stderr, "critters-soundgen: %s: %s\n", in.c_str(), e.what());
     return 1;
   }
 }

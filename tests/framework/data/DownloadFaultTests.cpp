@@ -1,6 +1,6 @@
 // Downloads that go wrong, against a server on 127.0.0.1: garbage, a 500, a server that
 // accepts and never answers, a response of 1 GiB, a redirect loop, and a picture that is not
-// a picture. Whichever it is, the game goes on with its previous or default configuration,
+// a picture. Whichever it is, the game goes on with its previous or shipped configuration,
 // picture requests answer "none", and nothing is written outside the download cache (nor in
 // it, for a download that failed).
 
@@ -30,7 +30,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 const std::string kGoodConfig =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Game</key><dict><key>Level</key>"
-    "<dict><key>Level_5</key><dict><key>TimeLeft</key><real>150</real></dict></dict></dict></dict></plist>";
+    "<dict><key>Level_5</key><dict><key>TimeLeft</key><real>140</real></dict></dict></dict></dict></plist>";
 
 struct Fault {
   const char* name;  ///< also the server path, with "-" for blanks
@@ -120,7 +120,7 @@ TEST_F(DownloadFaultTest, TheGameGoesOnWithItsPreviousOrDefaultValuesAndWritesNo
       GameEngineStorage::Instance()->plist.setDate("AppConfigLastDownloadDate", DateTime::Now().AddSeconds(-7200));
       config->CheckForDownload("App Resume");
       ASSERT_TRUE(StepUntil([&] { return !config->isDownloading; }));
-      ASSERT_EQ(config->appConfig->getFloat("Game/Level/Level_5/TimeLeft", 120), 150) << config->lastError;
+      ASSERT_EQ(config->appConfig->getFloat("Game/Level/Level_5/TimeLeft", 120), 140) << config->lastError;
       config->appConfigFile = url(f);
       GameEngineStorage::Instance()->plist.setDate("AppConfigLastDownloadDate", DateTime::Now().AddSeconds(-7200));
     }
@@ -148,8 +148,8 @@ TEST_F(DownloadFaultTest, TheGameGoesOnWithItsPreviousOrDefaultValuesAndWritesNo
       EXPECT_GE(server.Hits(path(f)), 3);  // the configuration, the bytes and the picture asked it
     }
 
-    // Previous values, or the reader's default on a first start.
-    EXPECT_EQ(config->appConfig->getFloat("Game/Level/Level_5/TimeLeft", 120), first ? 120 : 150);
+    // Previous values, or the shipped ones on a first start.
+    EXPECT_EQ(config->appConfig->getFloat("Game/Level/Level_5/TimeLeft", 120), first ? 150 : 140);
     EXPECT_EQ(picture, nullptr) << "a picture from a fault";
     if (std::string(f.name) == "garbage" || std::string(f.name) == "not a picture") {
       EXPECT_TRUE(gotBytes);  // bytes did arrive; they just are no configuration or picture

@@ -84,12 +84,14 @@ TEST_F(AppConfigTest, ADownloadedDocumentIsOfferedToEveryReader) {
   auto* c = Start();
   EXPECT_TRUE(c->isDownloading);
   EXPECT_FALSE(c->hasDownloaded);
-  EXPECT_EQ(c->appConfig->Count(), 0u);  // empty until it arrives: readers get their defaults
+  // Until it arrives, the shipped document.
+  EXPECT_EQ(c->appConfig->getInt("Game/SecondsReward", 0), 30);
   Settle(c);
   EXPECT_TRUE(c->hasDownloaded);
   EXPECT_FALSE(c->isDownloading);
   EXPECT_EQ(c->appConfig->getFloat("Game/Level/Level_5/TimeLeft", 0), 150.0f);
   EXPECT_EQ(c->appConfig->getFloat("Game/Level/Level_9/TimeLeft", 77), 77.0f);
+  EXPECT_EQ(c->appConfig->getInt("Game/SecondsReward", -1), -1);  // replaced whole
   EXPECT_EQ(InstallType(), "FREE");
   EXPECT_EQ(server.Hits("/config.plist"), 1);
   EXPECT_EQ(ConfigEvents(),
@@ -267,6 +269,130 @@ TEST_F(AppConfigTest, AnEmptyAddressIsABuildErrorAndTheServiceGoesOn) {
   EXPECT_FALSE(c->lastError.empty());
 }
 
+TEST_F(AppConfigTest, AnArrivalFromTheNetworkIsKeptForTheNextStartUnlessItIsLarge) {
+  auto* c = Start();
+  Settle(c);
+  ASSERT_TRUE(c->hasDownloaded);
+  std::string kept;
+  ASSERT_TRUE(Files::ReadText(GameEngineAppConfig::KeptCopyPath(), kept));
+  EXPECT_EQ(kept, kGoodConfig);
+
+  // Larger than what a start reads at once: used, and the older kept copy goes.
+  std::string large = "<key>Marker</key><string>large</string>";
+  while (large.size() <= GameEngineAppConfig::kMaxKeptBytes)
+    large += "<key>Filler" + std::to_string(large.size()) + "</key><string>some text of a large configuration</string>";
+  server.Serve("/config.plist", Plist(large));
+  LastRequestSecondsAgo(7200);
+  Resume();
+  Settle(c);
+  EXPECT_EQ(c->appConfig->getString("Marker", ""), "large");
+  EXPECT_FALSE(Files::Exists(GameEngineAppConfig::KeptCopyPath()));
+}
+
+TEST(AppConfigStartTest, TheKeptCopyIsReadAtOnceAtStartAndIsNoArrival) {
+  struct Case {
+    const char* name;
+    std::string kept;  ///< empty: none
+    float timeLeft;    ///< Level_5's time right after the service is made
+  };
+  const Case cases[] = {
+      {"kept",
+       Plist("<key>Game</key><dict><key>Level</key><dict><key>Level_5</key><dict><key>TimeLeft</key>"
+             "<real>42</real></dict></dict></dict>"),
+       42},
+      {"damaged: the shipped one", "<plist><dict><key>Game</key>", 150},
+      {"none: the shipped one", "", 150},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestEngine run;
+    TestHttpServer offline;
+    offline.ServeStatus("/config.plist", 500);
+    if (!k.kept.empty()) {
+      ASSERT_TRUE(Files::WriteText(GameEngineAppConfig::KeptCopyPath(), k.kept));
+    }
+    WriteBuildSettingsWithConfigAddress(run, offline.Url("/config.plist"));
+    LogCapture log;
+    GameEngine::Initialize();
+    auto* c = GameEngineAppConfig::Instance();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->appConfig->getFloat("Game/Level/Level_5/TimeLeft", 0), k.timeLeft);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "kept configuration"), k.timeLeft == 150 && !k.kept.empty() ? 1 : 0);
+    int called = 0;
+    GameEngineAppConfig::appConfigDownloadedEvent.Subscribe([&] { ++called; });
+    for (int i = 0; i < 10000 && c->isDownloading; ++i) run.Step();
+    EXPECT_FALSE(c->isDownloading);
+    EXPECT_FALSE(c->hasDownloaded);
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(GameEngineStorage::Instance()->plist.getString("InstallType", ""), "UNKNOWN");
+    EXPECT_EQ(c->appConfig->getFloat("Game/Level/Level_5/TimeLeft", 0), k.timeLeft);  // a failed request keeps it
+  }
+}
+
+TEST_F(AppConfigTest, AnInstallTypeAnswerOfTheWrongKindDecidesNothing) {
+  auto* c = Start();
+  Settle(c);
+  GameEngineStorage* storage = GameEngineStorage::Instance();
+  struct Case {
+    const char* value;  ///< the element under Pricing/AppIsFreeOnAppStore; empty: none
+    const char* installType;
+  };
+  const Case cases[] = {
+      {"<dict/>", "UNKNOWN"},
+      {"<array><true/></array>", "UNKNOWN"},
+      {"<date>2024-03-05T13:30:00Z</date>", "UNKNOWN"},
+      {"<true/>", "FREE"},
+      {"<false/>", "PAID"},
+      {"", "PAID"},  // no answer at all counts as a paid install
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    storage->plist.setString("InstallType", "UNKNOWN");
+    storage->appFirstInstallType = ::InstallType::UNKNOWN;
+    std::string pricing = *k.value ? std::string("<key>AppIsFreeOnAppStore</key>") + k.value : std::string();
+    GameEnginePropertyList config;
+    ASSERT_TRUE(config.LoadFromString(Plist("<key>Pricing</key><dict>" + pricing + "</dict>")));
+    LogCapture log;
+    storage->OnAppConfigDownloaded(config);
+    EXPECT_EQ(InstallType(), k.installType);
+    EXPECT_EQ(InstallTypeName(storage->appFirstInstallType), std::string(k.installType));
+    EXPECT_EQ(log.Count(LogLevel::Info, "mark game as"), std::string(k.installType) == "UNKNOWN" ? 0 : 1);
+  }
+  // Undecided, the next configuration that answers decides.
+  storage->plist.setString("InstallType", "UNKNOWN");
+  GameEnginePropertyList wrongKind, answer;
+  ASSERT_TRUE(wrongKind.LoadFromString(Plist("<key>Pricing</key><dict><key>AppIsFreeOnAppStore</key><dict/></dict>")));
+  ASSERT_TRUE(answer.LoadFromString(kGoodConfig));
+  storage->OnAppConfigDownloaded(wrongKind);
+  storage->OnAppConfigDownloaded(answer);
+  EXPECT_EQ(InstallType(), "FREE");
+}
+
+TEST_F(AppConfigTest, TheDocumentIsSwappedInAndAnnouncedOnTheMainThread) {
+  std::thread::id heardOn;
+  std::shared_ptr<const GameEnginePropertyList> heard;
+  auto* c = Start();
+  GameEngineAppConfig::appConfigDownloadedEvent.Subscribe([&] {
+    heardOn = std::this_thread::get_id();
+    heard = GameEngineAppConfig::Instance()->appConfig;
+  });
+  auto shipped = c->appConfig;
+  std::weak_ptr<const GameEnginePropertyList> old = shipped;
+  shipped.reset();
+  Settle(c);
+  EXPECT_EQ(heardOn, std::this_thread::get_id());
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(heard->getFloat("Game/Level/Level_5/TimeLeft", 0), 150.0f);
+  EXPECT_EQ(heard, c->appConfig);
+  // The replaced document is freed on the worker, in the order of its jobs: once the next
+  // document has been read, it is gone.
+  server.Serve("/config.plist", kOtherConfig);
+  LastRequestSecondsAgo(7200);
+  Resume();
+  Settle(c);
+  EXPECT_TRUE(old.expired());
+}
+
 TEST(ShippedAppConfigTest, AFreshInstallReadsTheShippedConfigurationOffline) {
   TestEngine env;
   GameEngine::Initialize();
@@ -299,6 +425,8 @@ TEST(ShippedAppConfigTest, AFreshInstallReadsTheShippedConfigurationOffline) {
   EXPECT_EQ(d.getFloat("Newsfeed/CloseButtonDelay", 0), 2000.0f);
   EXPECT_EQ(d.getInt("Newsfeed/Pacing/FirstNewsfeedAfterMinutes", 0), 30);
   EXPECT_EQ(GameEngineStorage::Instance()->appFirstInstallType, InstallType::FREE);
+  // A local file is read at start anyway: it is not kept.
+  EXPECT_FALSE(Files::Exists(GameEngineAppConfig::KeptCopyPath()));
 }
 
 }  // namespace

@@ -6,13 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
 const std::string& kKey = kShippedStorageKey;
 
 std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+const std::filesystem::path kData = CRITTERS_STORE_TEST_DATA;
+
+/// The text of the store fixture, written by an earlier build of the game.
+const std::string kStoredText =
+    R"(<?xml version="1.0" encoding="UTF-8"?><!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" )"
+    R"("http://www.apple.com/DTDs/PropertyList-1.0.dtd"><plist version="1.0"><dict>)"
+    R"(<key>LastPlayedVersion</key><string>0.1.0</string><key>InstallType</key><string>FREE</string>)"
+    R"(<key>InstallDate</key><date>2026-11-02T09:14:05.0000000Z</date><key>PlayTimeSeconds</key>)"
+    R"(<integer>4711</integer><key>UnlockedLevel_2</key><true/><key>StarsLevel_1</key><integer>3</integer>)"
+    R"(<key>ActiveLanguage</key><string>German</string></dict></plist>)";
 
 }  // namespace
 
@@ -66,6 +79,23 @@ TEST(GameEngineCryptTest, Base64RoundTrips) {
   }
   EXPECT_EQ(*GameEngineCrypt::FromBase64("Zm9v\nYmFy"), "foobar");
   EXPECT_FALSE(GameEngineCrypt::FromBase64("Zm9"));
+}
+
+TEST(GameEngineCryptTest, AStoreWrittenBeforeReadsAndIsWrittenByteForByteAgain) {
+  std::vector<std::uint8_t> stored;
+  ASSERT_TRUE(Files::ReadBytes(kData / "gameData-stored.plist", stored));
+  auto text = GameEngineCrypt::decrypt(stored, kKey);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, kStoredText);
+  // The text fills its last block but for the count byte, so there are no random fill bytes
+  // and the same text encrypts to the very same file.
+  ASSERT_EQ(kStoredText.size() % 16, 15u);
+  auto again = GameEngineCrypt::encrypt(kStoredText, kKey);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, stored);
+  auto blocks = GameEngineCrypt::decryptBlocks(stored, kKey);
+  ASSERT_TRUE(blocks);
+  EXPECT_EQ(*blocks, kStoredText + '\x01');
 }
 
 TEST(GameEngineCryptTest, InteroperatesWithTheOpenSslCommandLine) {

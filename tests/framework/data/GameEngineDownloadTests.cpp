@@ -257,4 +257,22 @@ TEST_F(DownloadManagerTest, ABatchRunsAtMostItsLimitAtOnceInQueueOrder) {
   EXPECT_EQ(task->downloadsActive, 0);
 }
 
+TEST_F(DownloadManagerTest, ANullDownloadIsRefusedAndTakesNoSlot) {
+  auto* m = GameEngineDownloadMangager::Instance();
+  auto task = m->NewDownloadTask();
+  task->maxSimultanousDownloads = 1;
+  std::vector<int> started;
+  auto real = std::make_shared<FakeDownload>(started, 7);
+  task->downloads.push_back(nullptr);
+  task->downloads.push_back(real);
+  LogCapture log;
+  m->ProcessTask(task);
+  EXPECT_EQ(started, (std::vector<int>{7}));  // the slot went to the real one
+  EXPECT_EQ(task->downloadsActive, 1);
+  EXPECT_TRUE(task->downloads.empty());
+  EXPECT_EQ(log.Count(LogLevel::Error, "null download"), 1);
+  task->DownloadDone(real.get());
+  EXPECT_EQ(task->downloadsActive, 0);  // nothing is left holding a slot
+}
+
 }  // namespace

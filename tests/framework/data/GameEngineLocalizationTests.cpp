@@ -210,14 +210,30 @@ TEST_F(LocalizationTest, ACachedRowWithoutTextInAnotherLanguageShowsTheKey) {
 }
 
 TEST_F(LocalizationTest, ACacheOfNoSlotsMeansNoCache) {
-  for (int size : {0, -3}) {
-    auto* l = Make("English;German\nPlay;Spielen\n");
-    l->cacheSize = size;
-    l->ResetCache();
+  const auto translatesWithoutACache = [](GameEngineLocalization* l) {
     EXPECT_TRUE(l->cachedIndices.empty());
     EXPECT_EQ(l->TranslateToLanguage("Play", "German"), "Spielen");
     EXPECT_EQ(l->TranslateToLanguage("Play", "German"), "Spielen");
     EXPECT_EQ(l->TranslateToLanguage("Nope", "German"), "Nope");
+  };
+  for (int size : {0, -3}) {
+    SCOPED_TRACE(size);
+    // Set in the service's data, so the ring is empty from the start and has no room at all:
+    // a translation that went into it would write where there is nothing.
+    env.WriteContent("templates/GameEngineLocalization.json",
+                     fmt::format(R"({{"name": "GameEngineLocalization", "components": [{{"type": )"
+                                 R"("GameEngineLocalization", "file": "csvFile", "cacheSize": {}}}]}})",
+                                 size));
+    engine().scenes().dontDestroyOnLoadScene().Clear();
+    auto* l = Make("English;German\nPlay;Spielen\n");
+    ASSERT_NE(l, nullptr);
+    translatesWithoutACache(l);
+    // Set while the game runs, over a ring that had slots.
+    l->cacheSize = 10;
+    l->ResetCache();
+    l->cacheSize = size;
+    l->ResetCache();
+    translatesWithoutACache(l);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <clocale>
+#include <locale>
 #include <random>
 
 namespace {
@@ -37,11 +38,14 @@ TEST(GameEngineMiscTest, CommaSeparatedListsMatchIgnoringBlanksAndCase) {
 }
 
 TEST(GameEngineMiscTest, Vector2FromStringReadsTwoNumbersWhateverTheLocale) {
+  // Under a locale with a decimal comma, for the C library and C++ streams alike.
   const char* old = std::setlocale(LC_ALL, nullptr);
   std::string saved = old ? old : "C";
-  std::setlocale(LC_ALL, "de_DE.UTF-8");  // a decimal comma, where installed
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is missing: run scripts/setup";
+  std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
   auto v = Misc::Vector2FromString("1.5, 2");
   auto w = Misc::Vector2FromString("  -3 ,4.25 ");
+  std::locale::global(previous);
   std::setlocale(LC_ALL, saved.c_str());
   ASSERT_TRUE(v);
   EXPECT_EQ(*v, Vector2(1.5f, 2.0f));

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,37 @@ TEST_F(QualityTest, StoredValuesOutOfRangeAreClampedWithAWarning) {
     const bool outOfRange = c.quality != c.expectQuality;
     EXPECT_EQ(log.Count(LogLevel::Warning, "is out of range"), outOfRange ? 3 : 0);
     EXPECT_FALSE(log.Contains("Default auto quality"));  // both were stored
+    env = nullptr;
+  }
+}
+
+TEST_F(QualityTest, StoredValuesOfTheWrongKindAreRepairedToTheirDefaultsWithAWarning) {
+  auto dict = std::make_shared<GameEnginePropertyList>();
+  dict->setInt("Inner", 1);
+  const std::vector<PlistValue> wrong = {PlistValue(std::string("High")), PlistValue(dict),
+                                         PlistValue(std::make_shared<PlistArray>()), PlistValue(DateTime::Now()),
+                                         PlistValue(1e30f)};
+  const char* const keys[] = {"GraphicsQuality", "GraphicsResolution", "PerformanceMode"};
+  for (const auto& w : wrong) {
+    SCOPED_TRACE(GameEnginePropertyList::TextOf(w));
+    Start();
+    for (const char* key : keys) Store().Set(key, w);
+    LogCapture log;
+    GameEngineQuality* q = nullptr;
+    ASSERT_NO_THROW(q = Quality());
+    ASSERT_NE(q, nullptr);
+    for (const char* key : keys)
+      EXPECT_EQ(log.Count(LogLevel::Warning,
+                          fmt::format("GameEngineQuality: the stored {} is not a whole number; repaired to its default",
+                                      key)),
+                1);
+    // Level and resolution as on a first start (the desktop's default), written again; the
+    // frame-rate policy the default one.
+    EXPECT_TRUE(log.Contains("Default auto quality set to 2, resolution High"));
+    EXPECT_EQ(Store().getInt("GraphicsQuality", -1), 2);
+    EXPECT_EQ(Store().getInt("GraphicsResolution", -1), 2);
+    EXPECT_EQ(q->performanceMode, PerformanceMode::FullPerformance);
+    EXPECT_FALSE(Store().ContainsKey("PerformanceMode"));
     env = nullptr;
   }
 }

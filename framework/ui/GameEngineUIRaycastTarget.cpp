@@ -1,0 +1,3 @@
+#include "framework/ui/GameEngineUIRaycastTarget.h"
+
+REGISTER_COMPONENT(GameEngineUIRaycastTarget) { t.Base<Graphic>(); }

@@ -1,0 +1,62 @@
+// critters-level: tools for level makers, one verb each.
+//
+//   critters-level validate [--content-dir DIR]... SCENE...
+//       checks each level (a scene name or "<folder>/scenes/<Name>.json"): one line per
+//       finding ("FILE: PATH: error: ..." or "note: ..."), then "FILE: ok" for a level
+//       without errors.
+//
+// Exit status: 0 when every level is fine, 1 when one is not, 2 for bad usage.
+
+#include "platform/core/CommandLineParser.h"
+#include "platform/core/Version.h"
+#include "tools/LevelCheck.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Validate(const std::vector<std::string>& scenes, const LevelCheckOptions& options) {
+  bool allFine = true;
+  for (const std::string& scene : scenes) {
+    const LevelReport report = CheckLevel(scene, options);
+    for (const LevelFinding& f : report.findings) std::printf("%s\n", f.Line().c_str());
+    if (report.ok())
+      std::printf("%s: ok\n", report.file.c_str());
+    else
+      allFine = false;
+    std::fflush(stdout);
+  }
+  return allFine ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLineParser parser("Tools for level makers of Figurine Critters.");
+  parser.SetVersion("critters-level " + std::string(Version::Game()), "Print the version and quit");
+  parser.RequireSubcommand();
+
+  LevelCheckOptions options;
+  std::vector<std::string> scenes;
+  CommandLineParser& validate =
+      parser.Subcommand("validate", "check levels: loading, spawners, goals, quotas, replays");
+  validate.Add("--content-dir", options.contentDirs, "extra content folder searched before the built-in one")
+      .ExistingFolder();
+  validate.Flag("--verbose", options.verbose, "show the game's log while the levels run");
+  validate.Add("scenes", scenes, "scene names (Level_3) or files (<folder>/scenes/<Name>.json)").Required();
+
+  std::string error;
+  switch (parser.Parse(argc, argv, error)) {
+    case CommandLineParser::Result::Printed:
+      return 0;
+    case CommandLineParser::Result::Refused:
+      std::fprintf(stderr, "critters-level: %s\n", error.c_str());
+      return 2;
+    case CommandLineParser::Result::Go:
+      break;
+  }
+  if (validate.Chosen()) return Validate(scenes, options);
+  return 2;
+}
