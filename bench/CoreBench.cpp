@@ -66,7 +66,7 @@ void BM_FrameOver2000Objects(benchmark::State& state) {
 BENCHMARK(BM_FrameOver2000Objects)->Unit(benchmark::kMillisecond);
 
 /// A figure's skeleton: hips, a spine of three with a head, two arms and two legs of four
-/// bones each (25 bones). `bones` lists them parents first.
+/// bones each (21 bones). `bones` lists them parents first.
 Widget* Skeleton(const std::string& name, std::vector<Transform*>& bones) {
   auto bone = [&](const std::string& n, Transform* parent) {
     Widget* w = Widget::Create(n);
