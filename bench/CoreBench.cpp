@@ -1,5 +1,5 @@
-// Speed of the object model: one frame over many objects, instantiating a template, loading
-// a scene file.
+// Speed of the object model: one frame over many objects, posing skeletons, instantiating a
+// template, loading a scene file.
 
 #include "bench/BenchSupport.h"
 #include "platform/core/Engine.h"
@@ -8,6 +8,10 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +64,53 @@ void BM_FrameOver2000Objects(benchmark::State& state) {
   state.counters["components"] = 6000;
 }
 BENCHMARK(BM_FrameOver2000Objects)->Unit(benchmark::kMillisecond);
+
+/// A figure's skeleton: hips, a spine of three with a head, two arms and two legs of four
+/// bones each (21 bones). `bones` lists them parents first.
+Widget* Skeleton(const std::string& name, std::vector<Transform*>& bones) {
+  auto bone = [&](const std::string& n, Transform* parent) {
+    Widget* w = Widget::Create(n);
+    if (parent) w->transform().SetParent(parent, false);
+    w->transform().SetLocalPosition({0, 0.1f, 0});
+    bones.push_back(&w->transform());
+    return &w->transform();
+  };
+  Widget* root = Widget::Create(name);
+  Transform* hips = bone("Hips", &root->transform());
+  Transform* chest = hips;
+  for (int i = 0; i < 3; ++i) chest = bone(fmt::format("Spine{}", i), chest);
+  bone("Head", chest);
+  for (const char* side : {"L", "R"}) {
+    Transform* arm = chest;
+    for (int i = 0; i < 4; ++i) arm = bone(fmt::format("Arm{}{}", side, i), arm);
+    Transform* leg = hips;
+    for (int i = 0; i < 4; ++i) leg = bone(fmt::format("Leg{}{}", side, i), leg);
+  }
+  return root;
+}
+
+/// An animation pass over 200 skeletons: every bone gets a new position and rotation (parents
+/// first, as the animator writes them), the figure moves, then each bone's world matrix is
+/// read once (as skinning does).
+void BM_Pose200Skeletons(benchmark::State& state) {
+  BenchEngine bench(Options());
+  std::vector<Transform*> roots, bones;
+  for (int i = 0; i < 200; ++i) roots.push_back(&Skeleton(fmt::format("Figure{}", i), bones)->transform());
+  float phase = 0;
+  for (auto _ : state) {
+    phase += 0.01f;
+    for (size_t i = 0; i < bones.size(); ++i) {
+      bones[i]->SetLocalPosition({0, 0.1f + 0.01f * std::sin(phase + i), 0});
+      bones[i]->SetLocalRotation(Math::Euler(10 * std::sin(phase), 5 * std::cos(phase + i), 0));
+    }
+    for (Transform* r : roots) r->SetPosition(r->position() + Vector3(0.001f, 0, 0));
+    float sum = 0;
+    for (Transform* b : bones) sum += b->localToWorldMatrix()[3].y;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["bones"] = static_cast<double>(bones.size());
+}
+BENCHMARK(BM_Pose200Skeletons)->Unit(benchmark::kMicrosecond);
 
 /// An object with `children` children that follow it; `self` is the path of the object in its file.
 std::string ObjectJson(int i, int children, const std::string& self) {

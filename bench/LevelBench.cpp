@@ -7,6 +7,7 @@
 #include "level/LevelRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -59,8 +60,12 @@ void BM_FrameWithCritters(benchmark::State& state) {
   engine.RunFrames(30);
   for (auto _ : state) engine.RunFrame(1.0 / 60.0);
   state.counters["critters"] = static_cast<double>(game->critters.size());
+  if (PhysicsWorld* physics = PhysicsWorld::Current()) {
+    state.counters["pairs"] = physics->broadphasePairCount();
+    state.counters["contacts"] = physics->contactPairCount();
+  }
 }
-BENCHMARK(BM_FrameWithCritters)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithCritters)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_LevelOneAgainstRealTime(benchmark::State& state) {
   for (auto _ : state) {

@@ -5,13 +5,15 @@
 #include <algorithm>
 
 void Transform::MarkDirty() {
-  // Children of an already dirty transform are dirty too, but their version and
-  // hasChanged must still move, so walk the subtree every time.
   dirty_ = true;
-  hasChanged = true;
+  hasChanged.value_ = true;
   ++version_;
   ++sChangeCount_;
+  // A settled subtree already reads as changed to anyone who looks next: its own mark is
+  // enough. Otherwise walk it once, and it stays settled until someone reads below.
+  if (settled_) return;
   for (Transform* c : children_) c->MarkDirty();
+  settled_ = true;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -35,6 +37,7 @@ const Matrix4& Transform::localToWorldMatrix() const {
                     glm::scale(Matrix4(1.0f), localScale_);
     world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     dirty_ = false;
+    Unsettle();
   }
   return world_;
 }

@@ -78,10 +78,31 @@ class Transform {
   /// Detaches all children to the scene root, keeping their world placement.
   void DetachChildren();
 
-  /// Set whenever this transform or one above it changes; readers clear it themselves.
-  bool hasChanged = true;
+  /// Set whenever this transform or one above it changes; readers clear it themselves
+  /// (`t.hasChanged = false`). Reads and writes like a bool.
+  class ChangedFlag {
+   public:
+    ChangedFlag(const ChangedFlag&) = delete;
+    ChangedFlag& operator=(const ChangedFlag&) = delete;
+    operator bool() const { return value_; }
+    ChangedFlag& operator=(bool value) {
+      value_ = value;
+      if (!value) owner_->Unsettle();
+      return *this;
+    }
+
+   private:
+    friend class Transform;
+    explicit ChangedFlag(const Transform* owner) : owner_(owner) {}
+    const Transform* owner_;
+    bool value_ = true;
+  };
+  ChangedFlag hasChanged{this};
   /// Increases on every change of the world placement (this one's or a parent's).
-  std::uint64_t version() const { return version_; }
+  std::uint64_t version() const {
+    Unsettle();
+    return version_;
+  }
   /// Increases whenever any transform anywhere changes, so a system that mirrors transforms
   /// (physics) can tell cheaply that nothing moved since it last looked.
   static std::uint64_t changeCount() { return sChangeCount_; }
@@ -90,6 +111,11 @@ class Transform {
   friend class Widget;
   friend class Engine;
   void MarkDirty();
+  /// Someone looked at this transform (its world values, version or change mark): the next
+  /// change above it must walk down to it again.
+  void Unsettle() const {
+    for (const Transform* t = this; t && t->settled_; t = t->parent_) t->settled_ = false;
+  }
   void RemoveChild(Transform* child);
   void InsertChild(Transform* child, int index);
 
@@ -101,6 +127,9 @@ class Transform {
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4 world_{1.0f};
   mutable bool dirty_ = true;
+  /// This transform and all below it are dirty and marked changed, with versions nobody has
+  /// read since: a further change above needs to go no deeper than here.
+  mutable bool settled_ = false;
   std::uint64_t version_ = 0;
   static inline std::uint64_t sChangeCount_ = 0;
 };

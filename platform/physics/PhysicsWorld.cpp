@@ -40,6 +40,7 @@ PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
   dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
   dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
   broadphase = std::make_unique<btDbvtBroadphase>();
+  filter.settings = &settings;
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(), *this);
@@ -354,6 +355,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     return;
   }
   impl_->settings.SetLayersCollide(a, b, collide);
+  impl_->RefilterLayers((1u << a) | (1u << b));
   // Sleeping pairs are re-examined once woken.
   for (auto& o : impl_->objects)
     if (o->kind == ObjectKind::Body && o->dynamic && o->inWorld) o->bt->activate(true);
@@ -397,3 +399,7 @@ std::uint64_t PhysicsWorld::stepCount() const { return impl_->step; }
 int PhysicsWorld::objectCount() const { return impl_->world->getNumCollisionObjects(); }
 
 int PhysicsWorld::contactPairCount() const { return static_cast<int>(impl_->tracker.pairCount()); }
+
+int PhysicsWorld::broadphasePairCount() const {
+  return impl_->broadphase->getOverlappingPairCache()->getNumOverlappingPairs();
+}

@@ -81,6 +81,9 @@ class PhysicsWorld : public EngineSystem {
   int objectCount() const;
   /// Collider pairs touching after the last step.
   int contactPairCount() const;
+  /// Object pairs the broadphase keeps for the narrow phase (their bounds overlap and their
+  /// layers may meet).
+  int broadphasePairCount() const;
 
   struct Impl;
 

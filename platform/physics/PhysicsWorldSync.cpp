@@ -167,7 +167,10 @@ void PhysicsWorld::Impl::CheckFields() {
     int layer = ClampLayer(s->widget->layer);
     if (layer != s->layer) {
       s->layer = layer;
-      if (s->object) UpdateLayerBits(s->object);
+      if (s->object) {
+        UpdateLayerBits(s->object);
+        Refilter(s->object);
+      }
       if (s->owner && s->owner->inWorld) s->owner->bt->activate(true);  // re-examine its contacts
     }
     if (c->sharedMaterial != s->material) {
@@ -437,6 +440,62 @@ void PhysicsWorld::Impl::UpdateLayerBits(ObjectSlot* o) {
     o->layerBits |= 1u << s->layer;
     o->allTriggers = o->allTriggers && s->isTrigger;
   }
+}
+
+namespace {
+
+/// Drops the cached pairs `concerns` picks whose layers no longer meet (their contacts end
+/// with them).
+template <typename Concerns>
+void DropPairs(btOverlappingPairCache& cache, btDispatcher& dispatcher, const BroadphaseFilter& filter,
+               Concerns concerns) {
+  struct Drop : btOverlapCallback {
+    const BroadphaseFilter* filter;
+    Concerns* concerns;
+    bool processOverlap(btBroadphasePair& pair) override {
+      return (*concerns)(pair) && !filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+    }
+  } drop;
+  drop.filter = &filter;
+  drop.concerns = &concerns;
+  cache.processAllOverlappingPairs(&drop, &dispatcher);
+}
+
+/// Offers the cache a pair of `proxy` with every object whose bounds overlap it; the cache
+/// keeps each pair once and asks the filter itself.
+void AddPairs(btBroadphaseInterface& broadphase, btBroadphaseProxy* proxy) {
+  struct Add : btBroadphaseAabbCallback {
+    btBroadphaseProxy* proxy;
+    btOverlappingPairCache* cache;
+    bool process(const btBroadphaseProxy* other) override {
+      if (other != proxy) cache->addOverlappingPair(proxy, const_cast<btBroadphaseProxy*>(other));
+      return true;
+    }
+  } add;
+  add.proxy = proxy;
+  add.cache = broadphase.getOverlappingPairCache();
+  broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, add);
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::Refilter(ObjectSlot* o) {
+  btBroadphaseProxy* proxy = o->inWorld ? o->bt->getBroadphaseHandle() : nullptr;
+  if (!proxy) return;
+  DropPairs(*broadphase->getOverlappingPairCache(), *dispatcher, filter,
+            [proxy](const btBroadphasePair& p) { return p.m_pProxy0 == proxy || p.m_pProxy1 == proxy; });
+  AddPairs(*broadphase, proxy);
+}
+
+void PhysicsWorld::Impl::RefilterLayers(std::uint32_t layers) {
+  DropPairs(*broadphase->getOverlappingPairCache(), *dispatcher, filter, [layers](const btBroadphasePair& p) {
+    const ObjectSlot* a = SlotOf(static_cast<btCollisionObject*>(p.m_pProxy0->m_clientObject));
+    const ObjectSlot* b = SlotOf(static_cast<btCollisionObject*>(p.m_pProxy1->m_clientObject));
+    return (a && (a->layerBits & layers)) || (b && (b->layerBits & layers));
+  });
+  for (auto& o : objects)
+    if (o->inWorld && (o->layerBits & layers) && o->bt->getBroadphaseHandle())
+      AddPairs(*broadphase, o->bt->getBroadphaseHandle());
 }
 
 void PhysicsWorld::Impl::RebuildFollower(ObjectSlot* o) {

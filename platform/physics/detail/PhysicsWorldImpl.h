@@ -15,6 +15,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -54,16 +55,27 @@ std::unique_ptr<Slot> SwapRemove(std::vector<std::unique_ptr<Slot>>& list, size_
   return removed;
 }
 
-/// Lets only pairs through that can ever meet: not two parts of one body, not two static
-/// colliders. Everything that can change (layers, ignores, kinematic flags) is decided per
-/// step in the near callback, so a change never needs the broadphase pairs rebuilt.
+/// Whether any layer in `a` meets any layer in `b` (bit sets of layers).
+inline bool LayerBitsMeet(const PhysicsSettings& settings, std::uint32_t a, std::uint32_t b) {
+  for (std::uint32_t rest = a; rest; rest &= rest - 1)
+    if (settings.layerCollisionMasks[static_cast<size_t>(std::countr_zero(rest))] & b) return true;
+  return false;
+}
+
+/// Lets only pairs through that can meet: not two parts of one body, and not two objects
+/// whose layers never collide (critters among themselves), so those never fill the pair
+/// cache. A change of layer or of the layer matrix re-filters the pairs it concerns (see
+/// Refilter). What changes often (ignored pairs, kinematic flags) is decided per step in the
+/// near callback.
 struct BroadphaseFilter : public btOverlapFilterCallback {
+  const PhysicsSettings* settings = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     const ObjectSlot* a = SlotOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     const ObjectSlot* b = SlotOf(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return true;
     if (a->colliders.empty() || b->colliders.empty()) return false;
-    return a->bodyKey() != b->bodyKey();
+    if (a->bodyKey() == b->bodyKey()) return false;
+    return !settings || LayerBitsMeet(*settings, a->layerBits, b->layerBits);
   }
 };
 
@@ -141,6 +153,8 @@ struct PhysicsWorld::Impl : public physics_detail::SweepRules, public physics_de
   void RemoveFromWorld(ObjectSlot* o);
   void WakeAround(const ObjectSlot* o);
   void UpdateLayerBits(ObjectSlot* o);
+  void Refilter(ObjectSlot* o);
+  void RefilterLayers(std::uint32_t layers);
   void RemoveJointsOf(ObjectSlot* o);
   void DetachJoint(JointSlot* j);
   void RebuildJoints();

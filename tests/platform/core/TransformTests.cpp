@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, eps);
@@ -104,3 +110,125 @@ TEST_F(TransformTest, ACameraBehindTheSceneSeesPositiveXOnTheRight) {
   ExpectNear(hit, {1, 0, 0}, 1e-3f);
   ExpectNear(cam->ScreenToWorldPoint(right), {1, 0, 0}, 1e-3f);
 }
+
+namespace {
+
+// A small hierarchy, root > a > {b > c, s}, and a script of writes and reads. After every step
+// each read is checked against the world placement composed from the local values, and against
+// what changed since that transform was last looked at.
+enum class Op { Write, ReadPosition, ReadVersion, ClearChanged, MoveUnderS };
+struct OrderStep {
+  Op op;
+  char node;
+};
+struct OrderCase {
+  const char* name;
+  std::vector<OrderStep> steps;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class TransformOrderTest : public EngineTest, public ::testing::WithParamInterface<OrderCase> {};
+
+Matrix4 Composed(const Transform& t) {
+  Matrix4 local = glm::translate(Matrix4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                  glm::scale(Matrix4(1.0f), t.localScale());
+  return t.parent() ? Composed(*t.parent()) * local : local;
+}
+
+TEST_P(TransformOrderTest, WorldValuesAndChangeMarksFollowEveryWrite) {
+  std::map<char, Transform*> nodes;
+  for (char n : std::string("rabcs")) nodes[n] = &Widget::Create(std::string(1, n))->transform();
+  nodes['a']->SetParent(nodes['r'], false);
+  nodes['b']->SetParent(nodes['a'], false);
+  nodes['c']->SetParent(nodes['b'], false);
+  nodes['s']->SetParent(nodes['a'], false);
+  for (auto& [n, t] : nodes) t->SetLocalPosition({0, 1, 0});
+  // What each transform looked like when last read, and what changed since (the model).
+  std::map<char, std::uint64_t> seenVersion;
+  std::map<char, bool> changedSinceSeen, changedMark;
+  for (auto& [n, t] : nodes) {
+    seenVersion[n] = t->version();
+    changedSinceSeen[n] = false;
+    t->hasChanged = false;
+    changedMark[n] = false;
+  }
+  auto below = [&](char top, auto&& mark) {
+    for (auto& [n, t] : nodes)
+      if (t->IsChildOf(nodes[top])) mark(n);
+  };
+  float k = 1;
+  for (size_t i = 0; i < GetParam().steps.size(); ++i) {
+    const OrderStep& step = GetParam().steps[i];
+    SCOPED_TRACE(testing::Message() << "step " << i << " on " << step.node);
+    Transform* t = nodes[step.node];
+    switch (step.op) {
+      case Op::Write:
+        k += 1;
+        t->SetLocalPosition({k, 0.5f * k, -k});
+        t->SetLocalRotation(Math::Euler(0, 10 * k, 5 * k));
+        t->SetLocalScale({1 + 0.1f * k, 1, 1});
+        below(step.node, [&](char n) { changedSinceSeen[n] = changedMark[n] = true; });
+        break;
+      case Op::MoveUnderS:
+        t->SetParent(nodes['s'], true);
+        below(step.node, [&](char n) { changedSinceSeen[n] = changedMark[n] = true; });
+        break;
+      case Op::ReadPosition: {
+        Vector3 expected(Composed(*t)[3]);
+        ExpectNear(t->position(), expected);
+        ExpectNear(t->TransformPoint({1, 0, 0}), Vector3(Composed(*t) * Vector4(1, 0, 0, 1)));
+        EXPECT_EQ(static_cast<bool>(t->hasChanged), changedMark[step.node]);
+        break;
+      }
+      case Op::ReadVersion: {
+        std::uint64_t v = t->version();
+        if (changedSinceSeen[step.node]) {
+          EXPECT_NE(v, seenVersion[step.node]);
+        } else {
+          EXPECT_EQ(v, seenVersion[step.node]);
+        }
+        seenVersion[step.node] = v;
+        changedSinceSeen[step.node] = false;
+        break;
+      }
+      case Op::ClearChanged:
+        EXPECT_EQ(static_cast<bool>(t->hasChanged), changedMark[step.node]);
+        t->hasChanged = false;
+        changedMark[step.node] = false;
+        break;
+    }
+  }
+  // In the end every transform reads right, whatever was read before.
+  for (auto& [n, t] : nodes) {
+    SCOPED_TRACE(testing::Message() << "finally " << n);
+    ExpectNear(t->position(), Vector3(Composed(*t)[3]));
+    EXPECT_EQ(static_cast<bool>(t->hasChanged), changedMark[n]);
+    if (changedSinceSeen[n]) {
+      EXPECT_NE(t->version(), seenVersion[n]);
+    }
+  }
+}
+
+constexpr Op W = Op::Write, P = Op::ReadPosition, V = Op::ReadVersion, C = Op::ClearChanged;
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TransformOrderTest,
+    ::testing::Values(
+        OrderCase{"TopDownWritesThenALeafRead", {{W, 'r'}, {W, 'a'}, {W, 'b'}, {W, 'c'}, {P, 'c'}}},
+        OrderCase{"BottomUpWritesThenALeafRead", {{W, 'c'}, {W, 'b'}, {W, 'a'}, {W, 'r'}, {P, 'c'}, {P, 's'}}},
+        // A version read while the world values are stale must still see the next change above.
+        OrderCase{"VersionReadBetweenTwoWritesAbove", {{W, 'r'}, {V, 'c'}, {W, 'r'}, {V, 'c'}, {V, 'c'}}},
+        OrderCase{"VersionReadOfAMiddleNode", {{W, 'a'}, {V, 'b'}, {W, 'a'}, {V, 'c'}, {V, 'b'}, {W, 'r'}, {V, 'b'}}},
+        // A change mark cleared while stale must be set again by the next change above.
+        OrderCase{"ChangeMarkClearedBetweenTwoWritesAbove", {{W, 'r'}, {C, 'c'}, {W, 'a'}, {C, 'c'}, {P, 'c'}}},
+        OrderCase{"ReadsBetweenWritesAtEveryDepth",
+                  {{W, 'b'}, {P, 'c'}, {W, 'r'}, {P, 's'}, {W, 'a'}, {P, 'c'}, {V, 'c'}, {W, 'c'}, {P, 'b'}}},
+        OrderCase{"RepeatedWritesOfOneNode", {{W, 'a'}, {W, 'a'}, {V, 's'}, {W, 'a'}, {W, 'a'}, {V, 's'}, {P, 'c'}}},
+        OrderCase{"ASubtreeMovedUnderAStaleSibling",
+                  {{W, 'r'}, {W, 'a'}, {Op::MoveUnderS, 'b'}, {V, 'c'}, {W, 's'}, {V, 'c'}, {P, 'c'}}},
+        OrderCase{"ALookedAtSubtreeMovedUnderAStaleSibling",
+                  {{W, 'a'}, {V, 'c'}, {Op::MoveUnderS, 'b'}, {W, 's'}, {V, 'c'}, {W, 's'}, {V, 'c'}, {P, 'c'}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,20 @@
+# Plays a level headless to its end (with a replay when REPLAY is set) and expects the trace
+# to be exactly the stored one, by its SHA-256: work on speed must not change a single frame.
+# A change meant to alter play prints the new digest to store.
+set(ENV{SDL_VIDEODRIVER} dummy)
+set(ENV{ALSOFT_DRIVERS} null)
+set(args --headless --scene ${SCENE} --until-end --data-dir ${DATA} --trace ${DATA}/trace.jsonl)
+if(REPLAY)
+  list(APPEND args --replay ${REPLAY})
+endif()
+file(REMOVE_RECURSE ${DATA})
+file(MAKE_DIRECTORY ${DATA})
+execute_process(COMMAND ${CRITTERS} ${args} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run failed with ${rc}")
+endif()
+file(SHA256 ${DATA}/trace.jsonl digest)
+if(NOT digest STREQUAL EXPECTED)
+  message(FATAL_ERROR "the trace of ${SCENE} changed: its SHA-256 is ${digest}, stored ${EXPECTED}")
+endif()
+message(STATUS "${SCENE}: the stored trace")
