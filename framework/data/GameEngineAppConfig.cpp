@@ -31,7 +31,7 @@ constexpr const char* kLastDownloadDate = "AppConfigLastDownloadDate";
 
 // The application core brings the configuration up in its place of the start order, and
 // subscribes its (empty) handler to the downloaded event later in that order.
-[[maybe_unused]] const int kBringUp =
+[[maybe_unused]] const int kAppConfigBringUp =
     GameEngine::RegisterService(GameEngine::Service::AppConfig, [] { GameEngineAppConfig::Initialize(); });
 [[maybe_unused]] const int kCoreSubscription = GameEngine::RegisterService(
     GameEngine::Service::AppConfigDownloadedSubscription,

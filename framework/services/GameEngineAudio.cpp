@@ -24,7 +24,7 @@ REGISTER_COMPONENT(GameEngineAudio) {
   t.Operation("Click", &GameEngineAudio::Click);
 }
 
-[[maybe_unused]] static const int kBringUp =
+[[maybe_unused]] static const int kAudioBringUp =
     GameEngine::RegisterService(GameEngine::Service::Audio, [] { GameEngineAudio::Initialize(); });
 
 // ---------------------------------------------------------------------------------------

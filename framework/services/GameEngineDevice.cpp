@@ -16,7 +16,7 @@ REGISTER_COMPONENT(GameEngineDevice) {
   t.Field("nativeResolution", &GameEngineDevice::nativeResolution);
 }
 
-[[maybe_unused]] static const int kBringUp =
+[[maybe_unused]] static const int kDeviceBringUp =
     GameEngine::RegisterService(GameEngine::Service::DeviceInformation, [] { GameEngineDevice::Initialize(); });
 
 namespace {

@@ -54,7 +54,7 @@ REGISTER_COMPONENT(GameEngineQuality) {
 
 namespace {
 
-[[maybe_unused]] const int kBringUp =
+[[maybe_unused]] const int kQualityBringUp =
     GameEngine::RegisterService(GameEngine::Service::Quality, [] { GameEngineQuality::Initialize(); });
 
 // Each engine run starts without the subscribers of an earlier one, and hands the service

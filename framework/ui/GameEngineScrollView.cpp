@@ -69,7 +69,7 @@ namespace {
 /// per second).
 constexpr float kSnapSpeed = 20;
 /// A glide closer than this to its target (canvas units) has arrived.
-constexpr float kArrived = 0.01f;
+constexpr float kGlideArrived = 0.01f;
 
 }  // namespace
 
@@ -327,7 +327,7 @@ void GameEngineScrollView::Glide() {
   const float t = Math::Clamp01(scrollSpeed * dt);
   const Vector2 from = c->anchoredPosition;
   Vector2 to = from + (lerpTarget - from) * t;
-  if (glm::length(lerpTarget - to) < kArrived) {
+  if (glm::length(lerpTarget - to) < kGlideArrived) {
     to = lerpTarget;
     lerp = false;
   }

@@ -80,7 +80,7 @@ namespace {
 /// Longest frame time a glide step counts (seconds), so a slow frame does not jump.
 constexpr float kLongestGlideStep = 1.0f / 60.0f;
 /// A glide this close to its target (canvas units) has arrived.
-constexpr float kArrived = 1;
+constexpr float kSnapArrived = 1;
 
 }  // namespace
 
@@ -354,7 +354,7 @@ void GameEngineSnapScrollView::Glide() {
   const float t = Math::Clamp01(std::min(Time::unscaledDeltaTime(), kLongestGlideStep) * lerpSpeed);
   const Vector3 to = from + (lerpTarget - from) * t;
   const float before = glm::length(lerpTarget - from), after = glm::length(lerpTarget - to);
-  if (after < kArrived || after > before) {
+  if (after < kSnapArrived || after > before) {
     SetContentLocal(lerpTarget);
     lerp = false;
     PageChanged(CurrentPage());
