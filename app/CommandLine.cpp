@@ -26,8 +26,8 @@ constexpr double kMinFrameTime = 0.0001;
 std::string Shown(std::string_view value) {
   constexpr std::size_t kLongest = 40;
   if (value.empty()) return "nothing";
-  if (value.size() <= kLongest) return fmt::format("'{}'", value);
-  return fmt::format("'{}...' ({} characters)", value.substr(0, kLongest), value.size());
+  if (value.size() <= kLongest) return Format("'{}'", value);
+  return Format("'{}...' ({} characters)", value.substr(0, kLongest), value.size());
 }
 
 /// The whole text as one number of type T (no sign, space or anything after it); false otherwise.
@@ -42,38 +42,37 @@ bool ParseWhole(std::string_view text, T& value) {
 /// Whole numbers from `min` to `max`.
 template <typename T>
 CommandLineParser::Check WholeNumber(T min, T max, std::string_view what = "a whole number") {
-  const std::string expected = fmt::format("expected {} from {} to {}", what, min, max);
+  const std::string expected = Format("expected {} from {} to {}", what, min, max);
   return [=](const std::string& text) {
     T value{};
     if (ParseWhole(text, value) && value >= min && value <= max) return std::string();
-    return fmt::format("{}, got {}", expected, Shown(text));
+    return Format("{}, got {}", expected, Shown(text));
   };
 }
 
 /// What the help text shows beside an option that takes `min` to `max`.
 template <typename T>
 std::string Range(T min, T max, std::string_view unit = {}) {
-  return unit.empty() ? fmt::format("{} to {}", min, max) : fmt::format("{} to {} {}", min, max, unit);
+  return unit.empty() ? Format("{} to {}", min, max) : Format("{} to {} {}", min, max, unit);
 }
 
 /// Seconds from `min` to `max` (finite; "1e-3" is fine).
 CommandLineParser::Check Seconds(double min, double max) {
-  const std::string expected = fmt::format("expected seconds from {} to {}", min, max);
+  const std::string expected = Format("expected seconds from {} to {}", min, max);
   return [=](const std::string& text) {
     double value = 0;
     const char* end = text.data() + text.size();
     auto [at, ec] = std::from_chars(text.data(), end, value);
     if (!text.empty() && ec == std::errc() && at == end && std::isfinite(value) && value >= min && value <= max)
       return std::string();
-    return fmt::format("{}, got {}", expected, Shown(text));
+    return Format("{}, got {}", expected, Shown(text));
   };
 }
 
 /// Any text but an empty one.
 CommandLineParser::Check NotEmpty(std::string what) {
-  return [=](const std::string& text) {
-    return text.empty() ? fmt::format("expected {}, got nothing", what) : std::string();
-  };
+  return
+      [=](const std::string& text) { return text.empty() ? Format("expected {}, got nothing", what) : std::string(); };
 }
 
 /// A folder that exists or can be made: not empty, not an existing file.
@@ -81,7 +80,7 @@ std::string FolderToUse(const std::string& text) {
   if (text.empty()) return "expected a folder, got nothing";
   std::error_code ec;
   if (std::filesystem::exists(text, ec) && !std::filesystem::is_directory(text, ec))
-    return fmt::format("expected a folder, got the file {}", Shown(text));
+    return Format("expected a folder, got the file {}", Shown(text));
   return {};
 }
 
@@ -100,15 +99,15 @@ bool ParseScreen(std::string_view text, int& w, int& h) {
 /// Reads "WIDTHxHEIGHT" into `o`; returns what is wrong otherwise.
 std::string TakeScreen(const std::string& text, CommandLine& o) {
   if (ParseScreen(text, o.screenWidth, o.screenHeight)) return {};
-  return fmt::format("expected WIDTHxHEIGHT, each from {} to {} pixels (for example 1280x720), got {}", kMinScreen,
-                     kMaxScreen, Shown(text));
+  return Format("expected WIDTHxHEIGHT, each from {} to {} pixels (for example 1280x720), got {}", kMinScreen,
+                kMaxScreen, Shown(text));
 }
 
 /// Reads "L,T,R,B" into `o`; returns what is wrong otherwise.
 std::string TakeSafeArea(const std::string& text, CommandLine& o) {
   SafeAreaInsets insets;
   std::string error;
-  if (!DeviceOptions::ParseSafeArea(text, insets, error)) return fmt::format("{}, got {}", error, Shown(text));
+  if (!DeviceOptions::ParseSafeArea(text, insets, error)) return Format("{}, got {}", error, Shown(text));
   o.safeArea = insets;
   o.safeAreaText = text;
   return {};
@@ -129,7 +128,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& o) {
   const std::size_t kMaxBytes = ParseLimits::kMaxBytes;
 
   CommandLineParser app("Figurine Critters: critters walk, you give them jobs.");
-  app.SetVersion(fmt::format("critters {}", Version::Game()), "Print the version and quit");
+  app.SetVersion(Format("critters {}", Version::Game()), "Print the version and quit");
   app.Flag("--headless", o.headless, "Run without a window, sound device or GL, at a fixed frame time");
   app.Take<int>(
          "--frames",

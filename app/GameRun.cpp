@@ -105,8 +105,8 @@ std::string GameRun::OpenWindow() {
 std::string GameRun::CheckSafeArea() {
   // The simulated notch must leave some of the screen (the window's, once it is open).
   if (!options_.safeArea || DeviceOptions::Fits(*options_.safeArea, Screen::width(), Screen::height())) return {};
-  return fmt::format("--safe-area {} is larger than the {}x{} screen", options_.safeAreaText, Screen::width(),
-                     Screen::height());
+  return Format("--safe-area {} is larger than the {}x{} screen", options_.safeAreaText, Screen::width(),
+                Screen::height());
 }
 
 std::string GameRun::AddLevelTools() {
@@ -179,7 +179,7 @@ std::string GameRun::Report() {
                 capture.height, framesRun_);
   }
   if (options_.untilEnd) {
-    if (!runner_->ended()) return fmt::format("the level did not end within {} frames", framesRun_);
+    if (!runner_->ended()) return Format("the level did not end within {} frames", framesRun_);
     std::printf("%s\n", runner_->ResultLine().c_str());
     return {};
   }

@@ -14,6 +14,7 @@
 #include "level/Spawner.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/RequireReference.h"
 #include "platform/input/Input.h"
@@ -361,7 +362,7 @@ std::string Game::FormatTime(float seconds) {
   const double shown = seconds > 0 ? std::min<double>(seconds, kMaxShownTime) : 0.0;
   const long long minutes = static_cast<long long>(std::floor(shown / 60));
   const long long secs = static_cast<long long>(std::floor(std::fmod(shown, 60.0)));
-  return fmt::format("{:02}:{:02}", minutes, secs);
+  return Format("{:02}:{:02}", minutes, secs);
 }
 
 void Game::UpdateTime() {

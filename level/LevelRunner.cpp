@@ -19,13 +19,12 @@ namespace {
 /// Reads replay line `number` into `out` (blank lines are skipped); false with `error`.
 bool ParseReplayLine(std::string_view line, std::size_t number, std::vector<ReplayEvent>& out, std::string& error) {
   auto fail = [&](const std::string& why) {
-    error = fmt::format("replay line {}: {}", number, why);
+    error = Format("replay line {}: {}", number, why);
     return false;
   };
-  if (line.size() > ParseLimits::maxLineBytes)
-    return fail(fmt::format("longer than {} bytes", ParseLimits::maxLineBytes));
+  if (line.size() > ParseLimits::maxLineBytes) return fail(Format("longer than {} bytes", ParseLimits::maxLineBytes));
   if (line.find_first_not_of(" \t\r") == std::string::npos) return true;
-  nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  Json j = Json::parse(line, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)
     return fail("\"frame\" must be a whole number from 1");
@@ -52,9 +51,7 @@ bool ParseReplayLine(std::string_view line, std::size_t number, std::vector<Repl
   return true;
 }
 
-std::string TooLargeReplay() {
-  return fmt::format("the replay is larger than {} bytes", ParseLimits::maxDocumentBytes);
-}
+std::string TooLargeReplay() { return Format("the replay is larger than {} bytes", ParseLimits::maxDocumentBytes); }
 
 }  // namespace
 
@@ -92,7 +89,7 @@ bool LevelRunner::ReadReplay(const std::filesystem::path& file, std::vector<Repl
       error = TooLargeReplay();
       break;
     case ReadStatus::LineTooLong:
-      error = fmt::format("replay line {}: longer than {} bytes", reader.lineNumber(), ParseLimits::maxLineBytes);
+      error = Format("replay line {}: longer than {} bytes", reader.lineNumber(), ParseLimits::maxLineBytes);
       break;
   }
   out.clear();
@@ -133,7 +130,7 @@ void LevelRunner::InjectFor(std::uint64_t frame) {
 }
 
 std::string LevelRunner::TraceLine() const {
-  using nlohmann::json;
+  using json = Json;
   const Clock& c = engine_.clock();
   json line;
   line["frame"] = c.frameCount;
@@ -235,5 +232,5 @@ void LevelRunner::Advance() {
 
 std::string LevelRunner::ResultLine() const {
   if (!ended_) return {};
-  return fmt::format("{} {}/{}, {:.1f} s left", won_ ? "won" : "lost", saved_, required_, timeLeft_);
+  return Format("{} {}/{}, {:.1f} s left", won_ ? "won" : "lost", saved_, required_, timeLeft_);
 }

@@ -19,6 +19,7 @@
 #include "framework/data/GameEngineStorage.h"
 #include "platform/core/CommandLineParser.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/core/Version.h"
@@ -85,8 +86,8 @@ std::vector<std::uint8_t> ReadOrFail(const std::string& file) {
 }
 
 template <typename... Args>
-void Warn(fmt::format_string<Args...> pattern, Args&&... args) {
-  fmt::print(stderr, "critters-store: warning: {}\n", fmt::format(pattern, std::forward<Args>(args)...));
+void Warn(FormatString<Args...> pattern, Args&&... args) {
+  std::fprintf(stderr, "critters-store: warning: %s\n", Format(pattern, std::forward<Args>(args)...).c_str());
 }
 
 /// The store read as the game reads it. Fails only when nothing of it decrypts to text: a

@@ -59,7 +59,7 @@ class TemporaryFolder {
 /// Where an object, component or field of the loaded scene stands in its scene file.
 class SceneSource {
  public:
-  explicit SceneSource(nlohmann::json doc) : doc_(std::move(doc)) {}
+  explicit SceneSource(Json doc) : doc_(std::move(doc)) {}
 
   /// The JSON pointer of `field` of the `index`-th component of type `type` on `w`; when the
   /// scene file does not set it, the deepest entry that holds it (the object placed from a
@@ -72,24 +72,24 @@ class SceneSource {
       chain.insert(chain.begin(), at);
     const auto& roots = chain.front()->scene()->roots();
     const auto rootAt = std::find(roots.begin(), roots.end(), chain.front()) - roots.begin();
-    const nlohmann::json& objects = doc_.value("objects", nlohmann::json::array());
+    const Json& objects = doc_.value("objects", Json::array());
     if (!objects.is_array() || rootAt >= static_cast<std::ptrdiff_t>(objects.size())) return "/objects";
     // 2. Down the entries by name, as the loader matches overrides to a template's children.
-    const nlohmann::json* entry = &objects[static_cast<std::size_t>(rootAt)];
-    std::string path = fmt::format("/objects/{}", rootAt);
+    const Json* entry = &objects[static_cast<std::size_t>(rootAt)];
+    std::string path = Format("/objects/{}", rootAt);
     for (std::size_t i = 1; i < chain.size(); ++i) {
-      const nlohmann::json* next = ChildEntry(*entry, *chain[i - 1], *chain[i], path);
+      const Json* next = ChildEntry(*entry, *chain[i - 1], *chain[i], path);
       if (!next) return entry->contains("template") ? path + "/template" : path;
       entry = next;
     }
     if (type.empty()) return path;
     // 3. The component entry: the n-th entry of a type changes the n-th component of it.
-    const nlohmann::json* components = entry->contains("components") ? &(*entry)["components"] : nullptr;
+    const Json* components = entry->contains("components") ? &(*entry)["components"] : nullptr;
     int seen = 0;
     for (std::size_t j = 0; components && components->is_array() && j < components->size(); ++j) {
-      const nlohmann::json& c = (*components)[j];
+      const Json& c = (*components)[j];
       if (!c.is_object() || c.value("type", std::string()) != type || seen++ != index) continue;
-      const std::string at = fmt::format("{}/components/{}", path, j);
+      const std::string at = Format("{}/components/{}", path, j);
       return !field.empty() && c.contains(field) ? at + "/" + field : at;
     }
     return entry->contains("template") ? path + "/template" : path;
@@ -97,8 +97,7 @@ class SceneSource {
 
  private:
   /// The entry of `child` among the "children" of `parent`'s entry, with its path appended.
-  static const nlohmann::json* ChildEntry(const nlohmann::json& entry, const Widget& parent, const Widget& child,
-                                          std::string& path) {
+  static const Json* ChildEntry(const Json& entry, const Widget& parent, const Widget& child, std::string& path) {
     if (!entry.contains("children") || !entry["children"].is_array()) return nullptr;
     // The same name may stand more than once: the n-th object of a name is the n-th entry.
     int rank = 0;
@@ -106,21 +105,21 @@ class SceneSource {
       if (t->widget() == &child) break;
       if (t->widget()->name == child.name) ++rank;
     }
-    const nlohmann::json& children = entry["children"];
+    const Json& children = entry["children"];
     for (std::size_t k = 0; k < children.size(); ++k) {
-      const nlohmann::json& c = children[k];
+      const Json& c = children[k];
       if (!c.is_object()) continue;
       const std::string name = c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>()
                                                                            : c.value("template", std::string());
       if (name == child.name && rank-- == 0) {
-        path += fmt::format("/children/{}", k);
+        path += Format("/children/{}", k);
         return &c;
       }
     }
     return nullptr;
   }
 
-  nlohmann::json doc_;
+  Json doc_;
 };
 
 /// The engine of one check run: headless, at the game's frame and screen, with the level
@@ -221,7 +220,7 @@ std::string AbilitiesGiven(const Game& g) {
                              {"explode", g.abilityExplode},
                              {"jump", g.abilityJump},
                              {"bomb", g.abilityBomb}})
-    if (count > 0) out += fmt::format("{}{} {}", out.empty() ? "" : ", ", name, count);
+    if (count > 0) out += Format("{}{} {}", out.empty() ? "" : ", ", name, count);
   return out;
 }
 
@@ -302,7 +301,7 @@ class LevelChecker {
     for (const LogEntry& e : logged.Entries()) {
       if (e.level == LogLevel::Info || !seen.insert(e.message).second) continue;
       Note(report_.file, "",
-           fmt::format("the game logs {}: {}", e.level == LogLevel::Error ? "an error" : "a warning", e.message));
+           Format("the game logs {}: {}", e.level == LogLevel::Error ? "an error" : "a warning", e.message));
     }
   }
 
@@ -310,7 +309,7 @@ class LevelChecker {
   bool Load(Engine& engine) {
     auto file = engine.resources().FindAsset("scenes", argument_.name, {".json"});
     if (!file) {
-      Error(report_.file, "", fmt::format("no scene named \"{}\" in the content folders", argument_.name));
+      Error(report_.file, "", Format("no scene named \"{}\" in the content folders", argument_.name));
       return false;
     }
     report_.file = file->string();
@@ -320,7 +319,7 @@ class LevelChecker {
       if (const ReadStatus read = Files::ReadTextBounded(*file, text, ParseLimits::maxDocumentBytes);
           read != ReadStatus::Ok)
         throw LoadError(report_.file, "", Files::Describe(read, ParseLimits::maxDocumentBytes));
-      nlohmann::json doc = ParseJsonFile(text, report_.file);
+      Json doc = ParseJsonFile(text, report_.file);
       Scene dry("check", -1, false);
       BuildSceneObjects(doc, report_.file, dry);
       source_.emplace(std::move(doc));
@@ -389,9 +388,9 @@ class LevelChecker {
       if (s->crittersToSpawn < 0) {
         const std::string at = source_->PathOf(w, "Spawner", 0, "crittersToSpawn");
         Error(report_.file, at,
-              fmt::format("crittersToSpawn must be 0 or more, found {}{} (a level with a negative count is over in "
-                          "its first frame)",
-                          s->crittersToSpawn, FromTemplate(at)));
+              Format("crittersToSpawn must be 0 or more, found {}{} (a level with a negative count is over in "
+                     "its first frame)",
+                     s->crittersToSpawn, FromTemplate(at)));
       } else if (Counted(*s, "Spawner"))
         spawnerCount_ += s->crittersToSpawn;
       any = any || Counted(*s, "Spawner");
@@ -422,9 +421,9 @@ class LevelChecker {
       if (firstQuota.empty() && Counted(*g, "Goal")) firstQuota = at;
       if (g->crittersRequired < 1)
         Error(report_.file, at,
-              fmt::format("crittersRequired must be at least 1, found {}{} (a level that needs no critter is over "
-                          "in its first frame)",
-                          g->crittersRequired, FromTemplate(at)));
+              Format("crittersRequired must be at least 1, found {}{} (a level that needs no critter is over "
+                     "in its first frame)",
+                     g->crittersRequired, FromTemplate(at)));
       else if (Counted(*g, "Goal"))
         required += g->crittersRequired;
     }
@@ -437,7 +436,7 @@ class LevelChecker {
     }
     if (required > spawnerCount_)
       Error(report_.file, firstQuota,
-            fmt::format("the goals need {} critters, the spawners release only {}", required, spawnerCount_));
+            Format("the goals need {} critters, the spawners release only {}", required, spawnerCount_));
   }
 
   void CheckReplays() {
@@ -461,7 +460,7 @@ class LevelChecker {
       if (!r.ended)
         Error(file.string(), "", "the replay no longer wins: the level does not end");
       else if (!r.won)
-        Error(file.string(), "", fmt::format("the replay no longer wins: {}", r.resultLine));
+        Error(file.string(), "", Format("the replay no longer wins: {}", r.resultLine));
     }
   }
 
@@ -474,11 +473,11 @@ class LevelChecker {
               "abilities");
       else
         Note(report_.file, goalPaths_[k],
-             fmt::format("no critter reaches this goal by falling and walking alone; the level gives {}", abilities_));
+             Format("no critter reaches this goal by falling and walking alone; the level gives {}", abilities_));
     }
     if (abilities_.empty() && noInput_.ended && !noInput_.won)
       Note(report_.file, "",
-           fmt::format("the level gives no abilities and ends {} when nobody touches anything", noInput_.resultLine));
+           Format("the level gives no abilities and ends {} when nobody touches anything", noInput_.resultLine));
   }
 
   SceneArgument argument_;
@@ -497,8 +496,8 @@ class LevelChecker {
 
 std::string LevelFinding::Line() const {
   const char* kind = severity == Severity::Error ? "error" : "note";
-  if (where.empty()) return fmt::format("{}: {}: {}", file, kind, message);
-  return fmt::format("{}: {}: {}: {}", file, where, kind, message);
+  if (where.empty()) return Format("{}: {}: {}", file, kind, message);
+  return Format("{}: {}: {}: {}", file, where, kind, message);
 }
 
 bool LevelReport::ok() const {

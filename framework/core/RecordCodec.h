@@ -14,6 +14,7 @@
 // rejects unknown names, like component fields. Writing writes every member.
 
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Json.h"
 
 #include <string>
 #include <type_traits>
@@ -25,7 +26,7 @@ struct RecordFields {
 
 template <typename R>
 struct FieldCodec<R, std::enable_if_t<RecordFields<R>::kDefined>> {
-  static void Read(const nlohmann::json& j, R& r, LoadContext& ctx) {
+  static void Read(const Json& j, R& r, LoadContext& ctx) {
     if (!j.is_object()) codec::Expected(ctx, "an object", j);
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool found = false;
@@ -42,8 +43,8 @@ struct FieldCodec<R, std::enable_if_t<RecordFields<R>::kDefined>> {
       }
     }
   }
-  static nlohmann::json Write(const R& r, SaveContext& ctx) {
-    nlohmann::json out = nlohmann::json::object();
+  static Json Write(const R& r, SaveContext& ctx) {
+    Json out = Json::object();
     RecordFields<R>::Visit([&](const char* name, auto member) {
       using M = std::remove_cvref_t<decltype(r.*member)>;
       out[name] = FieldCodec<M>::Write(r.*member, ctx);

@@ -78,7 +78,7 @@ std::string GameEngineAppConfig::CacheBreakingQuery() {
   std::tm local{};
   localtime_r(&t, &local);
   const double localSeconds = now.ToUnixSeconds() + static_cast<double>(local.tm_gmtoff);
-  return fmt::format("?nocache={}", localSeconds);
+  return Format("?nocache={}", localSeconds);
 }
 
 std::filesystem::path GameEngineAppConfig::KeptCopyPath() { return Paths::PersistentData() / kKeptCopyName; }

@@ -2,6 +2,7 @@
 
 #include "framework/data/GameEngineCrypt.h"
 #include "framework/data/GameEngineStorage.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
@@ -240,8 +241,8 @@ struct DepthGuard {
       --depth;
       if (!reported)
         Report(LogLevel::Error,
-               fmt::format("GameEnginePropertyList: document nested deeper than {} levels", ParseLimits::maxDepth),
-               salvage, messages);
+               Format("GameEnginePropertyList: document nested deeper than {} levels", ParseLimits::maxDepth), salvage,
+               messages);
       reported = true;
       throw ParseFailure{"nested too deep"};
     }

@@ -5,6 +5,7 @@
 #include "framework/data/GameEngineCrypt.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/files/Files.h"
@@ -121,7 +122,7 @@ void GameEngineStorage::LoadStore(const std::string& key) {
     case StoreCondition::Damaged:
       for (const auto& [entry, why] : reading.skipped)
         Log::Warning("GameEngineStorage: skipped unreadable entry '{}' ({})", entry, why);
-      SetAside(path, fmt::format("is damaged; the {} entries that still read are kept", loaded.Count()));
+      SetAside(path, Format("is damaged; the {} entries that still read are kept", loaded.Count()));
       break;
     case StoreCondition::Unreadable:
       SetAside(path, "does not read (damaged beyond repair, or written with another key); starting as on a first run");
@@ -220,7 +221,7 @@ void GameEngineStorage::SetAside(const std::filesystem::path& path, const std::s
   for (const auto& [order, file] : SetAsideStores(folder, prefix))
     if (order.first == stamp) highest = std::max(highest, order.second);
   std::filesystem::path target =
-      highest == 0 ? folder / (prefix + stamp) : folder / fmt::format("{}{}-{}", prefix, stamp, highest + 1);
+      highest == 0 ? folder / (prefix + stamp) : folder / Format("{}{}-{}", prefix, stamp, highest + 1);
 
   if (!Files::Move(path, target)) {
     savesEnabled_ = false;

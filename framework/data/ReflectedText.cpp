@@ -1,6 +1,7 @@
 #include "framework/data/ReflectedText.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/Json.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/Widget.h"
 
@@ -54,7 +55,7 @@ bool ReflectedText::Set(Component* control, const std::string& text) {
   if (!f) return false;
   TextContext ctx;
   try {
-    f->Read(*control, nlohmann::json(text), ctx);
+    f->Read(*control, Json(text), ctx);
   } catch (const std::exception&) {
     return false;
   }

@@ -3,6 +3,7 @@
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineCrypt.h"
 #include "platform/core/Format.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/files/Files.h"
@@ -454,10 +455,10 @@ std::optional<AnimationCurve> GameEngineMisc::KeyFramesToAnimationCurve(
 // ---------------------------------------------------------------------------------------
 // Deep copies
 
-bool GameEngineMisc::CloneThrough(const std::function<nlohmann::json(SaveContext&)>& write,
-                                  const std::function<void(const nlohmann::json&, LoadContext&)>& read) {
+bool GameEngineMisc::CloneThrough(const std::function<Json(SaveContext&)>& write,
+                                  const std::function<void(const Json&, LoadContext&)>& read) {
   CloneContext context;
-  nlohmann::json memory;
+  Json memory;
   try {
     memory = write(context);
   } catch (const std::exception& ex) {

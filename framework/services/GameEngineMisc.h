@@ -8,6 +8,7 @@
 #include "framework/services/KeyframeAttribute.h"
 #include "platform/animation/AnimationCurve.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Json.h"
 #include "platform/core/Math.h"
 #include "platform/core/Widget.h"
 #include "platform/image/Picture.h"
@@ -141,8 +142,8 @@ class GameEngineMisc {
  private:
   /// Writes with `write` to memory, then reads that back with `read`; false (with a
   /// warning) when either step fails.
-  static bool CloneThrough(const std::function<nlohmann::json(SaveContext&)>& write,
-                           const std::function<void(const nlohmann::json&, LoadContext&)>& read);
+  static bool CloneThrough(const std::function<Json(SaveContext&)>& write,
+                           const std::function<void(const Json&, LoadContext&)>& read);
 };
 
 template <typename T>
@@ -157,7 +158,7 @@ template <typename T>
 std::optional<T> GameEngineMisc::DeepClone(const T& obj) {
   T copy{};
   bool ok = CloneThrough([&obj](SaveContext& ctx) { return FieldCodec<T>::Write(obj, ctx); },
-                         [&copy](const nlohmann::json& j, LoadContext& ctx) { FieldCodec<T>::Read(j, copy, ctx); });
+                         [&copy](const Json& j, LoadContext& ctx) { FieldCodec<T>::Read(j, copy, ctx); });
   if (!ok) return std::nullopt;
   return copy;
 }

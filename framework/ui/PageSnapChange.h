@@ -3,6 +3,7 @@
 // the page has none). Calls bound in scene data receive the page number as their value (or
 // their own argument); code listeners receive both.
 
+#include "platform/core/Json.h"
 #include "platform/ui/UIEvent.h"
 
 #include <functional>
@@ -35,9 +36,7 @@ class PageSnapChange : public UIEvent {
 
 template <>
 struct FieldCodec<PageSnapChange> {
-  static void Read(const nlohmann::json& j, PageSnapChange& v, LoadContext& ctx) {
-    FieldCodec<UIEvent>::Read(j, v, ctx);
-  }
-  static nlohmann::json Write(const PageSnapChange& v, SaveContext& ctx) { return FieldCodec<UIEvent>::Write(v, ctx); }
+  static void Read(const Json& j, PageSnapChange& v, LoadContext& ctx) { FieldCodec<UIEvent>::Read(j, v, ctx); }
+  static Json Write(const PageSnapChange& v, SaveContext& ctx) { return FieldCodec<UIEvent>::Write(v, ctx); }
   static void Remap(PageSnapChange& v, const CloneMap& map) { FieldCodec<UIEvent>::Remap(v, map); }
 };
