@@ -1,6 +1,7 @@
 // Level play at scale: a frame of a headless level with hundreds of critters walking,
 // climbing and turning (physics steps included), and a whole level run against real time.
 
+#include "bench/BenchCrowd.h"
 #include "bench/BenchSupport.h"
 #include "level/Critter.h"
 #include "level/Game.h"
@@ -19,53 +20,41 @@ namespace {
 
 using nlohmann::json;
 
-/// A wide floor with low steps to climb and walls to turn at, `count` critters on it.
-void WriteCrowd(const BenchEngine& bench, int count) {
-  json objects = json::array();
-  objects.push_back({{"template", "LevelBase"}, {"name", "Level"}});
-  objects.push_back({{"template", "Block"}, {"name", "Floor"}, {"position", {0, -0.5, 0}}, {"scale", {80, 1, 3}}});
-  for (int i = 0; i < 8; ++i)
-    objects.push_back({{"template", "Block"},
-                       {"name", fmt::format("Step{}", i)},
-                       {"position", {-28 + i * 8, 0.15, 0}},
-                       {"scale", {3, 0.3, 3}}});
-  objects.push_back({{"template", "Block"}, {"name", "WallL"}, {"position", {-39.5, 1, 0}}, {"scale", {1, 2, 3}}});
-  objects.push_back({{"template", "Block"}, {"name", "WallR"}, {"position", {39.5, 1, 0}}, {"scale", {1, 2, 3}}});
-  objects.push_back({{"template", "Goal"},
-                     {"name", "Goal"},
-                     {"position", {0, 5, 10}},
-                     {"components", {{{"type", "Goal"}, {"crittersRequired", 1}}}}});
-  json scene = {{"objects", objects}};
-  bench.WriteContent(fmt::format("scenes/Crowd{}.json", count), scene.dump());
-}
-
 void BM_FrameWithCritters(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  BenchEngine bench;
-  WriteCrowd(bench, count);
-  Engine& engine = bench.Start();
-  if (auto e = engine.scenes().LoadSceneNow(fmt::format("Crowd{}", count)); !e.empty()) {
-    state.SkipWithError(e.c_str());
+  BenchCrowd crowd(count);
+  if (!crowd.error().empty()) {
+    state.SkipWithError(crowd.error().c_str());
     return;
   }
-  Game* game = Widget::Find("Game")->GetComponent<Game>();
-  game->timeDisabled = true;
-  auto t = engine.resources().LoadTemplate("Critter");
-  for (int i = 0; i < count; ++i) {
-    Widget* w = Instantiate(t->root, {-36.0f + 72.0f * i / count, 0, 0}, Math::Identity());
-    auto* c = w->GetComponent<Critter>();
-    if (i % 2) c->Turn();
-    game->OnCritterSpawned(c);
-  }
-  engine.RunFrames(30);
+  Engine& engine = crowd.engine();
   for (auto _ : state) engine.RunFrame(1.0 / 60.0);
-  state.counters["critters"] = static_cast<double>(game->critters.size());
+  state.counters["critters"] = static_cast<double>(crowd.game()->critters.size());
   if (PhysicsWorld* physics = PhysicsWorld::Current()) {
     state.counters["pairs"] = physics->broadphasePairCount();
     state.counters["contacts"] = physics->contactPairCount();
   }
 }
 BENCHMARK(BM_FrameWithCritters)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+/// Leaving a level of `count` walking critters for an empty scene: the old scene's objects
+/// and their physics go (only that is timed).
+void BM_UnloadLevelWithCritters(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    BenchCrowd crowd(count);
+    if (!crowd.error().empty()) {
+      state.SkipWithError(crowd.error().c_str());
+      return;
+    }
+    auto start = std::chrono::steady_clock::now();
+    crowd.engine().scenes().CreateEmptyScene("Empty");
+    crowd.engine().RunFrame(1.0 / 60.0);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (PhysicsWorld* physics = PhysicsWorld::Current()) state.counters["objectsLeft"] = physics->objectCount();
+  }
+}
+BENCHMARK(BM_UnloadLevelWithCritters)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_LevelOneAgainstRealTime(benchmark::State& state) {
   for (auto _ : state) {

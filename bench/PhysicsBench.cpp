@@ -2,7 +2,10 @@
 //
 //   bench_physics --benchmark_filter=Step   one physics step of 1,000 walking capsules
 //   bench_physics --benchmark_filter=Query  one overlap or ray query in that world
+//   bench_physics --benchmark_filter=500    a 500-critter level frame, and plain Bullet stepping
+//                                           500 capsules with a ground check each, side by side
 
+#include "bench/BenchCrowd.h"
 #include "bench/BenchSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -14,8 +17,11 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -139,6 +145,109 @@ void BM_QueryRaycast(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QueryRaycast)->Unit(benchmark::kMicrosecond);
+
+/// The game's headless level frame with 500 critters, to read beside the plain Bullet step.
+void BM_LevelFrame500Critters(benchmark::State& state) {
+  BenchCrowd crowd(500);
+  if (!crowd.error().empty()) {
+    state.SkipWithError(crowd.error().c_str());
+    return;
+  }
+  for (auto _ : state) crowd.engine().RunFrame(1.0 / 60.0);
+  state.counters["pairs"] = PhysicsWorld::Current()->broadphasePairCount();
+}
+BENCHMARK(BM_LevelFrame500Critters)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/// Plain Bullet: a floor and 500 upright capsules in one row at z 0, each stepped with one
+/// sphere overlap at its feet (the ground check) and a walking speed, as a critter does. The
+/// capsules collide with the floor only, as critters do among themselves.
+class RawBulletRow {
+ public:
+  static constexpr int kGround = 1;
+  static constexpr int kCritter = 2;
+  explicit RawBulletRow(int count)
+      : dispatcher_(&config_),
+        world_(&dispatcher_, &broadphase_, &solver_, &config_),
+        floorShape_({40, 0.5f, 1.5f}),
+        capsule_(0.25f, 0.8f),
+        feet_(0.25f) {
+    world_.setGravity({0, -9.81f, 0});
+    floor_ = std::make_unique<btRigidBody>(0, nullptr, &floorShape_);
+    floor_->getWorldTransform().setOrigin({0, -0.5f, 0});
+    world_.addRigidBody(floor_.get(), kGround, kCritter);
+    btVector3 inertia;
+    capsule_.calculateLocalInertia(1, inertia);
+    for (int i = 0; i < count; ++i) {
+      auto body = std::make_unique<btRigidBody>(1, nullptr, &capsule_, inertia);
+      body->getWorldTransform().setOrigin({-36.0f + 72.0f * i / count, 0.66f, 0});
+      body->setLinearFactor({1, 1, 0});
+      body->setAngularFactor(0);
+      body->setActivationState(DISABLE_DEACTIVATION);
+      world_.addRigidBody(body.get(), kCritter, kGround);
+      speeds_.push_back(i % 2 ? -1.0f : 1.0f);
+      bodies_.push_back(std::move(body));
+    }
+    probe_.setCollisionShape(&feet_);
+    for (int i = 0; i < 50; ++i) Step();
+  }
+  ~RawBulletRow() {
+    for (auto& b : bodies_) world_.removeRigidBody(b.get());
+    world_.removeRigidBody(floor_.get());
+  }
+  void Step() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+      btRigidBody& b = *bodies_[i];
+      const btVector3 p = b.getWorldTransform().getOrigin();
+      probe_.getWorldTransform().setOrigin(p - btVector3(0, 0.5f, 0));
+      Ground ground;
+      world_.contactTest(&probe_, ground);
+      if ((speeds_[i] > 0 && p.x() > 36) || (speeds_[i] < 0 && p.x() < -36)) speeds_[i] = -speeds_[i];
+      if (ground.found) b.setLinearVelocity({speeds_[i], b.getLinearVelocity().y(), 0});
+    }
+    world_.stepSimulation(0.02f, 0);
+  }
+  int standing() const {
+    int n = 0;
+    for (const auto& b : bodies_)
+      if (b->getWorldTransform().getOrigin().y() > 0.3f) ++n;
+    return n;
+  }
+  int pairs() { return broadphase_.getOverlappingPairCache()->getNumOverlappingPairs(); }
+
+ private:
+  struct Ground : btCollisionWorld::ContactResultCallback {
+    Ground() {
+      m_collisionFilterGroup = kCritter;
+      m_collisionFilterMask = kGround;
+    }
+    bool found = false;
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+      found = true;
+      return 0;
+    }
+  };
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  btBoxShape floorShape_;
+  btCapsuleShape capsule_;
+  btSphereShape feet_;
+  btCollisionObject probe_;
+  std::unique_ptr<btRigidBody> floor_;
+  std::vector<std::unique_ptr<btRigidBody>> bodies_;
+  std::vector<float> speeds_;
+};
+
+void BM_BulletRaw500Capsules(benchmark::State& state) {
+  RawBulletRow row(500);
+  for (auto _ : state) row.Step();
+  state.counters["standing"] = row.standing();
+  state.counters["pairs"] = row.pairs();
+}
+BENCHMARK(BM_BulletRaw500Capsules)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

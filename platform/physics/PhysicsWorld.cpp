@@ -309,7 +309,7 @@ void PhysicsWorld::Impl::SceneUnloading(Scene& scene) {
   std::vector<Rigidbody*> leavingBodies;
   for (auto& o : objects)
     if (o->rb && inScene(o->widget)) leavingBodies.push_back(o->rb);
-  for (Rigidbody* rb : leavingBodies) RemoveBody(rb);
+  RemoveBodies(leavingBodies);
   tracker.Forget([&](const ColliderSlot& s) { return !s.ref || inScene(s.widget); });
 }
 

@@ -107,17 +107,40 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   ObjectSlot* o = rb->slot_;
   if (!o) return;
+  OwnedColliders owned;
+  for (auto& s : colliders)
+    if (s->owner == o) owned.live.push_back(s.get());
+  for (auto& s : graveyard)
+    if (s->owner == o) owned.freed.push_back(s.get());
+  RemoveBody(o, owned);
+}
+
+void PhysicsWorld::Impl::RemoveBodies(std::span<Rigidbody* const> bodies) {
+  // One pass over the colliders finds what each leaving body owns; the bodies then go in the
+  // order given, as they would one by one.
+  std::unordered_map<const ObjectSlot*, OwnedColliders> owned;
+  for (Rigidbody* rb : bodies)
+    if (rb->slot_) owned.try_emplace(rb->slot_);
+  if (owned.empty()) return;
+  for (auto& s : colliders)
+    if (auto it = s->owner ? owned.find(s->owner) : owned.end(); it != owned.end()) it->second.live.push_back(s.get());
+  for (auto& s : graveyard)
+    if (auto it = s->owner ? owned.find(s->owner) : owned.end(); it != owned.end()) it->second.freed.push_back(s.get());
+  for (Rigidbody* rb : bodies)
+    if (ObjectSlot* o = rb->slot_) RemoveBody(o, owned[o]);
+}
+
+void PhysicsWorld::Impl::RemoveBody(ObjectSlot* o, const OwnedColliders& owned) {
+  Rigidbody* rb = o->rb;
   RemoveFromWorld(o);
   // Its colliders become static (or join a body above) at the next sync.
-  for (auto& s : colliders)
-    if (s->owner == o) {
-      if (s->object && s->object != o) DestroyObject(s->object);
-      s->object = s->object == o ? nullptr : s->object;
-      s->owner = nullptr;
-      s->bodyRef.Reset();
-    }
-  for (auto& s : graveyard)
-    if (s->owner == o) s->owner = nullptr;
+  for (ColliderSlot* s : owned.live) {
+    if (s->object && s->object != o) DestroyObject(s->object);
+    s->object = s->object == o ? nullptr : s->object;
+    s->owner = nullptr;
+    s->bodyRef.Reset();
+  }
+  for (ColliderSlot* s : owned.freed) s->owner = nullptr;
   o->colliders.clear();
   bodyByWidget.erase(o->widget);
   rb->slot_ = nullptr;

@@ -128,6 +128,14 @@ struct PhysicsWorld::Impl : public physics_detail::SweepRules, public physics_de
   void RemoveCollider(Collider* c, bool silent);
   void AddBody(Rigidbody* rb);
   void RemoveBody(Rigidbody* rb);
+  /// Removes many bodies (a scene's unload) with one look through the colliders for all.
+  void RemoveBodies(std::span<Rigidbody* const> bodies);
+  /// The colliders a body owns: in the world, and removed but not yet freed.
+  struct OwnedColliders {
+    std::vector<ColliderSlot*> live;
+    std::vector<ColliderSlot*> freed;
+  };
+  void RemoveBody(ObjectSlot* o, const OwnedColliders& owned);
   void AddJoint(Joint* j);
   void RemoveJoint(Joint* j);
 

@@ -1,5 +1,7 @@
 #include "tests/platform/physics/PhysicsTestSupport.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -310,4 +312,53 @@ TEST(PhysicsDeterminism, TwoRunsOfTheSameSceneAreBitIdentical) {
   EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
   // The scene did something: the walkers moved and the stack fell.
   EXPECT_GT(std::fabs(a[6 * 7] + 8.0f), 1.0f);
+}
+
+TEST_F(RigidbodyTest, UnloadingALevelOfBodiesLeavesTheKeptBodiesWhole) {
+  // Each body: a ball, a box below it on a child (one compound) and a trigger on another child
+  // (an object of its own that moves with it). Two are kept across the load; thirty leave.
+  env.WriteContent("scenes/LevelA.json", R"({"objects": [
+    {"name": "FloorA", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 4]}]}]})");
+  env.WriteContent("scenes/LevelB.json", R"({"objects": [
+    {"name": "FloorB", "position": [0, -3.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 4]}]}]})");
+  env.LoadScene("LevelA");
+  auto figure = [this](const std::string& name, float x) {
+    Widget* w = Ball(name, {x, 1, 0});
+    Widget* foot = Widget::Create(name + "Foot");
+    foot->transform().SetParent(&w->transform(), false);
+    foot->transform().SetLocalPosition({0, -0.6f, 0});
+    foot->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    Widget* sense = Widget::Create(name + "Sense");
+    sense->transform().SetParent(&w->transform(), false);
+    sense->AddComponent<SphereCollider>()->isTrigger = true;
+    w->GetComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
+    return w;
+  };
+  std::vector<Widget*> kept;
+  for (int i = 0; i < 32; ++i) {
+    Widget* w = figure("Figure" + std::to_string(i), -15.5f + i);
+    if (i == 3 || i == 20) {
+      DontDestroyOnLoad(w);
+      kept.push_back(w);
+    }
+  }
+  Step(60);
+  for (Widget* w : kept) EXPECT_NEAR(w->transform().position().y, 0.7f, 0.02f) << w->name;
+  ASSERT_EQ(world().objectCount(), 1 + 32 * 2);
+
+  env.LoadScene("LevelB");
+  Step(80);
+  // The new floor, and each kept body with its trigger; the leavers are gone.
+  EXPECT_EQ(world().objectCount(), 1 + 2 * 2);
+  for (Widget* w : kept) {
+    // Resting on its foot: the box still belongs to the body.
+    EXPECT_NEAR(w->transform().position().y, -2.3f, 0.02f) << w->name;
+    std::array<Collider*, 8> found{};
+    int n =
+        Physics::OverlapSphereNonAlloc(w->transform().position(), 0.1f, found, ~0, QueryTriggerInteraction::Collide);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(found[static_cast<size_t>(i)]->widget()->name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{w->name, w->name + "Sense"})) << w->name;
+  }
 }
