@@ -137,6 +137,7 @@ void RenderSystem::BuildView(Camera* cam, CameraView& view, bool collectCasters)
   const float shadowDistance = frame_.quality.shadowDistance;
 
   for (Renderer* r : Renderer::All()) {
+    if (!r) continue;  // disabled during this pass
     if (!r->enabled() || !r->widget()->activeInHierarchy()) continue;
     if (!(cam->cullingMask & (1 << (r->widget()->layer & 31)))) continue;
     r->WillRender(*cam);
@@ -244,7 +245,8 @@ void RenderSystem::BuildFrame() {
   frame_.quality = QualitySettings::Current();
   frame_.culled = 0;
   frame_.shadowCasters.clear();
-  for (Renderer* r : Renderer::All()) r->visible_ = false;
+  for (Renderer* r : Renderer::All())
+    if (r) r->visible_ = false;
 
   // The light.
   FrameLight& l = frame_.light;

@@ -10,6 +10,11 @@ std::vector<Renderer*>& List() {
   static std::vector<Renderer*> list;
   return list;
 }
+/// Places of disabled renderers in the list, closed up when the list is next read.
+size_t& Holes() {
+  static size_t holes = 0;
+  return holes;
+}
 }  // namespace
 
 bool Renderer::isVisible() const {
@@ -29,7 +34,17 @@ Renderer::~Renderer() {
   if (slot_ != SIZE_MAX) OnDisable();
 }
 
-const std::vector<Renderer*>& Renderer::All() { return List(); }
+const std::vector<Renderer*>& Renderer::All() {
+  auto& l = List();
+  if (Holes() > 0) {
+    // Closing up keeps the enable order; one pass for all the renderers disabled since the
+    // last read (a scene's unload disables thousands).
+    std::erase(l, nullptr);
+    for (size_t i = 0; i < l.size(); ++i) l[i]->slot_ = i;
+    Holes() = 0;
+  }
+  return l;
+}
 
 void Renderer::OnEnable() {
   if (slot_ != SIZE_MAX) return;
@@ -39,10 +54,8 @@ void Renderer::OnEnable() {
 
 void Renderer::OnDisable() {
   if (slot_ == SIZE_MAX) return;
-  auto& l = List();
-  // Keep enable order: renderers are few thousand at most and disabling is rare.
-  l.erase(l.begin() + static_cast<std::ptrdiff_t>(slot_));
-  for (size_t i = slot_; i < l.size(); ++i) l[i]->slot_ = i;
+  List()[slot_] = nullptr;
+  ++Holes();
   slot_ = SIZE_MAX;
   visible_ = false;
 }

@@ -277,3 +277,24 @@ TEST_F(EngineTest, TheSystemFontRastersGlyphsIntoItsAtlas) {
 }
 
 }  // namespace
+
+TEST_F(RenderFrameTest, RenderersKeepTheirEnableOrderWhileOthersAreDisabledAndDestroyed) {
+  auto names = [] {
+    std::vector<std::string> out;
+    for (Renderer* r : Renderer::All()) out.push_back(r ? r->widget()->name : "(gap)");
+    return out;
+  };
+  ASSERT_EQ(names(),
+            (std::vector<std::string>{"Ground", "A", "B", "Behind", "Hidden layer", "Glass near", "Glass far"}));
+  Widget::Find("A")->GetComponent<MeshRenderer>()->SetEnabled(false);
+  Widget::Find("Hidden layer")->GetComponent<MeshRenderer>()->SetEnabled(false);
+  env.engine().DestroyNow(Widget::Find("Behind"));
+  Widget::Find("A")->GetComponent<MeshRenderer>()->SetEnabled(true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Ground", "B", "Glass near", "Glass far", "A"}));
+  // Disabling one of them after the list was closed up removes just that one.
+  Widget::Find("Glass near")->GetComponent<MeshRenderer>()->SetEnabled(false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Ground", "B", "Glass far", "A"}));
+  env.Step();
+  EXPECT_TRUE(Has(frame().views[0].opaque, "A"));
+  EXPECT_FALSE(Has(frame().views[0].transparent, "Glass near"));
+}
