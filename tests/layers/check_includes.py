@@ -10,7 +10,8 @@ Reads every C++ file below the source folders and fails (exit 1), naming file an
   test folders and bench/ may include anything of the game);
 - a third-party header outside platform/ (tests/ and bench/ may include their test and benchmark
   libraries): game code reaches libraries through platform/ headers;
-- a Bullet header outside platform/physics/detail/, tests and benchmarks included;
+- a Bullet header outside platform/physics/detail/, tests and benchmarks included (but for the
+  benchmark that steps plain Bullet beside the game's physics, in BULLET_BENCHMARKS);
 - platform/physics/detail/ included from outside platform/physics/, or from one of its public
   headers (they would hand Bullet on to everyone who includes them).
 
@@ -32,6 +33,9 @@ DETAIL = "platform/physics/detail/"
 
 # (including file, included header): why the include still stands. Each is to go.
 EXCEPTIONS = {}
+
+# Benchmarks that measure plain Bullet to compare the game's physics with; they stay.
+BULLET_BENCHMARKS = {"bench/PhysicsBench.cpp"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -110,7 +114,7 @@ def check_line(root, path, quote, name):
     top = path.split("/")[0]
     in_tests = top in ("tests", "bench")
     if is_bullet_header(name):
-        if not path.startswith(DETAIL):
+        if not path.startswith(DETAIL) and path not in BULLET_BENCHMARKS:
             faults.append(f"Bullet header <{name}> outside {DETAIL}")
         return faults
     if kind == "third-party" and top != "platform" and not in_tests:

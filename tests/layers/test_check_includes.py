@@ -55,6 +55,7 @@ CASES = [
     ("platform/render/A.cpp", "#include <BulletCollision/CollisionShapes/btBoxShape.h>", "Bullet header"),
     ("tests/platform/A.cpp", "#include <btBulletCollisionCommon.h>", "Bullet header"),
     ("bench/A.cpp", "#include <LinearMath/btQuaternion.h>", "Bullet header"),
+    ("bench/PhysicsBench.cpp", "#include <btBulletDynamicsCommon.h>", None),
     ("level/A.cpp", "#include <BulletDynamics/Dynamics/btRigidBody.h>", "Bullet header"),
     # The private folder.
     ("platform/physics/A.cpp", '#include "platform/physics/detail/WorldSlots.h"', None),
