@@ -1,0 +1,271 @@
+// Level machines started by a switch: the switch, the mover, the trap door and the elevator,
+// each placed by scene data on a small headless level.
+
+#include "level/Elevator.h"
+#include "level/Explodable.h"
+#include "level/Mover.h"
+#include "level/TrapDoor.h"
+#include "level/Trigger.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "tests/level/LevelFixture.h"
+
+#include <cmath>
+
+namespace {
+
+using nlohmann::json;
+
+/// A target that counts the starts it receives.
+class TriggerCounter : public Component {
+ public:
+  int calls = 0;
+  void OnTriggered() { ++calls; }
+};
+
+}  // namespace
+
+REGISTER_COMPONENT(TriggerCounter) { t.Operation("OnTriggered", &TriggerCounter::OnTriggered); }
+
+namespace {
+
+/// A looping machine sound that does not start by itself.
+json LoopingSource() {
+  return {{"type", "AudioSource"}, {"clip", "Fuse"}, {"loop", true}, {"playOnAwake", false}};
+}
+
+class MechanismTest : public LevelTest {
+ public:
+  /// A floor at y = 0 (top face) from x = -10 to 10, a switch box of 1 × 1 standing on it at
+  /// x = 0 whose target is "Target", and the given further objects.
+  void Level(json objects) {
+    objects.push_back(Block("Floor", {0, -0.5f, 0}, {20, 1, 2}));
+    objects.push_back({{"name", "Switch"},
+                       {"position", {0, 0.5f, 0}},
+                       {"components",
+                        {{{"type", "BoxCollider"}, {"isTrigger", true}},
+                         {{"type", "Trigger"}, {"triggeredObject", {{"ref", "Target"}}}}}}});
+    LoadObjects(objects);
+  }
+  Widget* Find(const std::string& name) { return Widget::Find(name); }
+  Trigger* Switch() { return Find("Switch")->GetComponent<Trigger>(); }
+};
+
+// The switch
+
+TEST_F(MechanismTest, SwitchFiresOnceWhenTwoCrittersEnterInOneStep) {
+  Level({{{"name", "Target"}, {"components", {{{"type", "TriggerCounter"}}}}}});
+  auto* counter = Find("Target")->GetComponent<TriggerCounter>();
+  SpawnCritter({-0.1f, 0.05f, 0});
+  SpawnCritter({0.1f, 0.05f, 0});
+  Steps(5);
+  EXPECT_TRUE(Switch()->isTriggered);
+  EXPECT_EQ(counter->calls, 1);
+  // Its box is gone: nothing enters it any more.
+  EXPECT_EQ(Find("Switch")->GetComponent<BoxCollider>(), nullptr);
+  SpawnCritter({0, 0.05f, 0});
+  Steps(5);
+  EXPECT_EQ(counter->calls, 1);
+}
+
+TEST_F(MechanismTest, SwitchIgnoresCrittersThroughTheGroundAndOtherObjects) {
+  Level({{{"name", "Target"}, {"components", {{{"type", "TriggerCounter"}}}}},
+         {{"name", "Crate"},
+          {"position", {0, 0.3f, 0}},
+          {"scale", {0.3f, 0.3f, 0.3f}},
+          {"components", {{{"type", "BoxCollider"}}, {{"type", "Rigidbody"}}}}}});
+  Critter* fallen = SpawnCritter({0, 0.05f, 0});
+  fallen->isThroughGroundPlane = true;
+  Steps(5);
+  EXPECT_FALSE(Switch()->isTriggered);
+  EXPECT_EQ(Find("Target")->GetComponent<TriggerCounter>()->calls, 0);
+}
+
+// Targets that wait switched off: the switch wakes them and starts them before their first
+// frame, so their sound must already be at hand.
+
+struct WokenTarget {
+  const char* name;
+  json component;
+};
+
+class WokenTargetTest : public MechanismTest, public ::testing::WithParamInterface<WokenTarget> {};
+
+TEST_P(WokenTargetTest, StartsItsSoundWhenSwitchedOnByTheSwitch) {
+  Level({{{"name", "Target"},
+          {"active", false},
+          {"position", {3, 2, 0}},
+          {"components", {LoopingSource(), GetParam().component}}}});
+  SpawnCritter({0, 0.05f, 0});
+  ASSERT_TRUE(StepUntil([&] { return Switch()->isTriggered; }, 20));
+  Widget* target = Find("Target");
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->activeSelf());
+  EXPECT_TRUE(target->GetComponent<AudioSource>()->isPlaying());
+}
+
+TEST_P(WokenTargetTest, WithoutASoundNamesTheFieldAndStillRuns) {
+  LogCapture log;
+  Level({{{"name", "Target"}, {"active", false}, {"position", {3, 2, 0}}, {"components", {GetParam().component}}}});
+  SpawnCritter({0, 0.05f, 0});
+  ASSERT_TRUE(StepUntil([&] { return Switch()->isTriggered; }, 20));
+  Steps(60);
+  const Transform& t = Find("Target")->transform();
+  EXPECT_TRUE(t.position() != Vector3(3, 2, 0) || t.localEulerAngles().z != 0) << "the machine did not run";
+  EXPECT_EQ(log.Count(LogLevel::Error, "\"Target\" has no audioSource"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WokenTargetTest,
+                         ::testing::Values(WokenTarget{"Mover",
+                                                       {{"type", "Mover"},
+                                                        {"destinationPosition", {3, 5, 0}},
+                                                        {"movementTime", 1}}},
+                                           WokenTarget{"TrapDoor", {{"type", "TrapDoor"}}},
+                                           WokenTarget{"Elevator", {{"type", "Elevator"}, {"destinationY", 4}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The mover
+
+TEST_F(MechanismTest, MoverReachesItsDestinationInItsTimeAndStaysThere) {
+  Level({{{"name", "Target"},
+          {"position", {3, 2, 0}},
+          {"components",
+           {LoopingSource(), {{"type", "Mover"}, {"destinationPosition", {5, 4, 0}}, {"clipDone", "Explosion"}}}}}});
+  auto* mover = Find("Target")->GetComponent<Mover>();
+  auto* source = Find("Target")->GetComponent<AudioSource>();
+  Steps(2);
+  mover->OnTriggered();
+  Steps(125);  // half of the 5 s
+  EXPECT_NEAR(mover->transform()->position().x, 4, 0.03f);
+  EXPECT_NEAR(mover->transform()->position().y, 3, 0.03f);
+  EXPECT_FALSE(mover->isFinished);
+  Steps(126);
+  EXPECT_TRUE(mover->isFinished);
+  EXPECT_EQ(mover->transform()->position(), (Vector3{5, 4, 0}));
+  // The loop is stopped; the closing sound plays once, not looping.
+  EXPECT_FALSE(source->loop);
+  Steps(400);
+  EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(MechanismTest, SecondStartAfterTheEndStartsNoSound) {
+  // A machine runs once: a start after it has finished must not restart its loop, which then
+  // nothing would stop.
+  Level({{{"name", "Target"},
+          {"components",
+           {LoopingSource(), {{"type", "Mover"}, {"destinationPosition", {0, 1, 0}}, {"movementTime", 0.1}}}}}});
+  auto* mover = Find("Target")->GetComponent<Mover>();
+  auto* source = Find("Target")->GetComponent<AudioSource>();
+  mover->OnTriggered();
+  ASSERT_TRUE(StepUntil([&] { return mover->isFinished; }, 20));
+  EXPECT_FALSE(source->isPlaying());
+  Find("Target")->SendMessage("OnTriggered");
+  EXPECT_FALSE(source->isPlaying());
+}
+
+// The trap door
+
+struct DoorCase {
+  const char* name;
+  float rotateBy;
+  float afterThreeFrames;  // z angle in (-180, 180] after 0.06 s
+  float end;               // z angle at the end
+};
+
+class TrapDoorTest : public MechanismTest, public ::testing::WithParamInterface<DoorCase> {};
+
+float SignedZ(const Widget* w) {
+  float z = w->transform().localEulerAngles().z;
+  return z > 180 ? z - 360 : z;
+}
+
+TEST_P(TrapDoorTest, TurnsInTheSignOfItsAngleAndEndsExactlyThere) {
+  Level({{{"name", "Target"},
+          {"components", {LoopingSource(), {{"type", "TrapDoor"}, {"rotateBy", GetParam().rotateBy}}}}}});
+  Widget* door = Find("Target");
+  Steps(1);
+  door->GetComponent<TrapDoor>()->OnTriggered();
+  Steps(3);
+  EXPECT_NEAR(SignedZ(door), GetParam().afterThreeFrames, 0.01f);
+  Steps(20);
+  EXPECT_TRUE(door->GetComponent<TrapDoor>()->isFinished);
+  EXPECT_NEAR(SignedZ(door), GetParam().end, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TrapDoorTest,
+                         ::testing::Values(DoorCase{"Default", -90, -21.6f, -90}, DoorCase{"Plus45", 45, 21.6f, 45}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The elevator
+
+class ElevatorTest : public MechanismTest {
+ public:
+  /// A lift: a unit cube scaled to a 4 × 0.5 platform at height `y`, going to `destinationY`
+  /// at `speed`, breaking scenery of the default layer; and breakable crates at the points given.
+  void Lift(float y, float destinationY, float speed, std::vector<Vector3> crates) {
+    json objects = {{{"name", "Target"},
+                     {"position", {0, y, 0}},
+                     {"scale", {4, 0.5f, 1}},
+                     {"components",
+                      {{{"type", "BoxCollider"}},
+                       LoopingSource(),
+                       {{"type", "Elevator"},
+                        {"destinationY", destinationY},
+                        {"movementSpeed", speed},
+                        {"destroyExplodables", true},
+                        {"explodableLayerMask", 1},
+                        {"audioSourceExplosion", {{"ref", "Boom"}}}}}}},
+                    {{"name", "Boom"}, {"components", {{{"type", "AudioSource"}, {"clip", "Explosion"}, {"playOnAwake", false}}}}}};
+    int i = 0;
+    for (const Vector3& c : crates)
+      objects.push_back({{"name", "Crate" + std::to_string(i++)},
+                         {"tag", "Explodable"},
+                         {"position", {c.x, c.y, c.z}},
+                         {"scale", {0.3f, 0.3f, 0.3f}},
+                         {"components", {{{"type", "BoxCollider"}}, {{"type", "Explodable"}, {"templateExplosion", "Explosion"}}}}});
+    Level(objects);
+  }
+  Elevator* Get() { return Find("Target")->GetComponent<Elevator>(); }
+};
+
+TEST_F(ElevatorTest, RisesAtItsSpeedAndEndsExactlyAtItsHeight) {
+  Lift(3, 6, 5, {});
+  Steps(1);
+  Get()->OnTriggered();
+  Steps(28);
+  EXPECT_FALSE(Get()->isFinished);
+  EXPECT_NEAR(Get()->transform()->position().y, 5.8f, 1e-3f);
+  // 0.6 s, give or take the rounding of the summed frame steps.
+  EXPECT_TRUE(StepUntil([&] { return Get()->isFinished; }, 3));
+  EXPECT_EQ(Get()->transform()->position().y, 6);
+  EXPECT_FALSE(Find("Target")->GetComponent<AudioSource>()->isPlaying());
+}
+
+struct CrushCase {
+  const char* name;
+  float from, to, speed;
+};
+
+class ElevatorCrushTest : public ElevatorTest, public ::testing::WithParamInterface<CrushCase> {};
+
+TEST_P(ElevatorCrushTest, BreaksCratesAlongItsWholeWidth) {
+  // The crates sit on the way near the platform's right end, beyond a unit cube's reach; one
+  // more stands well aside.
+  const CrushCase& c = GetParam();
+  const float mid = (c.from + c.to) / 2;
+  Lift(c.from, c.to, c.speed, {{1.6f, mid, 0}, {6, mid, 0}});
+  Steps(1);
+  ASSERT_NE(Find("Crate0"), nullptr);
+  Get()->OnTriggered();
+  ASSERT_TRUE(StepUntil([&] { return Get()->isFinished; }, 200));
+  Steps(1);
+  EXPECT_EQ(Find("Crate0"), nullptr) << "the crate on the way is not broken";
+  EXPECT_NE(Find("Crate1"), nullptr);
+  EXPECT_TRUE(Find("Boom")->GetComponent<AudioSource>()->isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ElevatorCrushTest,
+                         ::testing::Values(CrushCase{"Rising", 1, 5, 5}, CrushCase{"Sinking", 5, 1, -5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
