@@ -30,9 +30,7 @@ REGISTER_COMPONENT(TriggerCounter) { t.Operation("OnTriggered", &TriggerCounter:
 namespace {
 
 /// A looping machine sound that does not start by itself.
-json LoopingSource() {
-  return {{"type", "AudioSource"}, {"clip", "Fuse"}, {"loop", true}, {"playOnAwake", false}};
-}
+json LoopingSource() { return {{"type", "AudioSource"}, {"clip", "Fuse"}, {"loop", true}, {"playOnAwake", false}}; }
 
 class MechanismTest : public LevelTest {
  public:
@@ -115,14 +113,55 @@ TEST_P(WokenTargetTest, WithoutASoundNamesTheFieldAndStillRuns) {
   EXPECT_EQ(log.Count(LogLevel::Error, "\"Target\" has no audioSource"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, WokenTargetTest,
-                         ::testing::Values(WokenTarget{"Mover",
-                                                       {{"type", "Mover"},
-                                                        {"destinationPosition", {3, 5, 0}},
-                                                        {"movementTime", 1}}},
-                                           WokenTarget{"TrapDoor", {{"type", "TrapDoor"}}},
-                                           WokenTarget{"Elevator", {{"type", "Elevator"}, {"destinationY", 4}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, WokenTargetTest,
+    ::testing::Values(WokenTarget{"Mover",
+                                  {{"type", "Mover"}, {"destinationPosition", {3, 5, 0}}, {"movementTime", 1}}},
+                      WokenTarget{"TrapDoor", {{"type", "TrapDoor"}}},
+                      WokenTarget{"Elevator", {{"type", "Elevator"}, {"destinationY", 4}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The game's own switch and machines, as a level places them.
+
+struct PlacedMachine {
+  const char* name;
+  json placement;
+};
+
+class PlacedMachineTest : public LevelTest, public ::testing::WithParamInterface<PlacedMachine> {};
+
+TEST_P(PlacedMachineTest, SwitchStartsTheMachineWithItsSound) {
+  LogCapture log;
+  json target = GetParam().placement;
+  target["name"] = "Target";
+  target["position"] = {3, 2, 0};
+  LoadObjects({Block("Floor", {0, -0.5f, 0}, {20, 1, 2}),
+               {{"template", "Switch"},
+                {"name", "Switch"},
+                {"components", {{{"type", "Trigger"}, {"triggeredObject", {{"ref", "Target"}}}}}}},
+               target});
+  SpawnCritter({0, 0.05f, 0});
+  ASSERT_TRUE(StepUntil([&] { return Widget::Find("Switch")->GetComponent<Trigger>()->isTriggered; }, 20));
+  Widget* machine = Widget::Find("Target");
+  EXPECT_TRUE(machine->GetComponent<AudioSource>()->isPlaying());
+  Steps(20);
+  const Transform& t = machine->transform();
+  EXPECT_TRUE(t.position() != Vector3(3, 2, 0) || t.localEulerAngles().z != 0) << "the machine did not run";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, PlacedMachineTest,
+    ::testing::Values(PlacedMachine{"MovingPlatform",
+                                    {{"template", "MovingPlatform"},
+                                     {"components", {{{"type", "Mover"}, {"destinationPosition", {6, 2, 0}}}}}}},
+                      PlacedMachine{"Elevator",
+                                    {{"template", "Elevator"},
+                                     {"components",
+                                      {{{"type", "Elevator"}, {"destinationY", 5}, {"destroyExplodables", true}}}}}},
+                      PlacedMachine{"TrapDoor", {{"template", "TrapDoor"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The mover
 
@@ -203,26 +242,28 @@ class ElevatorTest : public MechanismTest {
   /// A lift: a unit cube scaled to a 4 × 0.5 platform at height `y`, going to `destinationY`
   /// at `speed`, breaking scenery of the default layer; and breakable crates at the points given.
   void Lift(float y, float destinationY, float speed, std::vector<Vector3> crates) {
-    json objects = {{{"name", "Target"},
-                     {"position", {0, y, 0}},
-                     {"scale", {4, 0.5f, 1}},
-                     {"components",
-                      {{{"type", "BoxCollider"}},
-                       LoopingSource(),
-                       {{"type", "Elevator"},
-                        {"destinationY", destinationY},
-                        {"movementSpeed", speed},
-                        {"destroyExplodables", true},
-                        {"explodableLayerMask", 1},
-                        {"audioSourceExplosion", {{"ref", "Boom"}}}}}}},
-                    {{"name", "Boom"}, {"components", {{{"type", "AudioSource"}, {"clip", "Explosion"}, {"playOnAwake", false}}}}}};
+    json objects = {
+        {{"name", "Target"},
+         {"position", {0, y, 0}},
+         {"scale", {4, 0.5f, 1}},
+         {"components",
+          {{{"type", "BoxCollider"}},
+           LoopingSource(),
+           {{"type", "Elevator"},
+            {"destinationY", destinationY},
+            {"movementSpeed", speed},
+            {"destroyExplodables", true},
+            {"explodableLayerMask", 1},
+            {"audioSourceExplosion", {{"ref", "Boom"}}}}}}},
+        {{"name", "Boom"}, {"components", {{{"type", "AudioSource"}, {"clip", "Explosion"}, {"playOnAwake", false}}}}}};
     int i = 0;
     for (const Vector3& c : crates)
-      objects.push_back({{"name", "Crate" + std::to_string(i++)},
-                         {"tag", "Explodable"},
-                         {"position", {c.x, c.y, c.z}},
-                         {"scale", {0.3f, 0.3f, 0.3f}},
-                         {"components", {{{"type", "BoxCollider"}}, {{"type", "Explodable"}, {"templateExplosion", "Explosion"}}}}});
+      objects.push_back(
+          {{"name", "Crate" + std::to_string(i++)},
+           {"tag", "Explodable"},
+           {"position", {c.x, c.y, c.z}},
+           {"scale", {0.3f, 0.3f, 0.3f}},
+           {"components", {{{"type", "BoxCollider"}}, {{"type", "Explodable"}, {"templateExplosion", "Explosion"}}}}});
     Level(objects);
   }
   Elevator* Get() { return Find("Target")->GetComponent<Elevator>(); }
