@@ -4,10 +4,14 @@
 #include "level/Elevator.h"
 #include "level/Explodable.h"
 #include "level/Mover.h"
+#include "level/PlatformCollision.h"
 #include "level/TrapDoor.h"
 #include "level/Trigger.h"
+#include "level/TurnModifier.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "tests/level/LevelFixture.h"
 
 #include <cmath>
@@ -307,6 +311,105 @@ TEST_P(ElevatorCrushTest, BreaksCratesAlongItsWholeWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Directions, ElevatorCrushTest,
                          ::testing::Values(CrushCase{"Rising", 1, 5, 5}, CrushCase{"Sinking", 5, 1, -5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One-way platforms
+
+/// A slab of mesh collider 4 × 0.5 × 2, tilted about z by `tilt` degrees, at height 2.
+json Slab(float tilt, json platform) {
+  return {{"name", "Slab"},
+          {"position", {0, 2, 0}},
+          {"rotation", {0, 0, tilt}},
+          {"scale", {4, 0.5f, 2}},
+          {"components", {{{"type", "MeshCollider"}, {"sharedMesh", "Cube"}}, platform}}};
+}
+
+struct SlabCase {
+  const char* name;
+  float tilt;
+  bool topCollision;
+  size_t triangles;  // faces kept
+};
+
+class PlatformCollisionTest : public LevelTest, public ::testing::WithParamInterface<SlabCase> {};
+
+TEST_P(PlatformCollisionTest, KeepsOnlyTheFacesLookingToItsSide) {
+  const SlabCase& c = GetParam();
+  LoadObjects({Slab(c.tilt, {{"type", "PlatformCollision"}, {"topCollision", c.topCollision}})});
+  Steps(1);
+  Widget* slab = Widget::Find("Slab");
+  const Mesh& mesh = *slab->GetComponent<MeshCollider>()->sharedMesh;
+  const std::vector<std::uint32_t> triangles = mesh.AllTriangles();
+  ASSERT_EQ(triangles.size(), c.triangles * 3);
+  EXPECT_EQ(mesh.vertices.size(), 24u) << "the vertices stay as they were";
+  for (size_t i = 0; i < triangles.size(); i += 3) {
+    const Transform& t = slab->transform();
+    const Vector3 p0 = t.TransformPoint(mesh.vertices[triangles[i]]);
+    const Vector3 p1 = t.TransformPoint(mesh.vertices[triangles[i + 1]]);
+    const Vector3 p2 = t.TransformPoint(mesh.vertices[triangles[i + 2]]);
+    const float up = glm::normalize(glm::cross(p2 - p1, p0 - p1)).y;
+    EXPECT_GT(c.topCollision ? up : -up, 0.5f);
+  }
+}
+
+// The threshold is the cosine of 45 taken as radians (about 0.525, faces up to about 58°), so
+// a slab tilted by 40° keeps its top and its side turned up.
+INSTANTIATE_TEST_SUITE_P(Slabs, PlatformCollisionTest,
+                         ::testing::Values(SlabCase{"FlatTop", 0, true, 2}, SlabCase{"FlatBottom", 0, false, 2},
+                                           SlabCase{"Tilted20", 20, true, 2}, SlabCase{"Tilted40", 40, true, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevelTest, OneWayPlatformLetsABodyUpFromBelowAndCarriesItOnTop) {
+  LoadObjects({Slab(0, {{"type", "PlatformCollision"}}),
+               {{"name", "Box"},
+                {"position", {0, 0.5f, 0}},
+                {"scale", {0.3f, 0.3f, 0.3f}},
+                {"components", {{{"type", "BoxCollider"}}, {{"type", "Rigidbody"}, {"sleepThreshold", 0}}}}}});
+  Steps(1);
+  Widget* box = Widget::Find("Box");
+  box->GetComponent<Rigidbody>()->SetVelocity({0, 8, 0});
+  Steps(150);
+  EXPECT_NEAR(box->transform().position().y, 2.4f, 0.05f) << "resting on the slab's top";
+}
+
+TEST_F(LevelTest, OneWayPlatformWithoutAMeshColliderSaysSo) {
+  LogCapture log;
+  LoadObjects({{{"name", "Slab"}, {"components", {{{"type", "BoxCollider"}}, {{"type", "PlatformCollision"}}}}},
+               {{"name", "Empty"}, {"components", {{{"type", "MeshCollider"}}, {{"type", "PlatformCollision"}}}}}});
+  Steps(1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "PlatformCollision needs a MeshCollider"), 2);
+}
+
+// Turn modifiers
+
+struct TurnCase {
+  const char* name;
+  const char* allowed;
+  bool turnsAtTheWall;
+};
+
+class TurnModifierTest : public LevelTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(TurnModifierTest, SetsTheDirectionsACritterMayTurnTo) {
+  // A critter walks right through the zone towards a wall.
+  LoadObjects(
+      {Block("Floor", {0, -0.5f, 0}, {20, 1, 2}),
+       Block("Wall", {3, 1, 0}, {1, 2, 2}),
+       {{"name", "Zone"},
+        {"position", {-1, 0.5f, 0}},
+        {"components",
+         {{{"type", "BoxCollider"}, {"isTrigger", true}},
+          {{"type", "TurnModifier"}, {"allowedWalkDirections", GetParam().allowed}, {"allowShadows", false}}}}}});
+  Critter* c = SpawnCritter({-3, 0.05f, 0});
+  ASSERT_TRUE(StepUntil([&] { return c->transform()->position().x > 0; }, 300));
+  EXPECT_FALSE(c->allowShadow);
+  Steps(200);
+  EXPECT_EQ(c->facingDirection == FacingDirection::Left, GetParam().turnsAtTheWall);
+  EXPECT_EQ(c->transform()->position().x < 1, GetParam().turnsAtTheWall);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TurnModifierTest,
+                         ::testing::Values(TurnCase{"Both", "Both", true}, TurnCase{"RightOnly", "Right", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
