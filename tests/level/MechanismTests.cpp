@@ -15,6 +15,7 @@
 #include "tests/level/LevelFixture.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -32,6 +33,11 @@ class TriggerCounter : public Component {
 REGISTER_COMPONENT(TriggerCounter) { t.Operation("OnTriggered", &TriggerCounter::OnTriggered); }
 
 namespace {
+
+/// Cases of the tables below print as their names.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 /// A looping machine sound that does not start by itself.
 json LoopingSource() { return {{"type", "AudioSource"}, {"clip", "Fuse"}, {"loop", true}, {"playOnAwake", false}}; }
@@ -191,20 +197,36 @@ TEST_F(MechanismTest, MoverReachesItsDestinationInItsTimeAndStaysThere) {
   EXPECT_FALSE(source->isPlaying());
 }
 
-TEST_F(MechanismTest, SecondStartAfterTheEndStartsNoSound) {
-  // A machine runs once: a start after it has finished must not restart its loop, which then
-  // nothing would stop.
-  Level({{{"name", "Target"},
-          {"components",
-           {LoopingSource(), {{"type", "Mover"}, {"destinationPosition", {0, 1, 0}}, {"movementTime", 0.1}}}}}});
-  auto* mover = Find("Target")->GetComponent<Mover>();
-  auto* source = Find("Target")->GetComponent<AudioSource>();
-  mover->OnTriggered();
-  ASSERT_TRUE(StepUntil([&] { return mover->isFinished; }, 20));
-  EXPECT_FALSE(source->isPlaying());
-  Find("Target")->SendMessage("OnTriggered");
+struct RunOnceCase {
+  const char* name;
+  json components;
+};
+
+class RunOnceTest : public MechanismTest, public ::testing::WithParamInterface<RunOnceCase> {};
+
+TEST_P(RunOnceTest, SecondStartAfterTheEndStartsNoSound) {
+  // A machine runs once: a start after it has finished must not restart its sound (a loop that
+  // then nothing would stop).
+  Level({{{"name", "Target"}, {"components", GetParam().components}}});
+  Widget* target = Find("Target");
+  auto* source = target->GetComponent<AudioSource>();
+  target->SendMessage("OnTriggered");
+  ASSERT_TRUE(source->isPlaying());
+  Steps(100);
+  ASSERT_FALSE(source->isPlaying());
+  target->SendMessage("OnTriggered");
   EXPECT_FALSE(source->isPlaying());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, RunOnceTest,
+    ::testing::Values(
+        RunOnceCase{"Mover",
+                    {LoopingSource(), {{"type", "Mover"}, {"destinationPosition", {0, 1, 0}}, {"movementTime", 0.1}}}},
+        RunOnceCase{"Elevator", {LoopingSource(), {{"type", "Elevator"}, {"destinationY", 1}}}},
+        RunOnceCase{"TrapDoor",
+                    {{{"type", "AudioSource"}, {"clip", "Click"}, {"playOnAwake", false}}, {{"type", "TrapDoor"}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The trap door
 
