@@ -28,8 +28,7 @@ void Cloud::Start() {
 float Cloud::VisibleWidth() const {
   if (!camera) return 0;
   const float halfFov = camera->fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f;
-  return (transform()->position().z - camera->transform()->position().z) * 2.0f * std::tan(halfFov) *
-         camera->aspect();
+  return (transform()->position().z - camera->transform()->position().z) * 2.0f * std::tan(halfFov) * camera->aspect();
 }
 
 void Cloud::Update() {

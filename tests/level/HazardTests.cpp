@@ -1,6 +1,7 @@
 // Hazards and scenery placed by scene data on a small headless level: water and its splash,
-// the saw and the press.
+// the saw, the press and clouds.
 
+#include "level/Cloud.h"
 #include "level/Sawblade.h"
 #include "level/Steelpress.h"
 #include "level/Water.h"
@@ -8,6 +9,9 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collision.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "tests/level/LevelFixture.h"
 
 #include <cmath>
@@ -28,8 +32,8 @@ class HazardTest : public LevelTest {
   /// given further objects.
   void Level(json objects) {
     env.WriteContent("templates/TestSplash.json", R"({"name": "TestSplash", "tag": "Splash"})");
-    objects.push_back({{"name", "Game"},
-                       {"components", {{{"type", "Game"}, {"templateWaterParticle", "TestSplash"}}}}});
+    objects.push_back(
+        {{"name", "Game"}, {"components", {{{"type", "Game"}, {"templateWaterParticle", "TestSplash"}}}}});
     LoadObjects(objects);
   }
   static std::vector<Widget*> Splashes() { return Widget::FindGameObjectsWithTag("Splash"); }
@@ -70,14 +74,14 @@ TEST_P(WaterSurfaceTest, CritterFallingInMakesOneSplashJustAboveTheSurface) {
   EXPECT_EQ(Splashes().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, WaterSurfaceTest,
-    ::testing::Values(WaterShape{"UnitBox", {0, 1, 0}, {1, 1, 1}, {0, 0, 0}, {4, 1, 2}, 1.5f},
-                      // A cube scaled to 4 units high: its surface is 2 above its centre.
-                      WaterShape{"ScaledHigh", {0, 1, 0}, {6, 4, 2}, {0, 0, 0}, {1, 1, 1}, 3.0f},
-                      // A box whose centre sits above the object's position.
-                      WaterShape{"RaisedCentre", {0, 0, 0}, {1, 2, 1}, {0, 0.5f, 0}, {6, 1, 2}, 2.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, WaterSurfaceTest,
+                         ::testing::Values(WaterShape{"UnitBox", {0, 1, 0}, {1, 1, 1}, {0, 0, 0}, {4, 1, 2}, 1.5f},
+                                           // A cube scaled to 4 units high: its surface is 2 above its centre.
+                                           WaterShape{"ScaledHigh", {0, 1, 0}, {6, 4, 2}, {0, 0, 0}, {1, 1, 1}, 3.0f},
+                                           // A box whose centre sits above the object's position.
+                                           WaterShape{
+                                               "RaisedCentre", {0, 0, 0}, {1, 2, 1}, {0, 0.5f, 0}, {6, 1, 2}, 2.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HazardTest, WaterWithoutABoxAddsATriggerBoxAndSplashes) {
   Level({{{"name", "Pool"}, {"position", {0, 0, 0}}, {"scale", {6, 2, 2}}, {"components", {{{"type", "Water"}}}}}});
@@ -108,11 +112,10 @@ TEST_F(HazardTest, WaterIgnoresOtherObjects) {
 TEST_F(LevelTest, WaterTemplateSplashesAndItsBedKills) {
   env.WriteContent("config/AppConfig.plist",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict/></plist>");
-  env.LoadSceneText("Level_Test",
-                    json{{"objects",
-                          {{{"template", "LevelBase"}, {"name", "Level"}},
-                           {{"template", "Water"}, {"name", "Pool"}, {"scale", {8, 2, 2}}}}}}
-                        .dump());
+  env.LoadSceneText("Level_Test", json{{"objects",
+                                        {{{"template", "LevelBase"}, {"name", "Level"}},
+                                         {{"template", "Water"}, {"name", "Pool"}, {"scale", {8, 2, 2}}}}}}
+                                      .dump());
   Critter* critter = SpawnCritter({0, 2.5f, 0});
   ASSERT_TRUE(StepUntil([] { return Widget::Find("WaterSplash(Clone)") != nullptr; }, 150)) << "no splash";
   EXPECT_NEAR(Widget::Find("WaterSplash(Clone)")->transform().position().y, 1.03f, 1e-3f);
@@ -173,7 +176,8 @@ TEST_F(HazardTest, SawIsSilentForOtherObjects) {
 }
 
 TEST_F(HazardTest, CritterWalkingIntoTheSawDiesWithACut) {
-  Level({Block("Floor", {0, -0.5f, 0}, {20, 1, 2}), {{"template", "Sawblade"}, {"name", "Saw"}, {"position", {2, 0.6f, 0}}}});
+  Level({Block("Floor", {0, -0.5f, 0}, {20, 1, 2}),
+         {{"template", "Sawblade"}, {"name", "Saw"}, {"position", {2, 0.6f, 0}}}});
   Critter* critter = SpawnCritter({0, 0.05f, 0});
   ASSERT_TRUE(StepUntil([&] { return critter->IsRagdoll(); }, 300)) << "the critter walked through the saw";
   EXPECT_TRUE(Widget::Find("Saw/CutSound")->GetComponent<AudioSource>()->isPlaying());
@@ -199,6 +203,56 @@ TEST_F(HazardTest, PressWithoutASoundNamesTheField) {
   Level({{{"name", "Press"}, {"components", {{{"type", "Steelpress"}}}}}});
   Widget::Find("Press")->GetComponent<Steelpress>()->OnGoingDown();
   EXPECT_EQ(log.Count(LogLevel::Error, "\"Press\" has no audioSource"), 1);
+}
+
+// Clouds
+
+json CloudAt(const std::string& name, Vector3 at) {
+  return {
+      {"name", name},
+      {"position", {at.x, at.y, at.z}},
+      {"scale", {2, 1, 1}},
+      {"components", {{{"type", "MeshFilter"}, {"mesh", "Cube"}}, {{"type", "MeshRenderer"}}, {{"type", "Cloud"}}}}};
+}
+
+TEST_F(HazardTest, CloudsDriftRightAtTheirOwnSpeed) {
+  json clouds = json::array();
+  for (int i = 0; i < 8; ++i) clouds.push_back(CloudAt("Cloud" + std::to_string(i), {0, 2, 0}));
+  Level(clouds);
+  for (int i = 0; i < 8; ++i) {
+    auto* cloud = Widget::Find("Cloud" + std::to_string(i))->GetComponent<Cloud>();
+    EXPECT_GE(cloud->move.x, 0.1f);
+    EXPECT_LE(cloud->move.x, 0.3f);
+    EXPECT_EQ(cloud->move.y, 0);
+    EXPECT_EQ(cloud->move.z, 0);
+  }
+  auto* cloud = Widget::Find("Cloud0")->GetComponent<Cloud>();
+  Steps(50);
+  EXPECT_NEAR(cloud->transform()->position().x, cloud->move.x, 0.01f);
+}
+
+TEST_F(HazardTest, CloudLeavingOnTheRightReentersAtTheLeftBorder) {
+  Level({CloudAt("Cloud", {0, 2, 4})});
+  Steps(1);
+  auto* cloud = Widget::Find("Cloud")->GetComponent<Cloud>();
+  ASSERT_TRUE(cloud->camera);
+  ASSERT_GT(Screen::width(), 0);
+  const float w = cloud->VisibleWidth();
+  const float s = cloud->renderer->bounds().size().x;
+  ASSERT_NEAR(s, 2, 1e-3f);
+  // The camera stands at x = 0: the view's right border is w / 2 away. The cloud's left edge
+  // sits just inside it and crosses it in the next frame.
+  cloud->move = {0.2f, 0, 0};
+  cloud->transform()->SetPosition({w / 2 - 0.001f + s / 2, 2, 4});
+  Steps(1);
+  EXPECT_NEAR(cloud->transform()->position().x, -w / 2 + 0.003f - s / 2, 2e-3f);
+  const Vector3 rightEdge = cloud->camera->WorldToScreenPoint(cloud->transform()->position() + Vector3(s / 2, 0, 0));
+  EXPECT_NEAR(rightEdge.x, 0, 1) << "not at the left border";
+  EXPECT_EQ(cloud->move, (Vector3{0.2f, 0, 0}));
+  // Inside the view it only drifts.
+  const float x = cloud->transform()->position().x;
+  Steps(10);
+  EXPECT_NEAR(cloud->transform()->position().x, x + 0.04f, 1e-3f);
 }
 
 }  // namespace
