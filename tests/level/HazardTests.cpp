@@ -1,7 +1,9 @@
 // Hazards and scenery placed by scene data on a small headless level: water and its splash,
-// the saw, the press and clouds.
+// the saw, the press, clouds and the line that fades with its ends.
 
+#include "framework/ui/GameEngineUILineConnection.h"
 #include "level/Cloud.h"
+#include "level/LimitLineAlpha.h"
 #include "level/Sawblade.h"
 #include "level/Steelpress.h"
 #include "level/Water.h"
@@ -12,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Image.h"
 #include "tests/level/LevelFixture.h"
 
 #include <cmath>
@@ -253,6 +256,66 @@ TEST_F(HazardTest, CloudLeavingOnTheRightReentersAtTheLeftBorder) {
   const float x = cloud->transform()->position().x;
   Steps(10);
   EXPECT_NEAR(cloud->transform()->position().x, x + 0.04f, 1e-3f);
+}
+
+// The line that fades with its ends
+
+class LimitLineTest : public LevelTest {
+ public:
+  void SetUp() override {
+    const json image = {{"type", "Image"}};
+    LoadObjects({{{"name", "Canvas"},
+                  {"components", {{{"type", "Canvas"}}}},
+                  {"children",
+                   {{{"name", "Left"}, {"components", {{{"type", "RectTransform"}}, image}}},
+                    {{"name", "Right"}, {"components", {{{"type", "RectTransform"}}, image}}},
+                    {{"name", "Line"},
+                     {"components",
+                      {{{"type", "RectTransform"}},
+                       {{"type", "GameEngineUILineConnection"},
+                        {"from", {{"ref", "Canvas/Left"}}},
+                        {"to", {{"ref", "Canvas/Right"}}}},
+                       {{"type", "LimitLineAlpha"}}}}}}}}});
+    line = Widget::Find("Canvas/Line")->GetComponent<GameEngineUILineConnection>();
+    left = Widget::Find("Canvas/Left")->GetComponent<Image>();
+    right = Widget::Find("Canvas/Right")->GetComponent<Image>();
+  }
+  GameEngineUILineConnection* line = nullptr;
+  Image* left = nullptr;
+  Image* right = nullptr;
+};
+
+TEST_F(LimitLineTest, TakesItsEndsAndFollowsTheFainterOne) {
+  auto* limit = Widget::Find("Canvas/Line")->GetComponent<LimitLineAlpha>();
+  EXPECT_EQ(limit->connection.Get(), line);
+  EXPECT_EQ(limit->leftImage.Get(), left);
+  EXPECT_EQ(limit->rightImage.Get(), right);
+  line->color = {0.2f, 0.4f, 0.6f, 0.9f};
+  left->color.a = 0.5f;
+  Steps(1);
+  EXPECT_FLOAT_EQ(line->color.a, 0.5f);
+  right->color.a = 0.3f;
+  Steps(1);
+  EXPECT_FLOAT_EQ(line->color.a, 0.3f);
+  // Its colour stays.
+  EXPECT_EQ(line->color.r, 0.2f);
+  EXPECT_EQ(line->color.g, 0.4f);
+  EXPECT_EQ(line->color.b, 0.6f);
+}
+
+TEST_F(LimitLineTest, StaysFaintWhenItsEndsFadeBackIn) {
+  left->color.a = 0.2f;
+  right->color.a = 0.2f;
+  Steps(1);
+  EXPECT_FLOAT_EQ(line->color.a, 0.2f);
+  left->color.a = 1;
+  right->color.a = 1;
+  Steps(5);
+  EXPECT_FLOAT_EQ(line->color.a, 0.2f);
+  // Until something else sets its colour.
+  line->color.a = 1;
+  Steps(1);
+  EXPECT_FLOAT_EQ(line->color.a, 1);
 }
 
 }  // namespace
