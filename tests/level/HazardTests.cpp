@@ -123,6 +123,8 @@ TEST_F(LevelTest, WaterTemplateSplashesAndItsBedKills) {
   ASSERT_TRUE(StepUntil([] { return Widget::Find("WaterSplash(Clone)") != nullptr; }, 150)) << "no splash";
   EXPECT_NEAR(Widget::Find("WaterSplash(Clone)")->transform().position().y, 1.03f, 1e-3f);
   EXPECT_TRUE(StepUntil([&] { return critter->IsRagdoll(); }, 100)) << "the critter survived the water";
+  // The splash clears itself away once its drops have fallen.
+  EXPECT_TRUE(StepUntil([] { return Widget::Find("WaterSplash(Clone)") == nullptr; }, 150)) << "the splash stays";
 }
 
 // The saw
