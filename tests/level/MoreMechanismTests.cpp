@@ -54,13 +54,13 @@ TEST_P(TurningPartTest, TurnsAboutItsOwnZ) {
   EXPECT_NEAR(SignedZ(part), GetParam().afterPause, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parts, TurningPartTest,
-    ::testing::Values(TurnCase{"WheelDefault", {{"type", "Wheel"}}, 10, 20},
-                      TurnCase{"WheelBackwards", {{"type", "Wheel"}, {"rotationSpeed", -3}}, -30, -60},
-                      TurnCase{"RotatorDefault", {{"type", "Rotator"}}, 2, 2},
-                      TurnCase{"RotatorFast", {{"type", "Rotator"}, {"speed", 100}}, 20, 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Parts, TurningPartTest,
+                         ::testing::Values(TurnCase{"WheelDefault", {{"type", "Wheel"}}, 10, 20},
+                                           TurnCase{
+                                               "WheelBackwards", {{"type", "Wheel"}, {"rotationSpeed", -3}}, -30, -60},
+                                           TurnCase{"RotatorDefault", {{"type", "Rotator"}}, 2, 2},
+                                           TurnCase{"RotatorFast", {{"type", "Rotator"}, {"speed", 100}}, 20, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The conveyor belt
 
@@ -130,13 +130,13 @@ class SeesawTest : public LevelTest {
   /// A plank held kinematic with a trigger zone above it, to the right of a floor.
   void Plank(json extra = json::array()) {
     json objects = {Block("Floor", {-3, -0.5f, 0}, {6, 1, 2}),
-                 {{"name", "Plank"},
-                  {"position", {2, -0.15f, 0}},
-                  {"components",
-                   {{{"type", "BoxCollider"}, {"size", {4, 0.3f, 2}}},
-                    {{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 0.6f, 0}}, {"size", {4, 1, 2}}},
-                    {{"type", "Rigidbody"}, {"isKinematic", true}},
-                    {{"type", "Seesaw"}}}}}};
+                    {{"name", "Plank"},
+                     {"position", {2, -0.15f, 0}},
+                     {"components",
+                      {{{"type", "BoxCollider"}, {"size", {4, 0.3f, 2}}},
+                       {{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 0.6f, 0}}, {"size", {4, 1, 2}}},
+                       {{"type", "Rigidbody"}, {"isKinematic", true}},
+                       {{"type", "Seesaw"}}}}}};
     for (const json& o : extra) objects.push_back(o);
     LoadObjects(objects);
   }
@@ -163,13 +163,12 @@ TEST_F(SeesawTest, OtherObjectsDoNotLoosenIt) {
 
 /// A box floating without gravity, tilted about z.
 json FloatingBox(float tilt, json moveable) {
-  return {{"name", "Box"},
-          {"position", {0, 3, 0}},
-          {"rotation", {0, 0, tilt}},
-          {"components",
-           {{{"type", "BoxCollider"}},
-            {{"type", "Rigidbody"}, {"useGravity", false}, {"sleepThreshold", 0}},
-            moveable}}};
+  return {
+      {"name", "Box"},
+      {"position", {0, 3, 0}},
+      {"rotation", {0, 0, tilt}},
+      {"components",
+       {{{"type", "BoxCollider"}}, {{"type", "Rigidbody"}, {"useGravity", false}, {"sleepThreshold", 0}}, moveable}}};
 }
 
 struct TiltCase {
@@ -229,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Slides, MoveableDragTest,
 
 TEST_F(LevelTest, SeesawTemplateTipsUnderTheFirstCritter) {
   LogCapture log;
-  LoadObjects({Block("Floor", {-5, -0.5f, 0}, {6, 1, 2}), {{"template", "Seesaw"}, {"name", "Seesaw"}, {"position", {0, 0.15f, 0}}}});
+  LoadObjects({Block("Floor", {-5, -0.5f, 0}, {6, 1, 2}),
+               {{"template", "Seesaw"}, {"name", "Seesaw"}, {"position", {0, 0.15f, 0}}}});
   Widget* seesaw = Widget::Find("Seesaw");
   Steps(20);
   EXPECT_NEAR(SignedZ(seesaw), 0, 0.01f);
@@ -252,7 +252,8 @@ TEST_F(LevelTest, PendulumTemplateSwingsThroughItsLowestPoint) {
 
 TEST_F(LevelTest, PushBoxTemplateIsPushedByAWalkingCritter) {
   LogCapture log;
-  LoadObjects({Block("Floor", {0, -0.5f, 0}, {20, 1, 2}), {{"template", "PushBox"}, {"name", "Box"}, {"position", {1.5f, 0.4f, 0}}}});
+  LoadObjects({Block("Floor", {0, -0.5f, 0}, {20, 1, 2}),
+               {{"template", "PushBox"}, {"name", "Box"}, {"position", {1.5f, 0.4f, 0}}}});
   Widget* box = Widget::Find("Box");
   Critter* c = SpawnCritter({-1, 0.05f, 0});
   Steps(200);
