@@ -7,7 +7,7 @@
 // or broken UTF-8 reaches the console, and a message is always one line. The capture sees the
 // escaped text too, which is what the console shows.
 
-#include <fmt/format.h>
+#include "platform/core/Format.h"
 
 #include <functional>
 #include <string>
@@ -36,16 +36,16 @@ class Log {
   // (Log::Warning("Goal: {} has no counter", name)). Text made elsewhere goes in as a value
   // ("{}", text), or through Write.
   template <typename... Args>
-  static void Info(fmt::format_string<Args...> f, Args&&... args) {
-    Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+  static void Info(FormatString<Args...> f, Args&&... args) {
+    Write(LogLevel::Info, Format(f, std::forward<Args>(args)...));
   }
   template <typename... Args>
-  static void Warning(fmt::format_string<Args...> f, Args&&... args) {
-    Write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
+  static void Warning(FormatString<Args...> f, Args&&... args) {
+    Write(LogLevel::Warning, Format(f, std::forward<Args>(args)...));
   }
   template <typename... Args>
-  static void Error(fmt::format_string<Args...> f, Args&&... args) {
-    Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+  static void Error(FormatString<Args...> f, Args&&... args) {
+    Write(LogLevel::Error, Format(f, std::forward<Args>(args)...));
   }
 
   /// Lowest level that reaches the console (the capture sees everything).
