@@ -178,6 +178,31 @@ void Game::Update() {
   HandleTouchedCritter();
   // 3. End of the level?
   CheckGameFinished();
+  // 4. The keys a player reaches for.
+  HandleKeys();
+}
+
+void Game::HandleKeys() {
+  if (Input::GetKeyDown(kRestartKey)) {
+    Restart();
+    return;
+  }
+  // Pausing is for a level in play; once it has ended the summary leads on.
+  if (gameEnded) return;
+  for (const char* key : kPauseKeys)
+    if (Input::GetKeyDown(key)) {
+      // As the HUD's pause button: a toggle that returns to the speed it paused.
+      Pause();
+      return;
+    }
+}
+
+void Game::Restart() {
+  Scene* scene = SceneManager::Get().activeScene();
+  if (!scene) return;
+  // The level starts over at normal speed, with the same time bonus.
+  Time::SetTimeScale(1);
+  SceneManager::Get().LoadScene(scene->name());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -333,24 +358,28 @@ void Game::Nuke() {
 void Game::Pause() {
   if (!setUp_) return;
   if (isPaused) {
-    Time::SetTimeScale(oldTimeScale);
     isPaused = false;
+    SetTimeScale(oldTimeScale);
     global->hud->Resume();
   } else {
     float scale = Time::timeScale();
     oldTimeScale = scale == 0 ? 1 : scale;
     isPaused = true;
     global->hud->Pause();
-    Time::SetTimeScale(0);
+    SetTimeScale(0);
   }
-  global->abilityPanel->RefreshSpeedButton();
 }
 
 void Game::Resume() {
   if (!isPaused || !setUp_) return;
   isPaused = false;
-  Time::SetTimeScale(1);  // double speed is not restored on this path
+  SetTimeScale(1);  // double speed is not restored on this path
   global->hud->Resume();
+}
+
+void Game::SetTimeScale(float scale) {
+  Time::SetTimeScale(scale);
+  // The Speed button shows double speed exactly while the level runs at it.
   global->abilityPanel->RefreshSpeedButton();
 }
 
@@ -377,17 +406,23 @@ void Game::UpdateTime() {
   timeLabelText = FormatTime(timeLeft);
   global->hud->SetTimeText(timeLabelText);
   // 4. The star still reachable; a time bonus costs every star.
-  ReachableStar star;
-  if (TimeBonus() != 0)
-    star = ReachableStar::None;
-  else if (timeLeft > timeGold)
-    star = ReachableStar::Gold;
-  else if (timeLeft > timeSilver)
-    star = ReachableStar::Silver;
-  else if (timeLeft > timeBronze)
-    star = ReachableStar::Bronze;
-  else
-    star = ReachableStar::None;
+  // The summary's rule judges it, so the star the player sees running is the one awarded.
+  ReachableStar star = ReachableStar::None;
+  if (TimeBonus() == 0) {
+    switch (LevelResult::StarFor(timeLeft, {timeGold, timeSilver, timeBronze})) {
+      case LevelResult::kGold:
+        star = ReachableStar::Gold;
+        break;
+      case LevelResult::kSilver:
+        star = ReachableStar::Silver;
+        break;
+      case LevelResult::kBronze:
+        star = ReachableStar::Bronze;
+        break;
+      case LevelResult::kNone:
+        break;
+    }
+  }
   // 5. A change bumps the running star (or retires it).
   Animator* starAnimator = global->hud->StarAnimator();
   if (star != ReachableStar::None && star != possibleStar) {
@@ -457,8 +492,7 @@ void Game::ReportEnd() {
 void Game::ShowSummary(float delayTime) {
   if (!gameEnded || !setUp_) return;
   if (!SummaryIsOpen()) {
-    // Requested every frame until the summary reports open.
-    Time::SetTimeScale(1);
+    SetTimeScale(1);
     if (vignettingStarted)
       if (Animator* a = CameraAnimator()) a->CrossFade("Default", 1, 1);
     CancelInvoke("Nuke");

@@ -44,6 +44,9 @@ class Game : public Component {
   /// Delay before the summary opens, seconds; longer after a nuke, so the bursts are seen.
   static constexpr float kSummaryDelay = 1;
   static constexpr float kSummaryDelayAfterNuke = 2;
+  /// Keys that pause the level and resume it, and the key that restarts it.
+  static constexpr const char* kPauseKeys[] = {"escape", "p"};
+  static constexpr const char* kRestartKey = "r";
   /// Achievements unlocked by the first blocker and by the nuke.
   static constexpr int kAchievementBlocker = 1;
   static constexpr int kAchievementNuke = 2;
@@ -53,7 +56,7 @@ class Game : public Component {
   float maxTouchDistance = 50;
   /// Seconds left; replaced at set-up from the configuration.
   float timeLeft = 120;
-  /// A gold star needs more than this many seconds left; silver and bronze alike.
+  /// A gold star needs at least this many seconds left; silver and bronze alike.
   float timeGold = 90;
   float timeSilver = 60;
   float timeBronze = 30;
@@ -105,6 +108,8 @@ class Game : public Component {
   Critter* GetNearestCritter(const Vector3& screenPosition) const;
   void Pause();
   void Resume();
+  /// Loads the level afresh at normal speed (the profile's time bonus stays).
+  void Restart();
   void Nuke();
   void UpdateTime();
   void CheckJustBlockers();
@@ -137,6 +142,7 @@ class Game : public Component {
   void ReadConfiguredTimes();
   AbilityButton* ActiveButton() const;
   void ReportEnd();
+  void HandleKeys();
   // Links to the services and menus around the level.
   void UnlockAchievement(int index);
   bool IsHighQuality() const;
@@ -147,6 +153,8 @@ class Game : public Component {
   void RequestSummary(float openDelay);
   void RecordWin();
   void FadeHud(float amount);
+  /// Sets the game's time scale, with the Speed button's look.
+  void SetTimeScale(float scale);
   bool setUp_ = false;
   bool endReported_ = false;
 };

@@ -10,6 +10,8 @@
 #include "platform/files/LineReader.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 
 #include <sstream>
 #include <string_view>
@@ -28,11 +30,17 @@ bool ParseReplayLine(std::string_view line, std::size_t number, std::vector<Repl
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)
     return fail("\"frame\" must be a whole number from 1");
-  if (!j.contains("type") || !j["type"].is_string()) return fail("\"type\" must be \"down\", \"up\" or \"key\"");
+  if (!j.contains("type") || !j["type"].is_string())
+    return fail("\"type\" must be \"down\", \"up\", \"key\" or \"click\"");
   ReplayEvent e;
   e.frame = static_cast<std::uint64_t>(j["frame"].get<long long>());
   const std::string type = j["type"].get<std::string>();
-  if (type == "key") {
+  if (type == "click") {
+    if (!j.contains("target") || !j["target"].is_string() || j["target"].get<std::string>().empty())
+      return fail("a click event needs \"target\", the name of the object to click");
+    e.kind = ReplayEvent::Kind::Click;
+    e.target = j["target"].get<std::string>();
+  } else if (type == "key") {
     if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
       return fail("a key event needs \"key\"");
     e.kind = ReplayEvent::Kind::Key;
@@ -125,8 +133,27 @@ void LevelRunner::InjectFor(std::uint64_t frame) {
       case ReplayEvent::Kind::Key:
         Input::InjectKey(e.key);
         break;
+      case ReplayEvent::Kind::Click:
+        InjectClick(e);
+        break;
     }
   }
+}
+
+void LevelRunner::InjectClick(const ReplayEvent& e) {
+  // The pointer presses the middle of the object's rectangle and lets go a frame later, so the
+  // click goes where a player's would: whatever is drawn on top there takes it.
+  Widget* w = Widget::Find(e.target);
+  RectTransform* rt = w && w->activeInHierarchy() ? w->GetComponent<RectTransform>() : nullptr;
+  if (!rt) {
+    Log::Warning("LevelRunner: replay frame {}: no shown object \"{}\" to click", e.frame, e.target);
+    return;
+  }
+  if (UISystem* ui = UISystem::Get()) ui->UpdateLayout();
+  const Rect r = rt->screenRect();
+  const float x = r.x + r.width / 2, y = r.y + r.height / 2;
+  Input::InjectPointer(true, x, y);
+  Input::InjectPointer(false, x, y);
 }
 
 std::string LevelRunner::TraceLine() const {
@@ -136,6 +163,8 @@ std::string LevelRunner::TraceLine() const {
   line["frame"] = c.frameCount;
   line["time"] = c.time;
   line["timeScale"] = c.timeScale;
+  Scene* scene = engine_.scenes().activeScene();
+  line["scene"] = scene ? Json(scene->name()) : Json(nullptr);
   json critters = json::array();
   if (Game* g = FindGame()) {
     line["game"] = {{"timeLeft", g->timeLeft},

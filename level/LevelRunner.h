@@ -23,9 +23,11 @@ class Game;
 
 struct ReplayEvent {
   std::uint64_t frame = 0;
-  enum class Kind { Down, Up, Key } kind = Kind::Down;
+  enum class Kind { Down, Up, Key, Click } kind = Kind::Down;
   float x = 0, y = 0;
   std::string key;
+  /// The object a click event presses (a name, or a path "Root/Child").
+  std::string target;
 };
 
 class LevelRunner : public EngineSystem {
@@ -64,6 +66,7 @@ class LevelRunner : public EngineSystem {
 
  private:
   void InjectFor(std::uint64_t frame);
+  void InjectClick(const ReplayEvent& e);
   Game* FindGame() const;
   Engine& engine_;
   std::unique_ptr<std::ofstream> trace_;

@@ -19,6 +19,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/LevelResult.h"
 #include "progress/PlayerProfile.h"
 #include "tests/level/LevelFixture.h"
 
@@ -587,4 +588,67 @@ TEST_F(GameTest, TheGoalsScoreBurstIsDrawnInItsOwnYellow) {
     EXPECT_GT(c.g, 0.6f);
     EXPECT_LT(c.b, 0.45f);
   }
+}
+
+TEST_F(GameTest, TheRunningStarJudgesAsTheSummaryAtAThresholdReachedExactly) {
+  // Bronze needs no time at all: a level whose time has run out to 0 still shows bronze running,
+  // as the summary awards it.
+  Level({{"timeLeft", 1}, {"timeGold", 90}, {"timeSilver", 60}, {"timeBronze", 0}},
+        json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  engine().RunSeconds(2);
+  ASSERT_TRUE(game()->gameEnded);
+  ASSERT_FLOAT_EQ(game()->timeLeft, 0);
+  EXPECT_EQ(LevelResult::StarFor(game()->timeLeft, {90, 60, 0}), LevelResult::kBronze);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::Bronze);
+}
+
+TEST_F(GameTest, ALevelEndingAtDoubleSpeedTurnsTheSpeedButtonOffWithTheTimeScale) {
+  Level({{"timeLeft", 1}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  AbilityButton* speed = Button(Ability::Speed);
+  Click(speed);
+  ASSERT_TRUE(speed->isActive);
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 100));
+  Steps(1);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(speed->isActive);
+  EXPECT_EQ(speed->CurrentColor(), AbilityButton::kColorNormal);
+}
+
+TEST_F(GameTest, EscapeOrPPausesAndResumesAndRStartsTheLevelAfresh) {
+  for (const char* key : Game::kPauseKeys) {
+    SCOPED_TRACE(key);
+    Time::SetTimeScale(1);
+    Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+    Click(Button(Ability::Speed));
+    Input::InjectKey(key);
+    Steps(2);
+    EXPECT_TRUE(game()->isPaused);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    Input::InjectKey(key);
+    Steps(2);
+    EXPECT_FALSE(game()->isPaused);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 2) << "the key toggles as the pause button does";
+  }
+  // R: the same level again from its start, at normal speed.
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}), "Level_6");
+  engine().RunSeconds(3);
+  Ref<Game> before(game());
+  game()->Pause();
+  Input::InjectKey(Game::kRestartKey);
+  Steps(3);
+  EXPECT_FALSE(before);
+  ASSERT_EQ(engine().scenes().activeScene()->name(), "Level_6");
+  Game* again = Widget::Find("Game")->GetComponent<Game>();
+  EXPECT_FALSE(again->isPaused);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_GT(again->timeLeft, 59);
+}
+
+TEST_F(GameTest, PauseKeysDoNothingOnceTheLevelHasEnded) {
+  Level({{"timeLeft", 0.1f}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 100));
+  Input::InjectKey("escape");
+  Steps(2);
+  EXPECT_FALSE(game()->isPaused);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }

@@ -3,6 +3,8 @@
 #include "level/LevelRunner.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Format.h"
+#include "platform/core/Json.h"
 #include "platform/core/ParseLimits.h"
 #include "tests/level/LevelFixture.h"
 
@@ -10,7 +12,26 @@
 #include <fstream>
 
 namespace {
-class LevelRunnerTest : public LevelTest {};
+class LevelRunnerTest : public LevelTest {
+ protected:
+  /// A level from the game's template that goes on for a minute: its spawner waits.
+  void LoadLevelWithAWaitingSpawner(const std::string& name) {
+    env.LoadSceneText(
+        name,
+        nlohmann::json{{"objects",
+                        {{{"template", "LevelBase"},
+                          {"name", "Level"},
+                          {"children", {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", 60}}}}}}}},
+                         {{"template", "Spawner"},
+                          {"name", "Spawner"},
+                          {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
+                         {{"template", "Goal"},
+                          {"name", "Goal"},
+                          {"position", {5, 0, 0}},
+                          {"components", {{{"type", "Goal"}, {"crittersRequired", 1}}}}}}}}
+            .dump());
+  }
+};
 }  // namespace
 
 TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
@@ -25,6 +46,12 @@ TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
   EXPECT_EQ(ev[0].kind, ReplayEvent::Kind::Down);
   EXPECT_FLOAT_EQ(ev[0].y, 20.5f);
   EXPECT_EQ(ev[1].key, "1");
+  ASSERT_TRUE(
+      LevelRunner::ParseReplay("{\"frame\": 9, \"type\": \"click\", \"target\": \"HudCanvas/Hud/Pause\"}", ev, error))
+      << error;
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].kind, ReplayEvent::Kind::Click);
+  EXPECT_EQ(ev[0].target, "HudCanvas/Hud/Pause");
   struct Case {
     std::string text;
     const char* message;
@@ -39,6 +66,8 @@ TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
         Case{"{\"frame\": 0, \"type\": \"key\", \"key\": \"1\"}", "line 1: \"frame\""},
         Case{"{\"frame\": 2, \"type\": \"tap\"}", "unknown type"},
         Case{"{\"frame\": 2, \"type\": \"down\", \"x\": 1}", "needs numbers"},
+        Case{"{\"frame\": 2, \"type\": \"click\"}", "a click event needs \"target\""},
+        Case{"{\"frame\": 2, \"type\": \"click\", \"target\": 7}", "a click event needs \"target\""},
         Case{"{\"frame\": 5, \"type\": \"key\", \"key\": \"a\"}\n{\"frame\": 4, \"type\": \"key\", \"key\": \"a\"}",
              "line 2: frames must not go back"}}) {
     SCOPED_TRACE(c.text.substr(0, 80));
@@ -175,4 +204,31 @@ TEST(LevelSoundTest, TheGoalSoundStartsWithinTwoFramesOfTheFirstCritterInTheGoal
     ++onsetFrame;
   EXPECT_LE(std::abs(onsetFrame - goalFrame), 2)
       << "goal in frame " << goalFrame << ", sound from frame " << onsetFrame;
+}
+
+TEST_F(LevelRunnerTest, AClickEventPressesTheNamedButtonAsAPointerWouldAndTheTraceNamesTheScene) {
+  LoadLevelWithAWaitingSpawner("Level_96");
+  auto runner = std::make_unique<LevelRunner>(engine());
+  LevelRunner* r = runner.get();
+  engine().AddSystem(std::move(runner));
+  std::vector<ReplayEvent> events;
+  std::string error;
+  const std::uint64_t at = engine().clock().frameCount + 5;
+  ASSERT_TRUE(LevelRunner::ParseReplay(
+      Format("{{\"frame\": {}, \"type\": \"click\", \"target\": \"NoSuchButton\"}}\n"
+             "{{\"frame\": {}, \"type\": \"click\", \"target\": \"Level/HudCanvas/Hud/Pause\"}}\n",
+             at, at),
+      events, error))
+      << error;
+  LogCapture log;
+  r->SetReplay(std::move(events));
+  Game* game = Widget::Find("Game")->GetComponent<Game>();
+  Steps(4);
+  EXPECT_FALSE(game->isPaused);
+  Steps(3);
+  // The pause button's click, through the event system, paused the level.
+  EXPECT_TRUE(game->isPaused);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "no shown object \"NoSuchButton\" to click"), 1);
+  // The trace line names the scene it was taken in.
+  EXPECT_EQ(Json::parse(r->TraceLine())["scene"], "Level_96");
 }
