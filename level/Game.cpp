@@ -1,6 +1,7 @@
 #include "level/Game.h"
 
 #include "framework/core/GameEngine.h"
+#include "framework/core/GameEngineAutoplay.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/monetization/GameEngineGameCenter.h"
@@ -11,6 +12,7 @@
 #include "level/Global.h"
 #include "level/Goal.h"
 #include "level/Hud.h"
+#include "level/LevelRunner.h"
 #include "level/Spawner.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -146,6 +149,7 @@ float Game::ConfiguredTime(const GameEnginePropertyList& config, const std::stri
 
 void Game::Start() {
   if (!setUp_) return;
+  if (GameEngineAutoplay::IsActive()) LoadAutoplayReplay();
   // The directory's pieces have all woken by now: the HUD and panel take the level's looks.
   if (!global->IsComplete()) {
     setUp_ = false;
@@ -169,9 +173,14 @@ void Game::Update() {
     // A level that could not be set up is over before it began.
     gameEnded = true;
     ReportEnd();
-    RequestSummary(kSummaryDelay);
+    if (!summaryRequested_) {
+      summaryRequested_ = true;
+      RequestSummary(kSummaryDelay);
+    }
     return;
   }
+  ++levelFrames_;
+  PlayAutoplayReplay();
   // 1. The timer runs down on game time.
   if (!gameEnded && !timeDisabled) timeLeft = std::max(0.0f, timeLeft - Time::deltaTime());
   // 2. A touch gives the selected ability.
@@ -203,6 +212,34 @@ void Game::Restart() {
   // The level starts over at normal speed, with the same time bonus.
   Time::SetTimeScale(1);
   SceneManager::Get().LoadScene(scene->name());
+}
+
+// ---------------------------------------------------------------------------------------
+// Automatic play
+
+void Game::LoadAutoplayReplay() {
+  // The level's proof replay, from the first content folder that has one; without it the
+  // level plays on by itself until it ends.
+  Scene* scene = SceneManager::Get().activeScene();
+  if (!scene) return;
+  for (const auto& dir : Engine::Current().resources().contentDirs()) {
+    const std::filesystem::path file = dir / "replays" / (scene->name() + ".jsonl");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) continue;
+    std::string error;
+    if (!LevelRunner::ReadReplay(file, autoplayReplay_, error))
+      Log::Warning("Game: the replay {} is not played: {}", file.string(), error);
+    else
+      Log::Info("Game: automatic play plays {} ({} events)", file.string(), autoplayReplay_.size());
+    return;
+  }
+}
+
+void Game::PlayAutoplayReplay() {
+  // Events of the level's frame N are queued in frame N - 1 (input applies them at the start
+  // of the next frame), as for a replay given on the command line.
+  while (nextAutoplayEvent_ < autoplayReplay_.size() && autoplayReplay_[nextAutoplayEvent_].frame <= levelFrames_ + 1)
+    LevelRunner::Inject(autoplayReplay_[nextAutoplayEvent_++]);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -357,6 +394,8 @@ void Game::Nuke() {
 
 void Game::Pause() {
   if (!setUp_) return;
+  // A level that has ended is not paused again: its summary is on the way.
+  if (gameEnded && !isPaused) return;
   if (isPaused) {
     isPaused = false;
     SetTimeScale(oldTimeScale);
@@ -368,6 +407,7 @@ void Game::Pause() {
     global->hud->Pause();
     SetTimeScale(0);
   }
+  pauseChangedEvent.Raise();
 }
 
 void Game::Resume() {
@@ -375,6 +415,7 @@ void Game::Resume() {
   isPaused = false;
   SetTimeScale(1);  // double speed is not restored on this path
   global->hud->Resume();
+  pauseChangedEvent.Raise();
 }
 
 void Game::SetTimeScale(float scale) {
@@ -491,7 +532,15 @@ void Game::ReportEnd() {
 
 void Game::ShowSummary(float delayTime) {
   if (!gameEnded || !setUp_) return;
-  if (!SummaryIsOpen()) {
+  if (!summaryRequested_) {
+    // Asked for once: from then on the summary leads (its retry and continue close it again,
+    // and the star and the scores are its work of one opening).
+    summaryRequested_ = true;
+    if (isPaused) {
+      isPaused = false;
+      global->hud->Resume();
+      pauseChangedEvent.Raise();
+    }
     SetTimeScale(1);
     if (vignettingStarted)
       if (Animator* a = CameraAnimator()) a->CrossFade("Default", 1, 1);
@@ -499,8 +548,8 @@ void Game::ShowSummary(float delayTime) {
     RequestSummary(didNuke ? kSummaryDelayAfterNuke : delayTime);
     return;
   }
-  // The HUD fades out in one second.
-  FadeHud(Time::deltaTime());
+  // Once it is open the HUD fades out in one second.
+  if (SummaryIsOpen()) FadeHud(Time::deltaTime());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -521,8 +570,11 @@ void Game::PlayHeartBeat() { global->PlayAtMainCamera(global->audioClipHeartBeat
 
 void Game::PlayCheer() { global->PlayAtMainCamera(global->audioClipCheer); }
 
-// No summary menu exists yet to report itself open.
-bool Game::SummaryIsOpen() const { return false; }
+bool Game::SummaryIsOpen() const {
+  auto* menus = GameEngineMenuManager::Find();
+  GameEngineMenu* current = menus ? menus->CurrentMenu.Get() : nullptr;
+  return current && current->widget()->name == kSummaryMenu && current->IsOpen();
+}
 
 void Game::RequestSummary(float openDelay) {
   // A scene without menus (a test, a tool) simply has no manager to ask.
@@ -534,7 +586,8 @@ void Game::RecordWin() {
   Scene* scene = SceneManager::Get().activeScene();
   if (!profile || !scene || scene->name().rfind("Level_", 0) != 0) return;
   try {
-    LevelResult::RecordWin(*profile, scene->name(), timeLeft, {timeGold, timeSilver, timeBronze}, profile->timeBonus);
+    recordedStar = LevelResult::RecordWin(*profile, scene->name(), timeLeft, {timeGold, timeSilver, timeBronze},
+                                          profile->timeBonus);
   } catch (const std::invalid_argument& e) {
     Log::Warning("Game: the result of \"{}\" is not recorded: {}", scene->name(), e.what());
   }

@@ -14,7 +14,9 @@
 #include "framework/core/GameEngineEvent.h"
 #include "level/Ability.h"
 #include "level/ReachableStar.h"
+#include "level/ReplayEvent.h"
 #include "platform/core/Component.h"
+#include "progress/LevelResult.h"
 
 #include <string>
 #include <vector>
@@ -96,6 +98,11 @@ class Game : public Component {
   /// Raised once, in the frame the level ends; the result is then read from this controller
   /// (IsWon, crittersSaved, crittersRequired, timeLeft, the star times).
   GameEngineEvent<> levelEndedEvent;
+  /// Raised each time `isPaused` changes (the pause menu comes and goes with it).
+  GameEngineEvent<> pauseChangedEvent;
+  /// The star a won level stored for this run (none when it stored none: a worse run than the
+  /// stored one, a time bonus, or a level that was not won).
+  LevelResult::Star recordedStar = LevelResult::kNone;
 
   // Operations.
   void OnCritterSpawned(Critter* critter);
@@ -155,6 +162,13 @@ class Game : public Component {
   void FadeHud(float amount);
   /// Sets the game's time scale, with the Speed button's look.
   void SetTimeScale(float scale);
+  void LoadAutoplayReplay();
+  void PlayAutoplayReplay();
   bool setUp_ = false;
   bool endReported_ = false;
+  bool summaryRequested_ = false;
+  /// Frames this level has run; the proof replay counts its frames by them.
+  std::uint64_t levelFrames_ = 0;
+  std::vector<ReplayEvent> autoplayReplay_;
+  std::size_t nextAutoplayEvent_ = 0;
 };

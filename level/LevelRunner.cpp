@@ -122,21 +122,24 @@ void LevelRunner::InjectFor(std::uint64_t frame) {
   // Input applies queued events at the start of the next frame: events of frame N are queued
   // at the end of frame N - 1 (or before the first frame).
   while (nextEvent_ < replay_.size() && replay_[nextEvent_].frame <= frame) {
-    const ReplayEvent& e = replay_[nextEvent_++];
-    switch (e.kind) {
-      case ReplayEvent::Kind::Down:
-        Input::InjectPointer(true, e.x, e.y);
-        break;
-      case ReplayEvent::Kind::Up:
-        Input::InjectPointer(false, e.x, e.y);
-        break;
-      case ReplayEvent::Kind::Key:
-        Input::InjectKey(e.key);
-        break;
-      case ReplayEvent::Kind::Click:
-        InjectClick(e);
-        break;
-    }
+    Inject(replay_[nextEvent_++]);
+  }
+}
+
+void LevelRunner::Inject(const ReplayEvent& e) {
+  switch (e.kind) {
+    case ReplayEvent::Kind::Down:
+      Input::InjectPointer(true, e.x, e.y);
+      break;
+    case ReplayEvent::Kind::Up:
+      Input::InjectPointer(false, e.x, e.y);
+      break;
+    case ReplayEvent::Kind::Key:
+      Input::InjectKey(e.key);
+      break;
+    case ReplayEvent::Kind::Click:
+      InjectClick(e);
+      break;
   }
 }
 

@@ -10,6 +10,7 @@
 // Pixels count from the bottom left of the screen; frame 1 is the first frame of the run. An
 // event takes effect in the frame it names, through the same input path as a window's events.
 
+#include "level/ReplayEvent.h"
 #include "platform/core/EngineSystem.h"
 
 #include <cstdint>
@@ -21,15 +22,6 @@
 
 class Game;
 
-struct ReplayEvent {
-  std::uint64_t frame = 0;
-  enum class Kind { Down, Up, Key, Click } kind = Kind::Down;
-  float x = 0, y = 0;
-  std::string key;
-  /// The object a click event presses (a name, or a path "Root/Child").
-  std::string target;
-};
-
 class LevelRunner : public EngineSystem {
  public:
   /// Reads replay lines from text; returns false with `error` naming the line on bad input.
@@ -38,6 +30,9 @@ class LevelRunner : public EngineSystem {
   /// maxDocumentBytes in all (an endless or huge file is refused once past them); false with
   /// `error` (naming the line on bad input) otherwise.
   static bool ReadReplay(const std::filesystem::path& file, std::vector<ReplayEvent>& out, std::string& error);
+
+  /// Queues one event's input for the next frame, as the replay does.
+  static void Inject(const ReplayEvent& e);
 
   explicit LevelRunner(Engine& engine) : engine_(engine) {}
 
@@ -66,7 +61,7 @@ class LevelRunner : public EngineSystem {
 
  private:
   void InjectFor(std::uint64_t frame);
-  void InjectClick(const ReplayEvent& e);
+  static void InjectClick(const ReplayEvent& e);
   Game* FindGame() const;
   Engine& engine_;
   std::unique_ptr<std::ofstream> trace_;

@@ -666,3 +666,17 @@ TEST_F(GameTest, PauseKeysDoNothingOnceTheLevelHasEnded) {
   EXPECT_FALSE(game()->isPaused);
   EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
+
+TEST_F(GameTest, TheSummaryIsAskedForOnceSoRetryOrContinueClosingItLeavesItClosed) {
+  Level({{"timeLeft", 60}},
+        json::array({MenuManagerWithSummary(), SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+  GameEngineMenuManager* manager = GameEngineMenuManager::Find();
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
+  ASSERT_TRUE(StepUntil([&] { return manager->CurrentMenu && manager->CurrentMenu->IsOpen(); }, 120));
+  GameEngineMenu* summary = manager->CurrentMenu.Get();
+  // What retry and continue do: the summary closes, and the next scene loads once it has.
+  manager->ShowMenu(nullptr);
+  Steps(30);
+  EXPECT_EQ(manager->CurrentMenu, nullptr);
+  EXPECT_FALSE(summary->IsOpen());
+}
