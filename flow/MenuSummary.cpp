@@ -104,8 +104,7 @@ void MenuSummary::ShowResult() {
   if (auto* config = GameEngineAppConfig::Instance(); config && config->appConfig)
     secondsOnVideoWatch = config->appConfig->getInt(kSecondsRewardKey, kDefaultSecondsReward);
   const GameEngineBuildConfiguration* build = GameEngine::buildConfiguration();
-  Show(buttonPlus.Get(),
-       secondsOnVideoWatch != 0 && build && build->videosSupported() && RewardedVideosAvailable());
+  Show(buttonPlus.Get(), secondsOnVideoWatch != 0 && build && build->videosSupported() && RewardedVideosAvailable());
   // 2. Its caption.
   TextLocalizationExtension::SetLocalizedText(labelWatchVideo.Get(), "+{0}sec", {std::to_string(secondsOnVideoWatch)});
   Game* level = game.Get();
@@ -128,7 +127,8 @@ void MenuSummary::ShowResult() {
     ShowStar(level->recordedStar);
     if (shownStar_ != LevelResult::kNone) {
       if (Camera* cam = Camera::main(); cam && audioClipStars)
-        if (auto* audio = GameEngineAudio::Instance()) audio->PlayOneShot(audioClipStars, cam->transform()->position(), 1);
+        if (auto* audio = GameEngineAudio::Instance())
+          audio->PlayOneShot(audioClipStars, cam->transform()->position(), 1);
     }
     if (shownStar_ == LevelResult::kGold) {
       Show(buttonPlus.Get(), false);

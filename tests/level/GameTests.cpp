@@ -522,18 +522,8 @@ TEST_F(GameTest, ALevelWithoutItsDirectoryNamesItEndsAtOnceAndIsNotWon) {
   EXPECT_FALSE(PlayerProfile::Instance()->IsLevelCompleted("Level_3"));
 }
 
-// A menu manager with the summary the level asks for, opening without animation.
-static json MenuManagerWithSummary() {
-  return {{"name", "MenuManager"},
-          {"components", {{{"type", "GameEngineMenuManager"}}}},
-          {"children",
-           {{{"name", Game::kSummaryMenu},
-             {"components", {{{"type", "GameEngineMenu"}, {"openImmediateAndSkipAnimation", true}}}}}}}};
-}
-
 TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
-  Level({{"timeLeft", 60}},
-        json::array({MenuManagerWithSummary(), SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
   auto* manager = GameEngineMenuManager::Find();
   ASSERT_NE(manager, nullptr);
   int raised = 0;
@@ -558,8 +548,7 @@ TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
 }
 
 TEST_F(GameTest, AfterTheNukeTheSummaryWaitsTwoSeconds) {
-  Level({{"timeLeft", 60}},
-        json::array({MenuManagerWithSummary(), SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
   Steps(10);
   ASSERT_EQ(game()->critters.size(), 1u);
   game()->OnAbilitySelected(Button(Ability::Nuke));
@@ -667,16 +656,22 @@ TEST_F(GameTest, PauseKeysDoNothingOnceTheLevelHasEnded) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
-TEST_F(GameTest, TheSummaryIsAskedForOnceSoRetryOrContinueClosingItLeavesItClosed) {
-  Level({{"timeLeft", 60}},
-        json::array({MenuManagerWithSummary(), SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+TEST_F(GameTest, TheSummaryIsAskedForOnceSoItClosesByItsAnimationBeforeTheLevelReloads) {
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
   GameEngineMenuManager* manager = GameEngineMenuManager::Find();
   ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
   ASSERT_TRUE(StepUntil([&] { return manager->CurrentMenu && manager->CurrentMenu->IsOpen(); }, 120));
-  GameEngineMenu* summary = manager->CurrentMenu.Get();
-  // What retry and continue do: the summary closes, and the next scene loads once it has.
+  // What retry does: the summary closes by its animation, then its closed hook loads the
+  // level again. Asked for again, it would cut the animation short: its outstanding close
+  // hooks would run at once and the level would reload in the next frame.
+  Ref<Game> before(game());
   manager->ShowMenu(nullptr);
-  Steps(30);
-  EXPECT_EQ(manager->CurrentMenu, nullptr);
-  EXPECT_FALSE(summary->IsOpen());
+  for (int frame = 0; frame < 3; ++frame) {
+    Steps(1);
+    ASSERT_TRUE(before) << "reloaded " << frame + 1 << " frames after the summary began to close";
+    EXPECT_EQ(GameEngineMenuManager::Find()->CurrentMenu, nullptr);
+  }
+  engine().RunSeconds(1);
+  EXPECT_FALSE(before);
+  EXPECT_NE(Widget::Find("Game"), nullptr);
 }
