@@ -1,5 +1,6 @@
 #include "level/LevelRunner.h"
 
+#include "framework/core/GameEngineMenuManager.h"
 #include "level/Critter.h"
 #include "level/Game.h"
 #include "platform/core/Engine.h"
@@ -168,6 +169,10 @@ std::string LevelRunner::TraceLine() const {
   line["timeScale"] = c.timeScale;
   Scene* scene = engine_.scenes().activeScene();
   line["scene"] = scene ? Json(scene->name()) : Json(nullptr);
+  // The menu in front: its object name and where it is in its open and close cycle.
+  GameEngineMenuManager* menus = GameEngineMenuManager::Find();
+  GameEngineMenu* menu = menus ? menus->CurrentMenu.Get() : nullptr;
+  line["menu"] = menu ? Json{{"name", menu->widget()->name}, {"state", MenuStateName(menu->menuState)}} : Json(nullptr);
   json critters = json::array();
   if (Game* g = FindGame()) {
     line["game"] = {{"timeLeft", g->timeLeft},
@@ -228,10 +233,7 @@ void LevelRunner::SetReplay(std::vector<ReplayEvent> events) {
 void LevelRunner::EndFrame() {
   if (trace_) *trace_ << TraceLine() << '\n';
   InjectFor(engine_.clock().frameCount + 1);
-  if (ended_) {
-    if (advance_ && engine_.clock().unscaledTime - endedAt_ >= advanceDelay_) Advance();
-    return;
-  }
+  if (ended_) return;
   Game* g = FindGame();
   if (!g || !g->gameEnded) return;
   ended_ = true;
@@ -239,27 +241,8 @@ void LevelRunner::EndFrame() {
   saved_ = g->crittersSaved;
   required_ = g->crittersRequired;
   timeLeft_ = g->timeLeft;
-  endedAt_ = engine_.clock().unscaledTime;
   Log::Info("LevelRunner: {} {}", engine_.scenes().activeScene()->name(), ResultLine());
   if (stopAtEnd_) engine_.Quit();
-}
-
-void LevelRunner::Advance() {
-  SceneManager& scenes = engine_.scenes();
-  const std::string current = scenes.activeScene()->name();
-  std::string next = current;
-  if (won_) {
-    // The next level of the build list; after the last one, the first level again.
-    std::vector<std::string> levels;
-    for (const auto& n : scenes.buildList())
-      if (n.rfind("Level_", 0) == 0) levels.push_back(n);
-    for (size_t i = 0; i < levels.size(); ++i)
-      if (levels[i] == current) next = levels[(i + 1) % levels.size()];
-  }
-  ended_ = false;
-  won_ = false;
-  Time::SetTimeScale(1);
-  scenes.LoadScene(next);
 }
 
 std::string LevelRunner::ResultLine() const {

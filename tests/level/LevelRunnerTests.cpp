@@ -1,4 +1,4 @@
-// The level maker's tools: replay lines, the trace, and playing on from level to level.
+// The level maker's tools: replay lines, clicks by name, and the trace.
 
 #include "level/LevelRunner.h"
 #include "platform/audio/AudioClip.h"
@@ -110,45 +110,6 @@ TEST_F(LevelRunnerTest, AReplayFileIsReadLineByLineAndRefusedOncePastALimit) {
   ParseLimits::Reset();
 }
 
-TEST_F(LevelRunnerTest, AWonLevelLeadsToTheNextOneAndALostOneStartsOver) {
-  env.WriteContent("build.json", R"({"scenes": ["Menu", "Level_97", "Level_98"]})");
-  auto level = [](int goalQuota, float timeLeft) {
-    // A spawner that waits keeps the level from ending before its time.
-    return nlohmann::json{
-        {"objects",
-         {{{"template", "LevelBase"},
-           {"name", "Level"},
-           {"children", {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", timeLeft}}}}}}}},
-          {{"template", "Spawner"},
-           {"name", "Spawner"},
-           {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
-          {{"template", "Goal"},
-           {"name", "Goal"},
-           {"position", {5, 0, 0}},
-           {"components", {{{"type", "Goal"}, {"crittersRequired", goalQuota}}}}}}}}
-        .dump();
-  };
-  env.WriteContent("scenes/Level_97.json", level(0, 10));    // nothing required: won at once
-  env.WriteContent("scenes/Level_98.json", level(1, 1.0f));  // nobody comes: lost
-  auto runner = std::make_unique<LevelRunner>(engine());
-  LevelRunner* r = runner.get();
-  r->SetAdvanceAtEnd(true, 0.5);
-  engine().AddSystem(std::move(runner));
-  env.LoadScene("Level_97");
-  Steps(2);
-  EXPECT_TRUE(r->won());
-  engine().RunSeconds(0.6);
-  EXPECT_EQ(engine().scenes().activeScene()->name(), "Level_98");
-  engine().RunSeconds(1.1);
-  EXPECT_TRUE(r->ended());
-  EXPECT_FALSE(r->won());
-  Ref<Game> lost(Widget::Find("Game")->GetComponent<Game>());
-  engine().RunSeconds(0.55);
-  EXPECT_EQ(engine().scenes().activeScene()->name(), "Level_98");  // tried again,
-  EXPECT_FALSE(lost);                                              // from a fresh start
-  EXPECT_FALSE(r->ended());
-}
-
 TEST(LevelSoundTest, TheGoalSoundStartsWithinTwoFramesOfTheFirstCritterInTheGoal) {
   // Level_1 headless with its sound mixed frame by frame: where the trace first shows a critter
   // in the goal, the mix holds the goal sound's onset.
@@ -225,10 +186,16 @@ TEST_F(LevelRunnerTest, AClickEventPressesTheNamedButtonAsAPointerWouldAndTheTra
   Game* game = Widget::Find("Game")->GetComponent<Game>();
   Steps(4);
   EXPECT_FALSE(game->isPaused);
+  EXPECT_TRUE(Json::parse(r->TraceLine())["menu"].is_null());
   Steps(3);
   // The pause button's click, through the event system, paused the level.
   EXPECT_TRUE(game->isPaused);
   EXPECT_EQ(log.Count(LogLevel::Warning, "no shown object \"NoSuchButton\" to click"), 1);
-  // The trace line names the scene it was taken in.
-  EXPECT_EQ(Json::parse(r->TraceLine())["scene"], "Level_96");
+  // The trace line names the scene it was taken in, and the menu in front with its state:
+  // none while the level plays, then the pause menu that came with the pause.
+  Json line = Json::parse(r->TraceLine());
+  EXPECT_EQ(line["scene"], "Level_96");
+  Steps(60);
+  line = Json::parse(r->TraceLine());
+  EXPECT_EQ(line["menu"], (Json{{"name", "MenuPause"}, {"state", "Opened"}})) << line["menu"].dump();
 }
