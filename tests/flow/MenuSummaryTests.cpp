@@ -83,8 +83,7 @@ TEST_F(MenuSummaryTest, ALossSaysWhyOffersTheMenuAndRecordsNothing) {
   const Case cases[] = {
       {"the time ran out", {{"timeLeft", 0.5}}, json::array({WaitingSpawner(), GoalFor(1)}), "TIME'S UP!"},
       {"nobody left with time to spare", {{"timeLeft", 60}}, json::array({GoalFor(1)}), "INCOMPLETE"},
-      {"a level without a timer", {{"timeLeft", 0}, {"timeDisabled", true}}, json::array({GoalFor(1)}),
-       "INCOMPLETE"},
+      {"a level without a timer", {{"timeLeft", 0}, {"timeDisabled", true}}, json::array({GoalFor(1)}), "INCOMPLETE"},
   };
   int level = 40;
   for (const Case& c : cases) {
