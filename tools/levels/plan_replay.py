@@ -10,7 +10,8 @@ A plan is a JSON list of touches, in the order they happen:
    {"ability": "Bridge", "critter": 4, "x": 3, "pass": 2}]
 
 Each touch selects its ability with the keyboard shortcut ("1" to "6") and touches the critter
-two frames later, where it stands in that frame. When it is touched:
+two frames later, where it stands in that frame (after the previous touch has ended, when two
+fall together). When it is touched:
 
   "x"       the first frame (from "after" on) in which the critter, grounded and alive, has
             passed this x; "pass": n takes the n-th time it passes (it may walk back and forth);
@@ -112,6 +113,9 @@ def main():
                 sys.exit("step %d: ability must be one of %s" % (n, ", ".join(KEYS)))
             play(args, events, trace, os.path.join(tmp, "data"))
             frame = find_frame(trace, step) + step.get("wait", 0)
+            # Touches follow one another: a key while the last touch is still down would mix them.
+            if events:
+                frame = max(frame, events[-1]["frame"] + 1)
             touch = frame + 2
             c = record(trace, touch, step["critter"])
             x, y = replay_tool.project([c["x"], c["y"] + replay_tool.TOUCH_OFFSET, c["z"]], args.scene,
