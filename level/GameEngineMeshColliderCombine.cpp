@@ -59,7 +59,8 @@ Vector3 FaceNormal(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
 /// scope, however the vote ends.
 class VoteSetup {
  public:
-  explicit VoteSetup(Transform& t) : transform_(t), position_(t.position()), backFaces_(Physics::queriesHitBackfaces()) {}
+  explicit VoteSetup(Transform& t)
+      : transform_(t), position_(t.position()), backFaces_(Physics::queriesHitBackfaces()) {}
   ~VoteSetup() {
     transform_.SetPosition(position_);
     Physics::SetQueriesHitBackfaces(backFaces_);
@@ -175,8 +176,8 @@ void GameEngineMeshColliderCombine::CombineMeshes() {
     const Mesh& m = *c->sharedMesh;
     std::string why;
     if (!m.IsValid(&why)) {
-      Log::Warning("GameEngineMeshColliderCombine: the mesh of \"{}\" is broken ({}); it is left out", c->widget()->name,
-                   why);
+      Log::Warning("GameEngineMeshColliderCombine: the mesh of \"{}\" is broken ({}); it is left out",
+                   c->widget()->name, why);
       continue;
     }
     const Matrix4 toHere = worldToLocal * c->transform()->localToWorldMatrix();
@@ -199,8 +200,7 @@ void GameEngineMeshColliderCombine::CombineMeshes() {
   output->SetSharedMesh(Rebuilt("MeshCollider Combine Instance", std::move(vertices), std::move(triangles)));
 }
 
-GameEngineMeshColliderCombine::MergeResult GameEngineMeshColliderCombine::MergeVertices(Mesh& mesh,
-                                                                                       float threshold) {
+GameEngineMeshColliderCombine::MergeResult GameEngineMeshColliderCombine::MergeVertices(Mesh& mesh, float threshold) {
   MergeResult result;
   result.verticesBefore = static_cast<int>(mesh.vertices.size());
   // 1. The kept positions, in the order of the vertices, and where each vertex went.
@@ -261,7 +261,8 @@ GameEngineMeshColliderCombine::MergeResult GameEngineMeshColliderCombine::MergeV
   own->SetSharedMesh(std::move(welded));
   // Two lines (the log shows one message per line).
   Log::Info("Verts reduced from {} to {}", r.verticesBefore, r.verticesAfter);
-  Log::Info("Removed {} Verts ({}%)", r.verticesBefore - r.verticesAfter, PercentSaved(r.verticesBefore, r.verticesAfter));
+  Log::Info("Removed {} Verts ({}%)", r.verticesBefore - r.verticesAfter,
+            PercentSaved(r.verticesBefore, r.verticesAfter));
   return r;
 }
 

@@ -68,8 +68,7 @@ class GameEngineMeshColliderCombine : public Component {
   bool IsBackFace(const Vector3& start, const std::vector<Vector3>& vertices,
                   const std::vector<std::uint32_t>& triangles, const std::vector<RaycastHit>& hits) const;
   /// Index of material `n` in `l`, or −1.
-  static int Contains(const std::vector<std::shared_ptr<PhysicMaterial>>& l,
-                      const std::shared_ptr<PhysicMaterial>& n);
+  static int Contains(const std::vector<std::shared_ptr<PhysicMaterial>>& l, const std::shared_ptr<PhysicMaterial>& n);
 
   /// The percentage of `before` that `before − after` is, truncated; 0 when `before` is 0.
   static int PercentSaved(int before, int after);

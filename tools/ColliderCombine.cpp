@@ -222,8 +222,8 @@ class LevelCombiner {
       CombineSaving s;
       s.where = at;
       s.object = c->widget()->name;
-      s.colliders = static_cast<int>(
-          std::count_if(c->combinedGameOjects.begin(), c->combinedGameOjects.end(), [](const auto& w) { return bool(w); }));
+      s.colliders = static_cast<int>(std::count_if(c->combinedGameOjects.begin(), c->combinedGameOjects.end(),
+                                                   [](const auto& w) { return bool(w); }));
       s.trianglesBefore = static_cast<int>(output->sharedMesh->AllTriangles().size() / 3);
       s.verticesBefore = static_cast<int>(output->sharedMesh->vertices.size());
       if (s.trianglesBefore == 0)
@@ -325,11 +325,12 @@ class LevelCombiner {
 }  // namespace
 
 std::string CombineSaving::Line() const {
-  return Format("{} (\"{}\"): combined {} mesh colliders: triangles {} -> {} ({}% fewer), vertices {} -> {} ({}% "
-                "fewer); collider mesh {}",
-                where, object, colliders, trianglesBefore, trianglesAfter,
-                GameEngineMeshColliderCombine::PercentSaved(trianglesBefore, trianglesAfter), verticesBefore,
-                verticesAfter, GameEngineMeshColliderCombine::PercentSaved(verticesBefore, verticesAfter), meshFile);
+  return Format(
+      "{} (\"{}\"): combined {} mesh colliders: triangles {} -> {} ({}% fewer), vertices {} -> {} ({}% "
+      "fewer); collider mesh {}",
+      where, object, colliders, trianglesBefore, trianglesAfter,
+      GameEngineMeshColliderCombine::PercentSaved(trianglesBefore, trianglesAfter), verticesBefore, verticesAfter,
+      GameEngineMeshColliderCombine::PercentSaved(verticesBefore, verticesAfter), meshFile);
 }
 
 CombineReport CombineLevel(const std::string& scene, const CombineOptions& options) {

@@ -80,9 +80,9 @@ TEST_F(MeshColliderCombineTest, TwoCubesSharingAFaceLoseTheTouchingFacesAndKeepT
   EXPECT_EQ(m.name, "Combined_Meshes");
   const auto tris = m.AllTriangles();
   for (std::size_t k = 0; k < tris.size(); k += 3) {
-    const bool onTheSharedFace = std::all_of(tris.begin() + static_cast<std::ptrdiff_t>(k),
-                                             tris.begin() + static_cast<std::ptrdiff_t>(k + 3),
-                                             [&](std::uint32_t i) { return std::abs(m.vertices[i].x - 0.5f) < 1e-4f; });
+    const bool onTheSharedFace =
+        std::all_of(tris.begin() + static_cast<std::ptrdiff_t>(k), tris.begin() + static_cast<std::ptrdiff_t>(k + 3),
+                    [&](std::uint32_t i) { return std::abs(m.vertices[i].x - 0.5f) < 1e-4f; });
     EXPECT_FALSE(onTheSharedFace) << "triangle " << k / 3 << " lies on the touching faces";
   }
   // The geometry is back in its place and still carries whatever stands on it.
@@ -198,7 +198,9 @@ TEST_F(MeshColliderCombineTest, TheBackFaceSettingAndThePositionComeBackOnEveryP
       {"no mesh, setting on", true, [](MeshCollider& c) { c.sharedMesh = nullptr; }, false},
       {"no vertices", false, [](MeshCollider& c) { c.sharedMesh = std::make_shared<Mesh>(); }, false},
       {"an index past the vertices", false,
-       [](MeshCollider& c) { c.sharedMesh = std::make_shared<Mesh>(MeshOf({{0, 0, 0}, {1, 0, 0}}, {0, 1, 5})); },
+       [](MeshCollider& c) {
+         c.sharedMesh = std::make_shared<Mesh>(MeshOf({{0, 0, 0}, {1, 0, 0}}, {0, 1, 5}));
+       },
        false},
       {"a sound mesh, setting off", false, [](MeshCollider&) {}, true},
       {"a sound mesh, setting on", true, [](MeshCollider&) {}, true},
@@ -234,7 +236,10 @@ TEST(MeshWeldingTest, VerticesWithinTheThresholdBecomeOneAndFacesWithoutAreaGo) 
       {"0.15 apart: both kept", pair(0.15f), 0.1f, 6, {0, 1, 2, 3, 5, 4}},
       {"exactly at the threshold: welded", pair(0.125f), 0.125f, 4, {0, 1, 2, 1, 3, 2}},
       {"a sliver welded to a line is dropped",
-       MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 0.05f, 0}, {0, 1, 0}}, {0, 1, 2, 0, 1, 3}), 0.1f, 3, {0, 1, 2}},
+       MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 0.05f, 0}, {0, 1, 0}}, {0, 1, 2, 0, 1, 3}),
+       0.1f,
+       3,
+       {0, 1, 2}},
       {"an empty mesh", Mesh(), 0.1f, 0, {}},
   };
   for (const Case& k : cases) {
