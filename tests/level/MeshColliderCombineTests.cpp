@@ -199,7 +199,7 @@ TEST_F(MeshColliderCombineTest, TheBackFaceSettingAndThePositionComeBackOnEveryP
       {"no vertices", false, [](MeshCollider& c) { c.sharedMesh = std::make_shared<Mesh>(); }, false},
       {"an index past the vertices", false,
        [](MeshCollider& c) {
-         c.sharedMesh = std::make_shared<Mesh>(MeshOf({{0, 0, 0}, {1, 0, 0}}, {0, 1, 5}));
+         c.sharedMesh = std::make_shared<Mesh>(MeshOf({{0, 0, 0}, {1, 0, 0}}, {0, 1, 1u << 24}));
        },
        false},
       {"a sound mesh, setting off", false, [](MeshCollider&) {}, true},
