@@ -274,8 +274,7 @@ class Baker {
     if (report_.vertices > 0) report_.mean = static_cast<float>(sum / report_.vertices);
 
     // 6. Back into the file, in one step.
-    if (!Files::WriteAtomically(*file, Pretty(doc_, 0) + "\n"))
-      return Fail(Format("could not write {}", report_.file));
+    if (!Files::WriteAtomically(*file, Pretty(doc_, 0) + "\n")) return Fail(Format("could not write {}", report_.file));
     return report_;
   }
 
@@ -374,8 +373,8 @@ class Baker {
       int same = 0;
       for (const Transform* t : parent.transform().children()) same += t->widget()->name == childName;
       if (same != 1 || childName.empty()) {
-        report_.notes.push_back(Format("{}: left out: more than one object named \"{}\" under \"{}\"", w->name,
-                                       childName, parent.name));
+        report_.notes.push_back(
+            Format("{}: left out: more than one object named \"{}\" under \"{}\"", w->name, childName, parent.name));
         return nullptr;
       }
       OrderedJson& children = (*entry)["children"];

@@ -72,21 +72,30 @@ int main(int argc, char** argv) {
       parser.Subcommand("bake-ao", "bake ambient occlusion into a level's meshes as vertex colours");
   bakeAo.Add("--content-dir", bake.contentDirs, "extra content folder searched before the built-in one")
       .ExistingFolder();
-  bakeAo.Take<int>("--rays", [&](const int& n) -> std::string {
-    if (n < 1 || n > 4096) return "must be 1 to 4096";
-    bake.rays = n;
-    return {};
-  }, "rays per vertex (the scene's setting, or 64)");
-  bakeAo.Take<double>("--distance", [&](const double& d) -> std::string {
-    if (!(d > 0 && d < 1e6)) return "must be more than 0";
-    bake.distance = static_cast<float>(d);
-    return {};
-  }, "how far a ray looks for geometry, units (the scene's setting, or 2)");
-  bakeAo.Take<double>("--intensity", [&](const double& i) -> std::string {
-    if (!(i >= 0 && i <= 1)) return "must be 0 to 1";
-    bake.intensity = static_cast<float>(i);
-    return {};
-  }, "how dark a fully hidden vertex gets, 0 to 1 (the scene's setting, or 0.8)");
+  bakeAo.Take<int>(
+      "--rays",
+      [&](const int& n) -> std::string {
+        if (n < 1 || n > 4096) return "must be 1 to 4096";
+        bake.rays = n;
+        return {};
+      },
+      "rays per vertex (the scene's setting, or 64)");
+  bakeAo.Take<double>(
+      "--distance",
+      [&](const double& d) -> std::string {
+        if (!(d > 0 && d < 1e6)) return "must be more than 0";
+        bake.distance = static_cast<float>(d);
+        return {};
+      },
+      "how far a ray looks for geometry, units (the scene's setting, or 2)");
+  bakeAo.Take<double>(
+      "--intensity",
+      [&](const double& i) -> std::string {
+        if (!(i >= 0 && i <= 1)) return "must be 0 to 1";
+        bake.intensity = static_cast<float>(i);
+        return {};
+      },
+      "how dark a fully hidden vertex gets, 0 to 1 (the scene's setting, or 0.8)");
   bakeAo.Add("scene", bakeScene, "a scene name (Level_3) or file (<folder>/scenes/<Name>.json)").Required();
 
   std::string error;

@@ -17,6 +17,7 @@ namespace {
 struct ScreenShape {
   int width, height;
 };
+void PrintTo(const ScreenShape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 /// Where the corners of every mesh of `w` land in the camera's viewport (0..1 across).
 std::vector<Vector3> ViewportCorners(const Camera& camera, const Widget& w) {
@@ -24,8 +25,7 @@ std::vector<Vector3> ViewportCorners(const Camera& camera, const Widget& w) {
   for (MeshRenderer* r : w.GetComponentsInChildren<MeshRenderer>()) {
     const Bounds b = r->bounds();
     for (int k = 0; k < 8; ++k) {
-      const Vector3 corner(k & 1 ? b.max().x : b.min().x, k & 2 ? b.max().y : b.min().y,
-                           k & 4 ? b.max().z : b.min().z);
+      const Vector3 corner(k & 1 ? b.max().x : b.min().x, k & 2 ? b.max().y : b.min().y, k & 4 ? b.max().z : b.min().z);
       out.push_back(camera.WorldToViewportPoint(corner));
     }
   }

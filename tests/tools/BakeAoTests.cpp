@@ -1,9 +1,9 @@
 // critters-level bake-ao, run as a level maker runs it, on a small level in a temporary
 // content folder: a floor strip with a box standing on it.
 
+#include "platform/core/Widget.h"
 #include "platform/files/Files.h"
 #include "platform/render/MeshFilter.h"
-#include "platform/core/Widget.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestEngine.h"
 
@@ -76,7 +76,9 @@ class BakeAoTest : public ::testing::Test {
       if (c.value("type", "") == "GameEngineVertexAmbientOcclusionMesh") return c["colors"];
     return {};
   }
-  static float Grey(const std::string& hex) { return static_cast<float>(std::stoi(hex.substr(1, 2), nullptr, 16)) / 255; }
+  static float Grey(const std::string& hex) {
+    return static_cast<float>(std::stoi(hex.substr(1, 2), nullptr, 16)) / 255;
+  }
 
   TestEngine env_;
 };
