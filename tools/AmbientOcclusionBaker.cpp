@@ -134,10 +134,24 @@ std::string Hex(float grey) {
   return Format("#{:02x}{:02x}{:02x}", g, g, g);
 }
 
+/// One line, with a blank after each comma and colon, as level files are written by hand.
+std::string Flat(const OrderedJson& j) {
+  if (!j.is_structured()) return j.dump();
+  std::string out = j.is_object() ? "{" : "[";
+  bool first = true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!first) out += ", ";
+    first = false;
+    if (j.is_object()) out += OrderedJson(it.key()).dump() + ": ";
+    out += Flat(*it);
+  }
+  return out + (j.is_object() ? "}" : "]");
+}
+
 /// The file's text: short values on one line, longer objects and arrays broken up, arrays
 /// of plain values (numbers, colours) filled into lines.
 std::string Pretty(const OrderedJson& j, std::size_t indent) {
-  std::string flat = j.dump();
+  std::string flat = Flat(j);
   if (flat.size() + indent <= kLineWidth || j.empty() || !j.is_structured()) return flat;
   const std::string pad(indent + 2, ' ');
   std::string out;
@@ -157,7 +171,7 @@ std::string Pretty(const OrderedJson& j, std::size_t indent) {
     std::size_t column = indent + 1;
     bool first = true;
     for (const OrderedJson& e : j) {
-      const std::string item = e.dump();
+      const std::string item = Flat(e);
       if (!first) {
         out += ",";
         if (column + item.size() + 2 > kLineWidth) {
