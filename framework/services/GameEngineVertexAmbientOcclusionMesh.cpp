@@ -4,9 +4,9 @@
 #include "platform/core/Widget.h"
 #include "platform/render/MeshFilter.h"
 
+// Only the colours are scene data: the two meshes are made when the object is (a written-out
+// copy would name a mesh no content folder holds).
 REGISTER_COMPONENT(GameEngineVertexAmbientOcclusionMesh) {
-  t.Field("coloredMesh", &GameEngineVertexAmbientOcclusionMesh::coloredMesh);
-  t.Field("originalMesh", &GameEngineVertexAmbientOcclusionMesh::originalMesh);
   t.Field("colors", &GameEngineVertexAmbientOcclusionMesh::colors);
   t.Operation("Refresh", &GameEngineVertexAmbientOcclusionMesh::Refresh);
 }
