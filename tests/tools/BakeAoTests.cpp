@@ -131,6 +131,15 @@ TEST_F(BakeAoTest, BakingAgainGivesTheSameFileAndSettingsChangeTheColours) {
   EXPECT_NE(r.out.find("(16 rays, distance 2, intensity 0.5)"), std::string::npos) << r.out;
   const auto floor = Colors(json::parse(SceneText())["objects"][0]);
   EXPECT_NEAR(Grey(floor[(3 + 4) * 3 + 1]), 0.5f, 0.01f);
+  // Settings kept in the scene; the command line still wins.
+  json level = Level();
+  level["objects"].push_back(json::parse(
+      R"({"name": "Bake", "components": [{"type": "GameEngineVertexAmbientOcclusion",
+          "ambientOcclusion": {"rays": 16, "distance": 1, "intensity": 0.5}}]})"));
+  env_.WriteContent("scenes/Baked.json", level.dump(1));
+  r = Bake({"--rays", "32", SceneFile()});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("(32 rays, distance 1, intensity 0.5)"), std::string::npos) << r.out;
 }
 
 TEST_F(BakeAoTest, ALevelThatDoesNotLoadIsLeftAsItWas) {
