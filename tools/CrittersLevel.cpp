@@ -5,6 +5,12 @@
 //       finding ("FILE: PATH: error: ..." or "note: ..."), then "FILE: ok" for a level
 //       without errors.
 //
+//   critters-level combine [--content-dir DIR]... SCENE...
+//       folds the mesh colliders below each GameEngineMeshColliderCombine of a level into one
+//       collider mesh (welded, hidden triangles removed), writes it to the level's meshes
+//       folder and the level file back, and prints one line per combiner with the savings
+//       ("FILE: PATH ("Object"): combined N mesh colliders: triangles A -> B (P% fewer), ...").
+//
 //   critters-level bake-ao [--content-dir DIR]... [--rays N] [--distance D] [--intensity I] SCENE
 //       bakes ambient occlusion into the level's meshes as vertex colours and writes the
 //       scene back; prints "FILE: baked N objects, V vertices (...)".
@@ -14,6 +20,7 @@
 #include "platform/core/CommandLineParser.h"
 #include "platform/core/Version.h"
 #include "tools/AmbientOcclusionBaker.h"
+#include "tools/ColliderCombine.h"
 #include "tools/LevelCheck.h"
 
 #include <cstdio>
@@ -31,6 +38,19 @@ int Validate(const std::vector<std::string>& scenes, const LevelCheckOptions& op
       std::printf("%s: ok\n", report.file.c_str());
     else
       allFine = false;
+    std::fflush(stdout);
+  }
+  return allFine ? 0 : 1;
+}
+
+int Combine(const std::vector<std::string>& scenes, const CombineOptions& options) {
+  bool allFine = true;
+  for (const std::string& scene : scenes) {
+    const CombineReport report = CombineLevel(scene, options);
+    for (const LevelFinding& f : report.level.findings) std::printf("%s\n", f.Line().c_str());
+    for (const CombineSaving& s : report.savings)
+      if (report.written) std::printf("%s: %s\n", report.level.file.c_str(), s.Line().c_str());
+    if (!report.written) allFine = false;
     std::fflush(stdout);
   }
   return allFine ? 0 : 1;
@@ -65,6 +85,18 @@ int main(int argc, char** argv) {
       .ExistingFolder();
   validate.Flag("--verbose", options.verbose, "show the game's log while the levels run");
   validate.Add("scenes", scenes, "scene names (Level_3) or files (<folder>/scenes/<Name>.json)").Required();
+
+  CombineOptions combineOptions;
+  std::vector<std::string> combineScenes;
+  CommandLineParser& combine =
+      parser.Subcommand("combine", "fold each level's mesh colliders into one collider mesh and write the level back");
+  combine.Add("--content-dir", combineOptions.contentDirs, "extra content folder searched before the built-in one")
+      .ExistingFolder();
+  combine.Flag("--verbose", combineOptions.verbose, "show the game's log while the levels load and combine");
+  combine
+      .Add("scenes", combineScenes,
+           "scene names (Level_3) or files (<folder>/scenes/<Name>.json); each needs a GameEngineMeshColliderCombine")
+      .Required();
 
   AmbientOcclusionBakeOptions bake;
   std::string bakeScene;
@@ -109,6 +141,7 @@ int main(int argc, char** argv) {
       break;
   }
   if (validate.Chosen()) return Validate(scenes, options);
+  if (combine.Chosen()) return Combine(combineScenes, combineOptions);
   if (bakeAo.Chosen()) return BakeAo(bakeScene, bake);
   return 2;
 }
