@@ -11,10 +11,15 @@
 //       folder and the level file back, and prints one line per combiner with the savings
 //       ("FILE: PATH ("Object"): combined N mesh colliders: triangles A -> B (P% fewer), ...").
 //
+//   critters-level bake-ao [--content-dir DIR]... [--rays N] [--distance D] [--intensity I] SCENE
+//       bakes ambient occlusion into the level's meshes as vertex colours and writes the
+//       scene back; prints "FILE: baked N objects, V vertices (...)".
+//
 // Exit status: 0 when every level is fine, 1 when one is not, 2 for bad usage.
 
 #include "platform/core/CommandLineParser.h"
 #include "platform/core/Version.h"
+#include "tools/AmbientOcclusionBaker.h"
 #include "tools/ColliderCombine.h"
 #include "tools/LevelCheck.h"
 
@@ -51,6 +56,20 @@ int Combine(const std::vector<std::string>& scenes, const CombineOptions& option
   return allFine ? 0 : 1;
 }
 
+int BakeAo(const std::string& scene, const AmbientOcclusionBakeOptions& options) {
+  const AmbientOcclusionBakeReport report = BakeAmbientOcclusion(scene, options);
+  for (const std::string& note : report.notes) std::printf("%s: note: %s\n", report.file.c_str(), note.c_str());
+  if (!report.ok()) {
+    std::printf("%s: error: %s\n", report.file.c_str(), report.error.c_str());
+    return 1;
+  }
+  const auto& s = report.settings;
+  std::printf("%s: baked %d objects, %d vertices (%d rays, distance %g, intensity %g); darkest %.2f, mean %.2f\n",
+              report.file.c_str(), report.objects, report.vertices, s.rays, static_cast<double>(s.distance),
+              static_cast<double>(s.intensity), static_cast<double>(report.darkest), static_cast<double>(report.mean));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +98,38 @@ int main(int argc, char** argv) {
            "scene names (Level_3) or files (<folder>/scenes/<Name>.json); each needs a GameEngineMeshColliderCombine")
       .Required();
 
+  AmbientOcclusionBakeOptions bake;
+  std::string bakeScene;
+  CommandLineParser& bakeAo =
+      parser.Subcommand("bake-ao", "bake ambient occlusion into a level's meshes as vertex colours");
+  bakeAo.Add("--content-dir", bake.contentDirs, "extra content folder searched before the built-in one")
+      .ExistingFolder();
+  bakeAo.Take<int>(
+      "--rays",
+      [&](const int& n) -> std::string {
+        if (n < 1 || n > 4096) return "must be 1 to 4096";
+        bake.rays = n;
+        return {};
+      },
+      "rays per vertex (the scene's setting, or 64)");
+  bakeAo.Take<double>(
+      "--distance",
+      [&](const double& d) -> std::string {
+        if (!(d > 0 && d < 1e6)) return "must be more than 0";
+        bake.distance = static_cast<float>(d);
+        return {};
+      },
+      "how far a ray looks for geometry, units (the scene's setting, or 2)");
+  bakeAo.Take<double>(
+      "--intensity",
+      [&](const double& i) -> std::string {
+        if (!(i >= 0 && i <= 1)) return "must be 0 to 1";
+        bake.intensity = static_cast<float>(i);
+        return {};
+      },
+      "how dark a fully hidden vertex gets, 0 to 1 (the scene's setting, or 0.8)");
+  bakeAo.Add("scene", bakeScene, "a scene name (Level_3) or file (<folder>/scenes/<Name>.json)").Required();
+
   std::string error;
   switch (parser.Parse(argc, argv, error)) {
     case CommandLineParser::Result::Printed:
@@ -91,5 +142,6 @@ int main(int argc, char** argv) {
   }
   if (validate.Chosen()) return Validate(scenes, options);
   if (combine.Chosen()) return Combine(combineScenes, combineOptions);
+  if (bakeAo.Chosen()) return BakeAo(bakeScene, bake);
   return 2;
 }
