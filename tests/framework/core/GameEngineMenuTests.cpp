@@ -617,3 +617,23 @@ TEST_F(MenuTest, StartGameLoadsTheSceneInTheBackgroundBehindTheLoadingCanvas) {
   EXPECT_NE(Widget::Find("NextMarker"), nullptr);
   EXPECT_EQ(GameEngineMenuManager::menuManager(), nullptr);  // it went with its scene
 }
+
+TEST_F(MenuTest, PoppingACoveredDialogClosesItAndLeavesTheFrontAlone) {
+  Scene({{"A"}, {"D1"}, {"D2"}});
+  GameEngineMenu* a = Menu("A");
+  GameEngineMenu* d1 = Menu("D1");
+  GameEngineMenu* d2 = Menu("D2");
+  manager().ShowMenu(a);
+  Seconds(0.5);
+  manager().PushMenu(d1);
+  Seconds(0.5);
+  manager().PushMenu(d2);
+  Seconds(0.5);
+  manager().PopMenu(d1);
+  EXPECT_EQ(manager().CurrentMenu.Get(), d2);  // the menu in front stays in front
+  Seconds(0.5);
+  EXPECT_FALSE(d1->widget()->activeSelf());
+  manager().PopMenu(d2);
+  EXPECT_EQ(manager().CurrentMenu.Get(), a);  // back past the closed one
+  EXPECT_TRUE(manager().popMenus.empty());
+}
