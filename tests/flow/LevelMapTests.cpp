@@ -37,9 +37,8 @@ TEST(LevelMapProgress, PercentOfTheStarsEarnedInWholeNumbers) {
 TEST(LevelMapScrollTarget, PicksTheButtonAfterTheNextOneAndFallsBackToTheFurthestOpenLevel) {
   // Buttons 1 to 7 are on the map; levels 1 to 7 are in the build.
   const auto shown = [](std::string_view button) {
-    static const std::set<std::string, std::less<>> buttons = {"ButtonLevel1", "ButtonLevel2", "ButtonLevel3",
-                                                               "ButtonLevel4", "ButtonLevel5", "ButtonLevel6",
-                                                               "ButtonLevel7"};
+    static const std::set<std::string, std::less<>> buttons = {
+        "ButtonLevel1", "ButtonLevel2", "ButtonLevel3", "ButtonLevel4", "ButtonLevel5", "ButtonLevel6", "ButtonLevel7"};
     return buttons.count(button) > 0;
   };
   const auto inBuild = [&](std::string_view level) {

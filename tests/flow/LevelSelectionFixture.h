@@ -75,6 +75,10 @@ class LevelSelectionTest : public EngineTest {
     Transform* t = menu->widget()->transform().Find(path);
     return t ? t->widget() : nullptr;
   }
+  static Widget* MapObjectOf(const Component* c, const std::string& path) {
+    Transform* t = c->widget()->transform().Find(path);
+    return t ? t->widget() : nullptr;
+  }
   Widget* ButtonObject(int n) const { return MapObject("Map/Viewport/Content/ButtonLevel" + std::to_string(n)); }
   ButtonLevel* Button(int n) const {
     Widget* w = ButtonObject(n);

@@ -173,3 +173,59 @@ TEST_F(LevelSelectionTest, EnoughWatchedVideosUnlockTheLevel) {
   EXPECT_FALSE(profile->IsLevelCompleted("Level_4"));
   EXPECT_FLOAT_EQ(ButtonColor(5).a, 1.0f);
 }
+
+TEST_F(LevelSelectionTest, AutoplayTakesTheFurthestOpenLevelOnceTheMapHasOpened) {
+  LoadMap(5);
+  Complete(2);
+  menu->UpdateAutoplay();  // not shown yet: nothing
+  EXPECT_NE(manager->CurrentMenu.Get(), loading);
+  OpenMap();
+  menu->UpdateAutoplay();
+  EXPECT_EQ(manager->CurrentMenu.Get(), loading);
+  EXPECT_EQ(loading->levelName, "Level_3");
+  loading->UpdateAutoplay();  // loading waits for the level
+  EXPECT_EQ(manager->CurrentMenu.Get(), loading);
+}
+
+TEST_F(LevelSelectionTest, TheLoadingMenuKeepsTheScenesHintForTheFirstLevelsAndDrawsOneLater) {
+  LoadMap(5);
+  const std::string sceneHint = MapObjectOf(loading, "Hint")->GetComponent<Text>()->text;
+  ASSERT_FALSE(loading->hints.empty());
+  Complete(4);
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE(level);
+    Text* hint = MapObjectOf(loading, "Hint")->GetComponent<Text>();
+    hint->text = sceneHint;
+    loading->levelName = "Level_40";  // no such scene: the loading menu gives up at once
+    loading->levelIndex = level;
+    loading->OnMenuOpening();
+    EXPECT_EQ(MapObjectOf(loading, "LevelName")->GetComponent<Text>()->text, "Level " + std::to_string(level));
+    if (level <= 3)
+      EXPECT_EQ(hint->text, sceneHint);
+    else
+      EXPECT_NE(std::find(loading->hints.begin(), loading->hints.end(), hint->text), loading->hints.end());
+  }
+}
+
+TEST_F(LevelSelectionTest, TheLoadingMenuHandsOverToTheLevelSceneOnceItHasClosed) {
+  LoadMap(5);
+  env.WriteContent("scenes/Level_2.json", R"({"objects": [{"name": "LevelTwoMarker"}]})");
+  Complete(1);
+  OpenMap();
+  Button(2)->OnClicked();
+  ASSERT_EQ(manager->CurrentMenu.Get(), loading);
+  for (int frame = 0; frame < 30 && SceneManager::Get().activeScene()->name() != "Level_2"; ++frame) env.Step();
+  EXPECT_EQ(SceneManager::Get().activeScene()->name(), "Level_2");
+  EXPECT_NE(Widget::Find("LevelTwoMarker"), nullptr);
+}
+
+TEST_F(LevelSelectionTest, ALevelThatCannotBeLoadedLeadsBackToTheMap) {
+  LoadMap(5);
+  Complete(1);
+  OpenMap();
+  menu->LoadLevel("Level_40", "Level 40", 40);  // not in the content
+  ASSERT_EQ(manager->CurrentMenu.Get(), loading);
+  env.Step(10);
+  EXPECT_EQ(SceneManager::Get().activeScene()->name(), "Menu");
+  EXPECT_EQ(manager->CurrentMenu.Get(), menu);
+}
