@@ -49,7 +49,8 @@ constexpr std::string_view kButtonPrefix = "ButtonLevel";
 
 /// The object name with every `from` replaced by `to`.
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
   return text;
 }
 
@@ -59,8 +60,8 @@ void ClickSound() {
 
 }  // namespace
 
-ButtonLevel::Look ButtonLevel::Appearance(bool unlocked, int storedStars, bool nextUnlocked,
-                                          const Color& colorDefault, const Color& colorCurrent) {
+ButtonLevel::Look ButtonLevel::Appearance(bool unlocked, int storedStars, bool nextUnlocked, const Color& colorDefault,
+                                          const Color& colorCurrent) {
   Look look;
   if (!unlocked) {
     look.color = Color(colorDefault.r, colorDefault.g, colorDefault.b, 0.3f);
@@ -96,22 +97,19 @@ void ButtonLevel::DeriveLevel() {
     return;
   }
   // 2. The caption: the number on a second line.
-  TextLocalizationExtension::SetLocalizedText(labelReadableName, "LEVEL\n{0}",
-                                              {Replaced(name, kButtonPrefix, "")});
+  TextLocalizationExtension::SetLocalizedText(labelReadableName, "LEVEL\n{0}", {Replaced(name, kButtonPrefix, "")});
 }
 
-bool ButtonLevel::InBuild() const {
-  return levelIndex > 0 && SceneManager::Get().BuildIndexOf(levelName) >= 0;
-}
+bool ButtonLevel::InBuild() const { return levelIndex > 0 && SceneManager::Get().BuildIndexOf(levelName) >= 0; }
 
 void ButtonLevel::UpdateAppearance() {
   if (levelIndex <= 0) return;
   PlayerProfile* profile = PlayerProfile::Instance();
   if (!profile) return;
   const bool unlocked = profile->IsLevelUnlocked(levelName);
-  const Look look = Appearance(unlocked, unlocked ? profile->GetLevelStars(levelName) : 0,
-                               profile->IsLevelUnlocked("Level_" + std::to_string(levelIndex + 1)), colorDefault,
-                               colorCurrent);
+  const Look look =
+      Appearance(unlocked, unlocked ? profile->GetLevelStars(levelName) : 0,
+                 profile->IsLevelUnlocked("Level_" + std::to_string(levelIndex + 1)), colorDefault, colorCurrent);
   // 1. Without a star, 2. dimmed when locked, 3. the stored star, 4. the colour.
   if (Image* image = star.Get()) {
     const std::shared_ptr<::Sprite>* sprites[] = {nullptr, &spriteStarGold, &spriteStarSilver, &spriteStarBronze};

@@ -4,9 +4,9 @@
 #include "flow/LevelMap.h"
 #include "flow/MenuLevelLoading.h"
 #include "framework/core/GameEngineMenuManager.h"
+#include "framework/services/GameEngineAudio.h"
 #include "framework/ui/GameEngineScrollView.h"
 #include "framework/ui/GameEngineUILineConnection.h"
-#include "framework/services/GameEngineAudio.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -105,7 +105,8 @@ void MenuGameMode::OnMenuOpening() {
 
 void MenuGameMode::Update() {
   Menu::Update();
-  if (progress != setProgress) setProgress = std::min(progress, setProgress + kProgressSpeed * Time::unscaledDeltaTime());
+  if (progress != setProgress)
+    setProgress = std::min(progress, setProgress + kProgressSpeed * Time::unscaledDeltaTime());
   ShowProgressBar();
 }
 

@@ -85,7 +85,9 @@ class LevelSelectionTest : public EngineTest {
     return w ? w->GetComponent<ButtonLevel>() : nullptr;
   }
   Color ButtonColor(int n) const { return ButtonObject(n)->GetComponent<Image>()->color; }
-  bool StarShown(int n) const { return MapObject("Map/Viewport/Content/ButtonLevel" + std::to_string(n) + "/Star")->activeSelf(); }
+  bool StarShown(int n) const {
+    return MapObject("Map/Viewport/Content/ButtonLevel" + std::to_string(n) + "/Star")->activeSelf();
+  }
   /// The line joining level n - 1 to level n.
   GameEngineUILineConnection* Line(int n) const {
     return MapObject("Map/Viewport/Lines/Line" + std::to_string(n))->GetComponent<GameEngineUILineConnection>();
@@ -95,6 +97,38 @@ class LevelSelectionTest : public EngineTest {
     const Rect view = RectTransform::Of(MapObject("Map/Viewport"))->screenRect();
     const Rect b = RectTransform::Of(ButtonObject(n))->screenRect();
     return b.x >= view.x - 0.5f && b.xMax() <= view.xMax() + 0.5f;
+  }
+
+  /// A plain dialog template (header, title, text, three captioned button panels) that
+  /// opens without animation; returns its name.
+  std::string WriteDialogTemplate() {
+    auto label = [](const char* name) {
+      return nlohmann::json{{"name", name}, {"components", {{{"type", "RectTransform"}}, {{"type", "Text"}}}}};
+    };
+    auto panel = [&](const char* name, const char* caption) {
+      return nlohmann::json{
+          {"name", name}, {"components", {{{"type", "RectTransform"}}}}, {"children", {label(caption)}}};
+    };
+    nlohmann::json dialog = {{"name", "TestDialog"},
+                             {"components",
+                              {{{"type", "RectTransform"}},
+                               {{"type", "CanvasGroup"}},
+                               {{"type", "Dialog"},
+                                {"openImmediateAndSkipAnimation", true},
+                                {"labelHeader", {{"ref", "Header"}}},
+                                {"labelTitle", {{"ref", "Title"}}},
+                                {"labelText", {{"ref", "Text"}}},
+                                {"panelButtonLeft", {{"ref", "Left"}}},
+                                {"panelButtonRight", {{"ref", "Right"}}},
+                                {"panelButtonMiddle", {{"ref", "Middle"}}},
+                                {"labelButtonLeft", {{"ref", "Left/Caption"}}},
+                                {"labelButtonRight", {{"ref", "Right/Caption"}}},
+                                {"labelButtonMiddle", {{"ref", "Middle/Caption"}}}}}},
+                             {"children",
+                              {label("Header"), label("Title"), label("Text"), panel("Left", "Caption"),
+                               panel("Right", "Caption"), panel("Middle", "Caption")}}};
+    env.WriteContent("templates/TestDialog.json", dialog.dump());
+    return "TestDialog";
   }
 
   MenuManager* manager = nullptr;

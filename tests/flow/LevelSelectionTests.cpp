@@ -1,8 +1,7 @@
-#include "tests/flow/LevelSelectionFixture.h"
-
 #include "flow/Dialog.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "platform/core/SceneManager.h"
+#include "tests/flow/LevelSelectionFixture.h"
 
 namespace {
 
@@ -59,7 +58,8 @@ TEST_F(LevelSelectionTest, ACompletedLevelShowsItsStarAndOpensTheLineToTheNext) 
   const ButtonLevel* first = Button(1);
   EXPECT_EQ(ButtonColor(1), first->colorDefault);
   ASSERT_TRUE(StarShown(1));
-  EXPECT_EQ(MapObject("Map/Viewport/Content/ButtonLevel1/Star")->GetComponent<Image>()->sprite, first->spriteStarSilver);
+  EXPECT_EQ(MapObject("Map/Viewport/Content/ButtonLevel1/Star")->GetComponent<Image>()->sprite,
+            first->spriteStarSilver);
   EXPECT_EQ(ButtonColor(2), Button(2)->colorCurrent);
   EXPECT_FLOAT_EQ(Line(2)->color.a, 1.0f);
   EXPECT_FLOAT_EQ(Line(3)->color.a, 0.3f);
@@ -78,8 +78,9 @@ TEST_F(LevelSelectionTest, ButtonsOfLevelsOutsideTheBuildListAreHiddenAndTheMapE
   const RectTransform* last = RectTransform::Of(ButtonObject(3));
   const float length = RectTransform::Of(MapObject("Map/Viewport/Content"))->rect().width;
   EXPECT_LT(length, fullLength);
-  EXPECT_NEAR(length, last->anchoredPosition.x + last->rect().width * 0.5f +
-                          (RectTransform::Of(ButtonObject(1))->anchoredPosition.x - last->rect().width * 0.5f),
+  EXPECT_NEAR(length,
+              last->anchoredPosition.x + last->rect().width * 0.5f +
+                  (RectTransform::Of(ButtonObject(1))->anchoredPosition.x - last->rect().width * 0.5f),
               0.01f);
 }
 
@@ -151,6 +152,7 @@ TEST_F(LevelSelectionTest, ALockedLevelOffersAnUnlockForTheVideosStillToWatch) {
     Complete(2);  // levels 2 and 3 are open
     for (int i = 0; i < c.watched; ++i) profile->IncVideoWatchCountForLevel("Level_5");
     OpenMap();
+    Button(5)->templateDialog = TemplateRef(WriteDialogTemplate());
     Button(5)->OnClicked();
     auto* dialog = dynamic_cast<Dialog*>(manager->CurrentMenu.Get());
     ASSERT_NE(dialog, nullptr);
@@ -158,6 +160,20 @@ TEST_F(LevelSelectionTest, ALockedLevelOffersAnUnlockForTheVideosStillToWatch) {
     EXPECT_EQ(dialog->labelHeader->text, "UNLOCK LEVEL NOW?");
     EXPECT_EQ(dialog->labelTitle->text, "This level will unlock once the previous level is completed.");
   }
+}
+
+TEST_F(LevelSelectionTest, NoUnlockOfferWhenTheConfigurationForbidsIt) {
+  LoadMap(6);
+  Complete(2);
+  OpenMap();  // (the configuration has arrived by then)
+  auto config = std::make_shared<GameEnginePropertyList>();
+  ASSERT_TRUE(config->LoadFromString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Game</key><dict><key>AllowLevelUnlock</key><false/></dict></dict></plist>)"));
+  GameEngineAppConfig::Instance()->appConfig = config;
+  Button(5)->templateDialog = TemplateRef(WriteDialogTemplate());
+  Button(5)->OnClicked();
+  env.Step(2);
+  EXPECT_EQ(manager->CurrentMenu.Get(), menu);
 }
 
 TEST_F(LevelSelectionTest, EnoughWatchedVideosUnlockTheLevel) {
