@@ -221,6 +221,13 @@ TEST_F(LevelSelectionTest, TheLoadingMenuKeepsTheScenesHintForTheFirstLevelsAndD
     else
       EXPECT_NE(std::find(loading->hints.begin(), loading->hints.end(), hint->text), loading->hints.end());
   }
+  // A menu without hints keeps the scene's hint for every level.
+  loading->hints.clear();
+  Text* hint = MapObjectOf(loading, "Hint")->GetComponent<Text>();
+  hint->text = sceneHint;
+  loading->levelIndex = 5;
+  loading->OnMenuOpening();
+  EXPECT_EQ(hint->text, sceneHint);
 }
 
 TEST_F(LevelSelectionTest, TheLoadingMenuHandsOverToTheLevelSceneOnceItHasClosed) {
