@@ -1,7 +1,7 @@
 #pragma once
 // A menu scene with the level map and the loading menu from the game's templates, on a
 // canvas over the 1280 x 720 test screen, with a menu manager and an event system. The
-// build list holds the menu and `levels` levels; the menus open and close without animation.
+// build list holds the menu and `levels` levels.
 
 #include "flow/ButtonLevel.h"
 #include "flow/MenuGameMode.h"
@@ -26,15 +26,15 @@ class LevelSelectionTest : public EngineTest {
  protected:
   /// Writes the build list and the scene, and loads it (the map not yet open), with the
   /// player's progress forgotten.
-  void LoadMap(int levels, nlohmann::json menuOverrides = nlohmann::json::object()) {
+  /// `animated`: the menus open and close through their animators.
+  void LoadMap(int levels, bool animated = false) {
     if (GameEngineStorage* storage = GameEngineStorage::Instance()) storage->plist.Clear();
     nlohmann::json scenes = {"Menu"};
     for (int n = 1; n <= levels; ++n) scenes.push_back("Level_" + std::to_string(n));
     env.WriteContent("build.json", nlohmann::json{{"scenes", scenes}}.dump());
     nlohmann::json map = {{"type", "MenuGameMode"},
-                          {"openImmediateAndSkipAnimation", true},
+                          {"openImmediateAndSkipAnimation", !animated},
                           {"menuLevelLoading", {{"ref", "Canvas/MenuLevelLoading"}}}};
-    map.update(menuOverrides);
     nlohmann::json scene = {
         {"objects",
          {{{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}},
@@ -50,7 +50,7 @@ class LevelSelectionTest : public EngineTest {
            {"children",
             {{{"template", "MenuLevel"}, {"components", {map}}},
              {{"template", "MenuLevelLoading"},
-              {"components", {{{"type", "MenuLevelLoading"}, {"openImmediateAndSkipAnimation", true}}}}}}}}}}};
+              {"components", {{{"type", "MenuLevelLoading"}, {"openImmediateAndSkipAnimation", !animated}}}}}}}}}}};
     env.LoadSceneText("Menu", scene.dump());
     manager = Widget::Find("MenuManager")->GetComponent<MenuManager>();
     // The menus are switched off until they are shown: found below the canvas.

@@ -115,7 +115,7 @@ TEST_F(LevelSelectionTest, OpeningScrollsToTheLevelAfterTheNextOrTheFurthestOpen
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    LoadMap(12);
+    LoadMap(12, true);
     Complete(c.completed);
     profile->lastPlayedLevel = c.lastPlayed;
     OpenMap(1);
@@ -231,13 +231,16 @@ TEST_F(LevelSelectionTest, TheLoadingMenuKeepsTheScenesHintForTheFirstLevelsAndD
 }
 
 TEST_F(LevelSelectionTest, TheLoadingMenuHandsOverToTheLevelSceneOnceItHasClosed) {
-  LoadMap(5);
+  LoadMap(5, true);
   env.WriteContent("scenes/Level_2.json", R"({"objects": [{"name": "LevelTwoMarker"}]})");
   Complete(1);
-  OpenMap();
+  OpenMap(40);  // opened
+  ASSERT_EQ(menu->menuState, MenuState::Opened);
   Button(2)->OnClicked();
   ASSERT_EQ(manager->CurrentMenu.Get(), loading);
-  for (int frame = 0; frame < 30 && SceneManager::Get().activeScene()->name() != "Level_2"; ++frame) env.Step();
+  env.Step(3);  // loading
+  EXPECT_EQ(SceneManager::Get().activeScene()->name(), "Menu");
+  for (int frame = 0; frame < 120 && SceneManager::Get().activeScene()->name() != "Level_2"; ++frame) env.Step();
   EXPECT_EQ(SceneManager::Get().activeScene()->name(), "Level_2");
   EXPECT_NE(Widget::Find("LevelTwoMarker"), nullptr);
 }
