@@ -1,5 +1,6 @@
 #include "flow/Dialog.h"
 #include "framework/data/GameEngineAppConfig.h"
+#include "framework/services/GameEngineDevice.h"
 #include "platform/core/SceneManager.h"
 #include "tests/flow/LevelSelectionFixture.h"
 
@@ -160,6 +161,28 @@ TEST_F(LevelSelectionTest, ALockedLevelOffersAnUnlockForTheVideosStillToWatch) {
     EXPECT_EQ(dialog->labelHeader->text, "UNLOCK LEVEL NOW?");
     EXPECT_EQ(dialog->labelTitle->text, "This level will unlock once the previous level is completed.");
   }
+}
+
+TEST_F(LevelSelectionTest, OnTheAmazonStoreTheOfferUnlocksTheLevelAtOnce) {
+  LoadMap(6);
+  Complete(2);
+  OpenMap();
+  GameEngineDevice::Instance()->platform = Platform::Amazon;
+  Button(5)->templateDialog = TemplateRef(WriteDialogTemplate());
+  Button(5)->OnClicked();
+  GameEngineDevice::Instance()->platform = Platform::Linux;
+  auto* dialog = dynamic_cast<Dialog*>(manager->CurrentMenu.Get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->labelHeader->text, "SPECIAL UNDERGROUND FEATURE");
+  EXPECT_EQ(dialog->labelButtonLeft->text, "Cancel");
+  EXPECT_EQ(dialog->labelButtonRight->text, "Unlock");
+  env.Step(2);
+  dialog->OnRightButtonClicked();
+  env.Step(2);
+  EXPECT_TRUE(profile->IsLevelUnlocked("Level_5"));
+  EXPECT_FALSE(profile->IsLevelCompleted("Level_4"));
+  EXPECT_FLOAT_EQ(ButtonColor(5).a, 1.0f);
+  EXPECT_EQ(manager->CurrentMenu.Get(), menu);  // the dialog has given the front back
 }
 
 TEST_F(LevelSelectionTest, NoUnlockOfferWhenTheConfigurationForbidsIt) {
