@@ -34,7 +34,7 @@ namespace {
 constexpr int kLevels = 100;
 /// The wave of the shipped map: distance between buttons and their heights in turn.
 constexpr float kSpacing = 210;
-constexpr float kWave[] = {-120, -235, -350, -235};
+constexpr float kWave[] = {-100, -205, -310, -205};
 
 const char* kScene = R"({"objects": [
   {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
