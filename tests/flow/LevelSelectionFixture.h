@@ -99,38 +99,6 @@ class LevelSelectionTest : public EngineTest {
     return b.x >= view.x - 0.5f && b.xMax() <= view.xMax() + 0.5f;
   }
 
-  /// A plain dialog template (header, title, text, three captioned button panels) that
-  /// opens without animation; returns its name.
-  std::string WriteDialogTemplate() {
-    auto label = [](const char* name) {
-      return nlohmann::json{{"name", name}, {"components", {{{"type", "RectTransform"}}, {{"type", "Text"}}}}};
-    };
-    auto panel = [&](const char* name, const char* caption) {
-      return nlohmann::json{
-          {"name", name}, {"components", {{{"type", "RectTransform"}}}}, {"children", {label(caption)}}};
-    };
-    nlohmann::json dialog = {{"name", "TestDialog"},
-                             {"components",
-                              {{{"type", "RectTransform"}},
-                               {{"type", "CanvasGroup"}},
-                               {{"type", "Dialog"},
-                                {"openImmediateAndSkipAnimation", true},
-                                {"labelHeader", {{"ref", "Header"}}},
-                                {"labelTitle", {{"ref", "Title"}}},
-                                {"labelText", {{"ref", "Text"}}},
-                                {"panelButtonLeft", {{"ref", "Left"}}},
-                                {"panelButtonRight", {{"ref", "Right"}}},
-                                {"panelButtonMiddle", {{"ref", "Middle"}}},
-                                {"labelButtonLeft", {{"ref", "Left/Caption"}}},
-                                {"labelButtonRight", {{"ref", "Right/Caption"}}},
-                                {"labelButtonMiddle", {{"ref", "Middle/Caption"}}}}}},
-                             {"children",
-                              {label("Header"), label("Title"), label("Text"), panel("Left", "Caption"),
-                               panel("Right", "Caption"), panel("Middle", "Caption")}}};
-    env.WriteContent("templates/TestDialog.json", dialog.dump());
-    return "TestDialog";
-  }
-
   MenuManager* manager = nullptr;
   MenuGameMode* menu = nullptr;
   MenuLevelLoading* loading = nullptr;

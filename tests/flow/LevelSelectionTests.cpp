@@ -153,7 +153,6 @@ TEST_F(LevelSelectionTest, ALockedLevelOffersAnUnlockForTheVideosStillToWatch) {
     Complete(2);  // levels 2 and 3 are open
     for (int i = 0; i < c.watched; ++i) profile->IncVideoWatchCountForLevel("Level_5");
     OpenMap();
-    Button(5)->templateDialog = TemplateRef(WriteDialogTemplate());
     Button(5)->OnClicked();
     auto* dialog = dynamic_cast<Dialog*>(manager->CurrentMenu.Get());
     ASSERT_NE(dialog, nullptr);
@@ -168,7 +167,6 @@ TEST_F(LevelSelectionTest, OnTheAmazonStoreTheOfferUnlocksTheLevelAtOnce) {
   Complete(2);
   OpenMap();
   GameEngineDevice::Instance()->platform = Platform::Amazon;
-  Button(5)->templateDialog = TemplateRef(WriteDialogTemplate());
   Button(5)->OnClicked();
   GameEngineDevice::Instance()->platform = Platform::Linux;
   auto* dialog = dynamic_cast<Dialog*>(manager->CurrentMenu.Get());
@@ -193,7 +191,6 @@ TEST_F(LevelSelectionTest, NoUnlockOfferWhenTheConfigurationForbidsIt) {
   ASSERT_TRUE(config->LoadFromString(R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>Game</key><dict><key>AllowLevelUnlock</key><false/></dict></dict></plist>)"));
   GameEngineAppConfig::Instance()->appConfig = config;
-  Button(5)->templateDialog = TemplateRef(WriteDialogTemplate());
   Button(5)->OnClicked();
   env.Step(2);
   EXPECT_EQ(manager->CurrentMenu.Get(), menu);
