@@ -1,5 +1,6 @@
 #include "flow/Dialog.h"
 #include "framework/data/GameEngineAppConfig.h"
+#include "framework/data/GameEngineLocalization.h"
 #include "framework/services/GameEngineDevice.h"
 #include "platform/core/SceneManager.h"
 #include "tests/flow/LevelSelectionFixture.h"
@@ -274,4 +275,17 @@ TEST_F(LevelSelectionTest, ALevelThatCannotBeLoadedLeadsBackToTheMap) {
   env.Step(10);
   EXPECT_EQ(SceneManager::Get().activeScene()->name(), "Menu");
   EXPECT_EQ(manager->CurrentMenu.Get(), menu);
+}
+
+TEST_F(LevelSelectionTest, TheMapAndTheLoadingMenuSpeakThePlayersLanguage) {
+  GameEngineLocalization::Instance()->activeLanguage = "French";
+  LoadMap(5);
+  OpenMap();
+  EXPECT_EQ(MapObject("Map/Viewport/Content/ButtonLevel2/Label")->GetComponent<Text>()->text, "NIVEAU\n2");
+  EXPECT_EQ(MapObject("Title")->GetComponent<Text>()->text, "NIVEAUX");
+  EXPECT_EQ(MapObject("ButtonBack/Label")->GetComponent<Text>()->text, "RETOUR");
+  Button(1)->OnClicked();
+  EXPECT_EQ(MapObjectOf(loading, "LevelName")->GetComponent<Text>()->text, "Niveau 1");
+  EXPECT_EQ(MapObjectOf(loading, "Loading")->GetComponent<Text>()->text, "CHARGEMENT");
+  GameEngineLocalization::Instance()->activeLanguage = "English";
 }
