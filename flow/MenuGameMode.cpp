@@ -266,6 +266,12 @@ void MenuGameMode::UpdateAutoplay() {
   if (menuState != MenuState::Opened) return;
   PlayerProfile* profile = PlayerProfile::Instance();
   if (!profile) return;
-  if (ButtonLevel* button = FindButton(LevelMap::FurthestOpenLevel(*profile, profile->GetLevelCount())))
+  const int level = LevelMap::FurthestOpenLevel(*profile, profile->GetLevelCount());
+  if (ButtonLevel* button = FindButton(level); button && button->widget()->activeSelf()) {
     button->OnClicked();
+    return;
+  }
+  // A map with fewer buttons than the build has levels: start the level as its button would.
+  const std::string name = "Level_" + std::to_string(level);
+  LoadLevel(name, PlayerProfile::ReadableLevelName(name), level);
 }

@@ -222,6 +222,14 @@ TEST_F(LevelSelectionTest, AutoplayTakesTheFurthestOpenLevelOnceTheMapHasOpened)
   EXPECT_EQ(loading->levelName, "Level_3");
   loading->UpdateAutoplay();  // loading waits for the level
   EXPECT_EQ(manager->CurrentMenu.Get(), loading);
+
+  // A build with more levels than the map has buttons still goes on.
+  LoadMap(25);
+  Complete(22);
+  OpenMap();
+  menu->UpdateAutoplay();
+  EXPECT_EQ(manager->CurrentMenu.Get(), loading);
+  EXPECT_EQ(loading->levelName, "Level_23");
 }
 
 TEST_F(LevelSelectionTest, TheLoadingMenuKeepsTheScenesHintForTheFirstLevelsAndDrawsOneLater) {
