@@ -52,14 +52,15 @@ TEST(AutoplayBuildTest, OnlyADebugBuildStartedWithAutoPlayPlaysByItself) {
   for (const Case& c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
     SCOPED_TRACE(::testing::Message() << "debug " << c.debug << " argument " << c.argument);
     TestEngine run;
-    run.WriteContent("templates/GameEngineBuildSettings.json",
-                     nlohmann::json{{"name", "GameEngineBuildSettings"},
-                                    {"components",
-                                     {{{"type", "GameEngineBuildSettings"},
-                                       {"activeConfigurationName", "Test"},
-                                       {"configurations",
-                                        {{{"configurationName", "Test"}, {"buildDefines", c.debug ? "DEBUG" : ""}}}}}}}}
-                         .dump());
+    run.WriteContent(
+        "templates/GameEngineBuildSettings.json",
+        nlohmann::json{
+            {"name", "GameEngineBuildSettings"},
+            {"components",
+             {{{"type", "GameEngineBuildSettings"},
+               {"activeConfigurationName", "Test"},
+               {"configurations", {{{"configurationName", "Test"}, {"buildDefines", c.debug ? "DEBUG" : ""}}}}}}}}
+            .dump());
     GameEngineAutoplay::commandLineArgs.clear();
     if (c.argument) GameEngineAutoplay::commandLineArgs = {"--headless", "AutoPlay"};
     run.LoadSceneText("Menu", R"({"objects": []})");
