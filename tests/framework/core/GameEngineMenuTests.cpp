@@ -69,7 +69,7 @@ REGISTER_COMPONENT(JournalMenu) { t.Base<GameEngineMenu>(); }
 
 namespace {
 
-struct MenuSpec {
+struct PlacedMenu {
   std::string name;
   json fields = json::object();
   /// The animator controller; empty: no animator at all.
@@ -81,9 +81,9 @@ class MenuTest : public EngineTest {
   void SetUp() override { gJournal.clear(); }
 
   /// A scene with the menu manager and the given menus below a canvas.
-  void Scene(const std::vector<MenuSpec>& menus, json managerFields = json::object()) {
+  void Scene(const std::vector<PlacedMenu>& menus, json managerFields = json::object()) {
     json children = json::array();
-    for (const MenuSpec& m : menus) {
+    for (const PlacedMenu& m : menus) {
       json components = json::array({{{"type", "RectTransform"}}, {{"type", "CanvasGroup"}}});
       if (!m.controller.empty())
         components.push_back(
