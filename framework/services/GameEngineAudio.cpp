@@ -82,17 +82,18 @@ void GameEngineAudio::PlayNextBackgroundMusic(std::shared_ptr<AudioClip> nextAud
       // 1. The given clip, once, at full volume at once.
       source->clip = std::move(nextAudioClip);
       source->loop = false;
-      SetBackgroundMusicVolume(1, 0, source);
+      FadeTo(channel, 1, 0);
       source->Play();
     } else if (!audioSourceBackgrounds.empty()) {
-      // 2. A random pool track (the same may come twice), faded to its volume in a second.
+      // 2. A random pool track (the same may come twice), faded in a second to its volume,
+      //    or to the one the menus set.
       std::uniform_int_distribution<int> pick(0, static_cast<int>(audioSourceBackgrounds.size()) - 1);
       audioSourceBackgroundsIndex = pick(random_);
       const GameEngineAudioPoolEntry& entry = audioSourceBackgrounds[static_cast<size_t>(audioSourceBackgroundsIndex)];
       source->clip = entry.audioClip;
       source->loop = false;
       source->Play();
-      SetBackgroundMusicVolume(entry.volume, 1, source);
+      FadeTo(channel, TrackVolume(channel, audioSourceBackgroundsIndex), 1);
     } else {
       // 3. No pool: whatever the source holds, as it is set.
       source->Play();
@@ -113,8 +114,12 @@ void GameEngineAudio::PlayBackgroundMusic(GameEngineAudioBackground& audioBackgr
   source->Play();
   if (primary && audioSourceBackgroundsIndex >= 0 &&
       audioSourceBackgroundsIndex < static_cast<std::int32_t>(audioSourceBackgrounds.size()))
-    SetBackgroundMusicVolume(audioSourceBackgrounds[static_cast<size_t>(audioSourceBackgroundsIndex)].volume, 1,
-                             source);
+    FadeTo(audioBackground, TrackVolume(audioBackground, audioSourceBackgroundsIndex), 1);
+}
+
+float GameEngineAudio::TrackVolume(const GameEngineAudioBackground& channel, std::int32_t index) const {
+  if (channel.requestedVolume >= 0) return channel.requestedVolume;
+  return audioSourceBackgrounds[static_cast<size_t>(index)].volume;
 }
 
 void GameEngineAudio::StopChannel(GameEngineAudioBackground& channel) {
@@ -149,6 +154,11 @@ void GameEngineAudio::RestartAudio() {
 
 void GameEngineAudio::SetBackgroundMusicVolume(float volume, float fadeTime, AudioSource* source) {
   GameEngineAudioBackground& channel = ChannelOf(source);
+  channel.requestedVolume = std::max(0.0f, volume);
+  FadeTo(channel, volume, fadeTime);
+}
+
+void GameEngineAudio::FadeTo(GameEngineAudioBackground& channel, float volume, float fadeTime) {
   AudioSource* s = channel.audioSource.Get();
   if (fadeTime == 0) {
     if (s) s->volume = volume;

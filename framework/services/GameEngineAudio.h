@@ -34,6 +34,10 @@ struct GameEngineAudioBackground {
   float audioFadeDiff = 0;
   /// The channel is meant to play: the service keeps it fed with tracks.
   bool isPlaying = false;
+  /// The volume last asked for through SetBackgroundMusicVolume (the menus' 1 or the
+  /// levels' 0.3), below 0 while none was: each new pool track fades to it rather than to
+  /// its own pool volume, so a track change keeps the music as loud as it was set.
+  float requestedVolume = -1;
 };
 
 /// A track of the music pool and the volume it plays at (0..1).
@@ -122,6 +126,7 @@ class GameEngineAudio : public GameEngineSingleton<GameEngineAudio> {
   /// With the primary channel feeding: stops it and starts a new track.
   void RestartAudio();
   /// A `fadeTime` of 0 sets the volume at once; otherwise fades to `volume` at speed `fadeTime`.
+  /// The channel's next tracks play at this volume too.
   void SetBackgroundMusicVolume(float volume, float fadeTime, AudioSource* source = nullptr);
   /// The primary source's volume now.
   float GetBackGroundMusicVolume() const;
@@ -144,6 +149,9 @@ class GameEngineAudio : public GameEngineSingleton<GameEngineAudio> {
   GameEngineAudioBackground& ChannelOf(AudioSource* source);
   void StopChannel(GameEngineAudioBackground& channel);
   void FadeStep(GameEngineAudioBackground& channel);
+  void FadeTo(GameEngineAudioBackground& channel, float volume, float fadeTime);
+  /// The volume a new track of the pool entry `index` plays at on `channel`.
+  float TrackVolume(const GameEngineAudioBackground& channel, std::int32_t index) const;
   Vector3 ListenerPosition() const;
   std::mt19937 random_{20240517u};
 };

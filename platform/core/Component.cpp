@@ -22,7 +22,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && widget_ && widge
 
 void Component::Invoke(std::string_view op, float delay) {
   Engine& e = Engine::Current();
-  e.scheduler().Invoke(this, op, e.clock().time + delay, 0);
+  e.scheduler().Invoke(this, op, e.clock().sceneTime + delay, 0);
 }
 
 void Component::InvokeRepeating(std::string_view op, float delay, float rate) {
@@ -31,7 +31,7 @@ void Component::InvokeRepeating(std::string_view op, float delay, float rate) {
     Log::Warning("{}: InvokeRepeating '{}' needs a rate above 0", TypeName(), op);
     return;
   }
-  e.scheduler().Invoke(this, op, e.clock().time + delay, rate);
+  e.scheduler().Invoke(this, op, e.clock().sceneTime + delay, rate);
 }
 
 void Component::CancelInvoke(std::string_view op) { Engine::Current().scheduler().Cancel(this, op); }

@@ -12,6 +12,8 @@
 namespace {
 
 Engine* gCurrent = nullptr;
+/// Every engine, and every scene load, starts the random numbers from here.
+constexpr std::uint32_t kRandomSeed = 1;
 
 std::vector<SystemFactory>& Factories() {
   static std::vector<SystemFactory> f;
@@ -53,7 +55,7 @@ const std::vector<SystemFactory>& EngineSystemFactories() { return Factories(); 
 
 namespace routine_detail {
 std::uint64_t CurrentFrame() { return Engine::Current().clock().frameCount; }
-double CurrentTime() { return Engine::Current().clock().time; }
+double CurrentTime() { return Engine::Current().clock().sceneTime; }
 double CurrentRealTime() { return Engine::Current().clock().unscaledTime; }
 }  // namespace routine_detail
 
@@ -84,7 +86,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     std::terminate();
   }
   gCurrent = this;
-  Random::InitState(1);
+  Random::InitState(kRandomSeed);
   clock_.fixedDeltaTime = options_.fixedDeltaTime;
   staging_ = std::make_unique<Scene>("Staging", -1, false);
   resources_ = std::make_unique<Resources>(*this);
@@ -126,7 +128,7 @@ void Engine::RunFrame(double realSeconds) {
 
   RunStarts();
   RunPhase(&Component::Update);
-  scheduler_.Run(clock_.time);
+  scheduler_.Run(clock_.sceneTime);
   RunRoutines(false);
   for (auto& s : systems_) s->Animate();
   RunPhase(&Component::LateUpdate);
@@ -147,6 +149,28 @@ void Engine::RunFrames(int count) {
 void Engine::RunSeconds(double seconds) {
   double end = clock_.unscaledTime + seconds - 1e-9;
   while (clock_.unscaledTime < end && !quitRequested_) RunFrame(options_.frameTime);
+}
+
+namespace {
+
+/// Moves a timed wait (and those of the routines it waits for) onto a restarted scene clock.
+void RebaseWait(Routine& r, double elapsed) {
+  if (!r.valid() || r.done()) return;
+  WaitState& w = r.handle().promise().wait;
+  if (w.kind == WaitKind::Seconds) w.until -= elapsed;
+  if (w.kind == WaitKind::Child && w.child) RebaseWait(*w.child, elapsed);
+}
+
+}  // namespace
+
+void Engine::StartSceneClock() {
+  const double elapsed = clock_.StartScene();
+  accumulator_ = 0;
+  // The scene draws the same random numbers whatever the scenes before it drew.
+  Random::InitState(kRandomSeed);
+  scheduler_.Rebase(elapsed);
+  for (auto& e : routines_)
+    if (!e->stopped) RebaseWait(e->routine, elapsed);
 }
 
 void Engine::RunFixedSteps() {
@@ -356,7 +380,7 @@ void Engine::ScheduleDestroy(Widget* w, float delay) {
   if (!w || w->IsDestroyed()) return;
   if (delay > 0) {
     Ref<Widget> r(w);
-    scheduler_.After(w, clock_.time + delay, [this, r] {
+    scheduler_.After(w, clock_.sceneTime + delay, [this, r] {
       if (Widget* t = r.Get()) ScheduleDestroy(t, 0);
     });
     return;
@@ -370,7 +394,7 @@ void Engine::ScheduleDestroy(Component* c, float delay) {
   if (!c || c->IsDestroyed()) return;
   if (delay > 0) {
     Ref<Component> r(c);
-    scheduler_.After(c, clock_.time + delay, [this, r] {
+    scheduler_.After(c, clock_.sceneTime + delay, [this, r] {
       if (Component* t = r.Get()) ScheduleDestroy(t, 0);
     });
     return;
@@ -503,7 +527,7 @@ bool Step(Routine& r, bool endOfFrame, const Clock& clock) {
       ready = endOfFrame;
       break;
     case WaitKind::Seconds:
-      ready = !endOfFrame && clock.time + 1e-9 >= w.until;
+      ready = !endOfFrame && clock.sceneTime + 1e-9 >= w.until;
       break;
     case WaitKind::RealSeconds:
       ready = !endOfFrame && clock.unscaledTime + 1e-9 >= w.until;

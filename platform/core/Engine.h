@@ -90,6 +90,9 @@ class Engine {
 
  private:
   friend class SceneManager;
+  /// A scene has been loaded: its clock and the physics step's phase start from 0, and
+  /// what outlives the old scene keeps the time it had left.
+  void StartSceneClock();
   void RunStarts();
   void RunFixedSteps();
   void RunPhase(void (Component::*hook)());

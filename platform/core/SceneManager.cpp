@@ -146,7 +146,7 @@ void SceneManager::Activate(SceneLoadOperation& op) {
   active_->Clear();
   active_ = std::make_unique<Scene>(op.name_, op.index_, true);
   active_->settings = op.staged_->settings;
-  engine_.clock().levelLoadTime = engine_.clock().time;
+  engine_.StartSceneClock();
   // Every object of the scene is in place before the first Awake, so start-up code finds
   // the objects of other roots by name or type.
   std::vector<Ref<Widget>> moved;
@@ -199,7 +199,7 @@ Scene* SceneManager::CreateEmptyScene(const std::string& name) {
   for (auto& s : engine_.systems_) s->SceneUnloading(*active_);
   active_->Clear();
   active_ = std::make_unique<Scene>(name, BuildIndexOf(name), true);
-  engine_.clock().levelLoadTime = engine_.clock().time;
+  engine_.StartSceneClock();
   for (auto& s : engine_.systems_) s->SceneLoaded(*active_);
   return active_.get();
 }

@@ -48,6 +48,10 @@ bool Scheduler::IsInvoking(const Component* target) const {
   return false;
 }
 
+void Scheduler::Rebase(double elapsed) {
+  for (auto& c : calls_) c.due -= elapsed;
+}
+
 void Scheduler::Run(double now) {
   // Repeatedly take the earliest due call, so that calls made or cancelled by a call are
   // seen at once and a repeating call catches up on every period it missed.

@@ -1,7 +1,8 @@
 #pragma once
 // Named delayed and repeating calls on game time ("UpdateTime" every 0.5 s), plus internal
 // delayed actions (a Destroy with a delay). Calls due in the same frame run in the order
-// of their due time, then in the order they were started.
+// of their due time, then in the order they were started. Due times are on the scene clock
+// (Clock::sceneTime), which starts from 0 at every scene load.
 
 #include "platform/core/Object.h"
 
@@ -22,8 +23,11 @@ class Scheduler {
   void CancelAll(const Component* target);
   bool IsInvoking(const Component* target, std::string_view op) const;
   bool IsInvoking(const Component* target) const;
-  /// Runs every call due at `now` (game time).
+  /// Runs every call due at `now` (scene time).
   void Run(double now);
+  /// The scene clock restarted after `elapsed` seconds: calls that outlive the scene keep
+  /// the time they had left.
+  void Rebase(double elapsed);
   void Clear() { calls_.clear(); }
   size_t size() const { return calls_.size(); }
 

@@ -14,7 +14,15 @@ void Clock::BeginFrame(double realSeconds) {
   deltaTime = std::min(realSeconds, maximumDeltaTime) * scale;
   frameDeltaTime = deltaTime;
   time += deltaTime;
+  sceneTime += deltaTime;
   ++frameCount;
+}
+
+double Clock::StartScene() {
+  const double elapsed = sceneTime;
+  sceneTime = 0;
+  levelLoadTime = time;
+  return elapsed;
 }
 
 Clock& Time::clock() { return Engine::Current().clock(); }
@@ -30,7 +38,7 @@ float Time::time() {
 }
 float Time::unscaledTime() { return static_cast<float>(clock().unscaledTime); }
 float Time::realtimeSinceStartup() { return static_cast<float>(clock().realtimeSinceStartup); }
-float Time::timeSinceLevelLoad() { return static_cast<float>(clock().time - clock().levelLoadTime); }
+float Time::timeSinceLevelLoad() { return static_cast<float>(clock().sceneTime); }
 std::uint64_t Time::frameCount() { return clock().frameCount; }
 float Time::timeScale() { return clock().timeScale; }
 void Time::SetTimeScale(float scale) { clock().timeScale = scale < 0 ? 0 : scale; }

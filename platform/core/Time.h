@@ -22,12 +22,18 @@ class Clock {
   double unscaledTime = 0;
   double realtimeSinceStartup = 0;
   double levelLoadTime = 0;  ///< game time when the active scene was loaded
+  /// Game time since the active scene was loaded: 0 at every load, then the same deltas as
+  /// `time`. Delayed calls and timed waits count on it, so a scene plays the same whenever
+  /// it is loaded.
+  double sceneTime = 0;
   std::uint64_t frameCount = 0;
   bool inFixedStep = false;
   double frameDeltaTime = 0;  ///< game time of this frame, also during fixed steps
 
   /// Advances one frame by `realSeconds`.
   void BeginFrame(double realSeconds);
+  /// A scene was loaded: its clock starts from 0. Returns the scene time that had passed.
+  double StartScene();
 };
 
 class Time {

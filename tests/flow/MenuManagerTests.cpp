@@ -36,8 +36,8 @@ TEST_F(MenuManagerTest, TheMenuSceneOpensTheMainMenuWithTheMusicAtFullVolume) {
   Seconds(1.1);
   EXPECT_EQ(manager().CurrentMenu.Get(), MenuNamed("MenuMain"));
   EXPECT_EQ(MenuNamed("MenuMain")->menuState, MenuState::Opened);
-  EXPECT_NEAR(audio.GetBackGroundMusicVolume(), audio.audioSourceBackgrounds[audio.audioSourceBackgroundsIndex].volume,
-              0.02f);
+  // The menu's full volume holds for the track it starts, whatever the track's pool volume.
+  EXPECT_FLOAT_EQ(audio.GetBackGroundMusicVolume(), MenuManager::kMenuMusicVolume);
 }
 
 TEST_F(MenuManagerTest, ComingBackFromALevelOpensTheLevelSelectionOnceAndTurnsTheMusicUp) {
@@ -66,6 +66,14 @@ TEST_F(MenuManagerTest, ALevelDimsTheMusicAndForgetsWhereToReturn) {
   Seconds(1.1);
   EXPECT_NEAR(audio.GetBackGroundMusicVolume(), MenuManager::kLevelMusicVolume, 0.02f);
   EXPECT_TRUE(audio.IsBackgroundMusicPlaying());
+}
+
+TEST_F(MenuManagerTest, ALevelThatStartsTheMusicItselfPlaysItDimmed) {
+  GameEngineAudio& audio = Audio(false, 1.0f);
+  MenuScene("Level_1", {"MenuMain", "MenuLevel"}, Refs());
+  EXPECT_TRUE(audio.IsBackgroundMusicPlaying());
+  Seconds(1.1);
+  EXPECT_FLOAT_EQ(audio.GetBackGroundMusicVolume(), MenuManager::kLevelMusicVolume);
 }
 
 TEST_F(MenuManagerTest, TheOpenAnimationPlaysTheMenusOpenSoundOnce) {

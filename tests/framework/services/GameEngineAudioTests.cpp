@@ -178,6 +178,38 @@ TEST_F(GameEngineAudioTest, AnEndedTrackIsFollowedByARandomOneFadingToItsVolume)
   EXPECT_FALSE(a->audioBackgroundPrimary.audioFade);
 }
 
+TEST_F(GameEngineAudioTest, TheSetMusicVolumeHoldsForEveryNewTrack) {
+  // A level dims the music before it starts it, as the level scenes' menu manager does: the
+  // first track and every one after it play at the set volume, not at their pool volume.
+  GameEngineAudio* a = Audio();
+  ShortPool(1.2f);
+  a->SetBackgroundMusicVolume(0.3f, 1);
+  a->PlayBackgroundMusic(true);
+  Seconds(1.1);
+  EXPECT_NEAR(Primary()->volume, 0.3f, 1e-4f) << "the first track";
+  for (int track = 1; track <= 3; ++track) {
+    SCOPED_TRACE(::testing::Message() << "track " << track);
+    AudioSource* s = Primary();
+    for (int frames = 0; s->isPlaying() && frames < 90; ++frames) env.Step(1);
+    env.Step(1);
+    ASSERT_TRUE(s->isPlaying());
+    Seconds(0.5);
+    EXPECT_NEAR(s->volume, 0.3f, 1e-4f);
+  }
+  // Back in the menu: full volume, for a new track too.
+  a->SetBackgroundMusicVolume(1, 0);
+  a->PlayBackgroundMusic(true);
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(Primary()->volume, 1);
+  // A jingle plays at full volume; the pool after it at the set volume again.
+  a->SetBackgroundMusicVolume(0.3f, 0);
+  a->PlayBackgroundMusic(true, Tone(0.1f, "Jingle"));
+  EXPECT_FLOAT_EQ(Primary()->volume, 1);
+  Seconds(1.25);
+  ASSERT_TRUE(InPool(Primary()->clip));
+  EXPECT_NEAR(Primary()->volume, 0.3f, 1e-4f) << "the pool after the jingle";
+}
+
 TEST_F(GameEngineAudioTest, AnExplicitClipPlaysAtFullVolumeAndThePoolFollows) {
   GameEngineAudio* a = Audio();
   ShortPool(1);

@@ -1,0 +1,87 @@
+// A level plays the same whenever its scene is loaded: the first thing the run does, or a
+// restart with R after some frames of play, the same inputs by the level's own frames give
+// the same frames, bit for bit.
+
+#include "level/LevelRunner.h"
+#include "platform/core/Json.h"
+#include "tests/support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kLevel = "Level_11";
+/// Longer than the level's timer at normal speed.
+constexpr int kMaxLevelFrames = 60 * 200;
+
+class LevelReloadTest : public ::testing::Test {
+ protected:
+  LevelReloadTest() {
+    if (!std::getenv("CRITTERS_TEST_LOG")) Log::SetConsoleEnabled(false);
+  }
+
+  /// The level's frames with its proof replay, each as a trace line without the run's frame
+  /// number and clock. With `framesBefore` > 0 the level first plays that many frames without
+  /// input and is then restarted with R, as a player would.
+  std::vector<Json> Play(int framesBefore) {
+    TestEngine env;  // frames of 1/60 s, as a headless run of the game
+    Engine& engine = env.engine();
+    std::vector<ReplayEvent> replay;
+    std::string error;
+    // The shipped replay: the built-in content folder is searched last.
+    const auto file = engine.resources().contentDirs().back() / "replays" / (std::string(kLevel) + ".jsonl");
+    EXPECT_TRUE(LevelRunner::ReadReplay(file, replay, error)) << error;
+
+    env.LoadScene(kLevel);
+    if (framesBefore > 0) {
+      engine.RunFrames(framesBefore - 1);
+      ReplayEvent restart;
+      restart.kind = ReplayEvent::Kind::Key;
+      restart.key = "r";
+      LevelRunner::Inject(restart);
+      engine.RunFrames(1);
+    }
+
+    LevelRunner runner(engine);
+    std::vector<Json> frames;
+    size_t next = 0;
+    for (std::uint64_t frame = 1; frame <= kMaxLevelFrames; ++frame) {
+      while (next < replay.size() && replay[next].frame <= frame) LevelRunner::Inject(replay[next++]);
+      engine.RunFrame(engine.options().frameTime);
+      Json line = Json::parse(runner.TraceLine());
+      line.erase("frame");
+      line.erase("time");
+      frames.push_back(std::move(line));
+      if (frames.back()["game"].is_object() && frames.back()["game"]["gameEnded"].get<bool>()) break;
+    }
+    return frames;
+  }
+};
+
+}  // namespace
+
+TEST_F(LevelReloadTest, ALevelRestartedAfterAnyNumberOfFramesPlaysAsWhenStartedDirectly) {
+  const std::vector<Json> direct = Play(0);
+  ASSERT_FALSE(direct.empty());
+  const Json& end = direct.back()["game"];
+  ASSERT_TRUE(end["gameEnded"].get<bool>()) << "the level did not end";
+  ASSERT_GE(end["crittersSaved"].get<int>(), end["crittersRequired"].get<int>()) << "the proof replay lost";
+
+  for (int framesBefore : {1, 7, 300, 1001}) {
+    SCOPED_TRACE(::testing::Message() << "restarted after " << framesBefore << " frames");
+    const std::vector<Json> restarted = Play(framesBefore);
+    const size_t n = std::min(direct.size(), restarted.size());
+    size_t first = 0;
+    while (first < n && direct[first] == restarted[first]) ++first;
+    if (first < n) {
+      ADD_FAILURE() << "level frame " << first + 1 << " differs:\n  direct:    " << direct[first].dump()
+                    << "\n  restarted: " << restarted[first].dump();
+      continue;
+    }
+    EXPECT_EQ(restarted.size(), direct.size()) << "the level ended in another frame";
+  }
+}
