@@ -180,7 +180,6 @@ void Game::Update() {
     return;
   }
   ++levelFrames_;
-  PlayAutoplayReplay();
   // 1. The timer runs down on game time.
   if (!gameEnded && !timeDisabled) timeLeft = std::max(0.0f, timeLeft - Time::deltaTime());
   // 2. A touch gives the selected ability.
@@ -189,6 +188,12 @@ void Game::Update() {
   CheckGameFinished();
   // 4. The keys a player reaches for.
   HandleKeys();
+  // 5. The next frame's replay input. A level being left queues none (it would reach the
+  //    next scene) and lets go of a press of its replay, which would otherwise stay held.
+  if (!restarting_)
+    PlayAutoplayReplay();
+  else
+    ReleaseAutoplayPointer();
 }
 
 void Game::HandleKeys() {
@@ -210,6 +215,7 @@ void Game::Restart() {
   Scene* scene = SceneManager::Get().activeScene();
   if (!scene) return;
   // The level starts over at normal speed, with the same time bonus.
+  restarting_ = true;
   Time::SetTimeScale(1);
   SceneManager::Get().LoadScene(scene->name());
 }
@@ -238,8 +244,20 @@ void Game::LoadAutoplayReplay() {
 void Game::PlayAutoplayReplay() {
   // Events of the level's frame N are queued in frame N - 1 (input applies them at the start
   // of the next frame), as for a replay given on the command line.
-  while (nextAutoplayEvent_ < autoplayReplay_.size() && autoplayReplay_[nextAutoplayEvent_].frame <= levelFrames_ + 1)
-    LevelRunner::Inject(autoplayReplay_[nextAutoplayEvent_++]);
+  while (nextAutoplayEvent_ < autoplayReplay_.size() && autoplayReplay_[nextAutoplayEvent_].frame <= levelFrames_ + 1) {
+    const ReplayEvent& e = autoplayReplay_[nextAutoplayEvent_++];
+    if (e.kind == ReplayEvent::Kind::Down) autoplayPress_ = e;
+    if (e.kind == ReplayEvent::Kind::Up) autoplayPress_.reset();
+    LevelRunner::Inject(e);
+  }
+}
+
+void Game::ReleaseAutoplayPointer() {
+  if (!autoplayPress_) return;
+  ReplayEvent up = *autoplayPress_;
+  up.kind = ReplayEvent::Kind::Up;
+  LevelRunner::Inject(up);
+  autoplayPress_.reset();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "platform/core/Component.h"
 #include "progress/LevelResult.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,7 @@ class Game : public Component {
   void SetTimeScale(float scale);
   void LoadAutoplayReplay();
   void PlayAutoplayReplay();
+  void ReleaseAutoplayPointer();
   bool setUp_ = false;
   bool endReported_ = false;
   bool summaryRequested_ = false;
@@ -171,4 +173,6 @@ class Game : public Component {
   std::uint64_t levelFrames_ = 0;
   std::vector<ReplayEvent> autoplayReplay_;
   std::size_t nextAutoplayEvent_ = 0;
+  bool restarting_ = false;                   ///< the level's scene loads again at the end of this frame
+  std::optional<ReplayEvent> autoplayPress_;  ///< the replay's press not yet let go
 };

@@ -2,6 +2,8 @@
 // level without one plays on by itself.
 
 #include "framework/core/GameEngineAutoplay.h"
+#include "level/LevelRunner.h"
+#include "platform/input/Input.h"
 #include "tests/flow/LevelMenusFixture.h"
 
 namespace {
@@ -48,4 +50,45 @@ TEST_F(LevelAutoplayTest, TheLevelsReplayPlaysByTheLevelsFramesAndALevelWithoutO
   EXPECT_FALSE(game()->gameEnded);
   engine().RunSeconds(2);
   EXPECT_TRUE(game()->gameEnded);
+}
+
+TEST_F(LevelAutoplayTest, ARestartJustBeforeAReplayEventLeavesItToTheNewLevel) {
+  // R in the level's tenth frame, the replay's double speed in its eleventh: the restarted
+  // level gets the key in its own eleventh frame, not in its first.
+  env.WriteContent("replays/Level_11.jsonl", "{\"frame\": 11, \"type\": \"key\", \"key\": \"s\"}\n");
+  Level("Level_11", {{"timeLeft", 60}}, json::array({WaitingSpawner(), GoalFor(1)}));
+  engine().RunFrames(9);
+  ReplayEvent restart;
+  restart.kind = ReplayEvent::Kind::Key;
+  restart.key = Game::kRestartKey;
+  LevelRunner::Inject(restart);
+  engine().RunFrames(1);
+  ASSERT_NE(game(), nullptr);
+  for (int frame = 1; frame <= 10; ++frame) {
+    engine().RunFrames(1);
+    ASSERT_FLOAT_EQ(Time::timeScale(), 1) << "level frame " << frame;
+  }
+  engine().RunFrames(1);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 2);
+}
+
+TEST_F(LevelAutoplayTest, ARestartWhileTheReplayHoldsThePointerLetsItGo) {
+  // The replay presses in frame 9 and would let go in frame 12; R comes in frame 10. The
+  // restarted level starts with the pointer up, and its own press in frame 9 is a new press.
+  env.WriteContent("replays/Level_11.jsonl",
+                   "{\"frame\": 9, \"type\": \"down\", \"x\": 5, \"y\": 5}\n"
+                   "{\"frame\": 12, \"type\": \"up\", \"x\": 5, \"y\": 5}\n");
+  Level("Level_11", {{"timeLeft", 60}}, json::array({WaitingSpawner(), GoalFor(1)}));
+  engine().RunFrames(9);
+  ASSERT_TRUE(Input::GetMouseButton(0));
+  ReplayEvent restart;
+  restart.kind = ReplayEvent::Kind::Key;
+  restart.key = Game::kRestartKey;
+  LevelRunner::Inject(restart);
+  engine().RunFrames(2);
+  EXPECT_FALSE(Input::GetMouseButton(0)) << "the restarted level's first frame";
+  engine().RunFrames(7);
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  engine().RunFrames(1);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0)) << "the restarted level's own press";
 }

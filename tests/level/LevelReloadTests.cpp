@@ -1,6 +1,6 @@
-// A level plays the same whenever its scene is loaded: the first thing the run does, or a
-// restart with R after some frames of play, the same inputs by the level's own frames give
-// the same frames, bit for bit.
+// A level plays the same whenever its scene is loaded: as the first thing the run does, after
+// a restart with R, or from the menu, the same inputs by the level's own frames give the same
+// frames, bit for bit.
 
 #include "level/LevelRunner.h"
 #include "platform/core/Json.h"
@@ -25,9 +25,10 @@ class LevelReloadTest : public ::testing::Test {
   }
 
   /// The level's frames with its proof replay, each as a trace line without the run's frame
-  /// number and clock. With `framesBefore` > 0 the level first plays that many frames without
-  /// input and is then restarted with R, as a player would.
-  std::vector<Json> Play(int framesBefore) {
+  /// number and clock. With `framesBefore` > 0 the scene `before` (the level itself, or the
+  /// menu) first runs that many frames without input; then the level is loaded again, with R
+  /// as a player restarts it, or as the menu loads it.
+  std::vector<Json> Play(int framesBefore, const std::string& before = kLevel) {
     TestEngine env;  // frames of 1/60 s, as a headless run of the game
     Engine& engine = env.engine();
     std::vector<ReplayEvent> replay;
@@ -36,14 +37,21 @@ class LevelReloadTest : public ::testing::Test {
     const auto file = engine.resources().contentDirs().back() / "replays" / (std::string(kLevel) + ".jsonl");
     EXPECT_TRUE(LevelRunner::ReadReplay(file, replay, error)) << error;
 
-    env.LoadScene(kLevel);
-    if (framesBefore > 0) {
+    if (framesBefore == 0) {
+      env.LoadScene(kLevel);
+    } else {
+      env.LoadScene(before);
       engine.RunFrames(framesBefore - 1);
-      ReplayEvent restart;
-      restart.kind = ReplayEvent::Kind::Key;
-      restart.key = "r";
-      LevelRunner::Inject(restart);
+      if (before == kLevel) {
+        ReplayEvent restart;
+        restart.kind = ReplayEvent::Kind::Key;
+        restart.key = "r";
+        LevelRunner::Inject(restart);
+      } else {
+        engine.scenes().LoadScene(kLevel);
+      }
       engine.RunFrames(1);
+      EXPECT_EQ(engine.scenes().activeScene()->name(), kLevel);
     }
 
     LevelRunner runner(engine);
@@ -64,16 +72,21 @@ class LevelReloadTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(LevelReloadTest, ALevelRestartedAfterAnyNumberOfFramesPlaysAsWhenStartedDirectly) {
+TEST_F(LevelReloadTest, ALevelLoadedAfterAnyNumberOfFramesPlaysAsWhenStartedDirectly) {
   const std::vector<Json> direct = Play(0);
   ASSERT_FALSE(direct.empty());
   const Json& end = direct.back()["game"];
   ASSERT_TRUE(end["gameEnded"].get<bool>()) << "the level did not end";
   ASSERT_GE(end["crittersSaved"].get<int>(), end["crittersRequired"].get<int>()) << "the proof replay lost";
 
-  for (int framesBefore : {1, 7, 300, 1001}) {
-    SCOPED_TRACE(::testing::Message() << "restarted after " << framesBefore << " frames");
-    const std::vector<Json> restarted = Play(framesBefore);
+  struct Case {
+    std::string before;
+    int framesBefore;
+  };
+  for (const Case& c :
+       {Case{kLevel, 1}, Case{kLevel, 7}, Case{kLevel, 300}, Case{kLevel, 1001}, Case{"Menu", 7}, Case{"Menu", 300}}) {
+    SCOPED_TRACE(::testing::Message() << "loaded after " << c.framesBefore << " frames of " << c.before);
+    const std::vector<Json> restarted = Play(c.framesBefore, c.before);
     const size_t n = std::min(direct.size(), restarted.size());
     size_t first = 0;
     while (first < n && direct[first] == restarted[first]) ++first;
