@@ -32,7 +32,16 @@ PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
   settings.Load(engine.resources());
   if (settings.fixedTimestep) engine.clock().fixedDeltaTime = *settings.fixedTimestep;
   stepLength = engine.clock().fixedDeltaTime;
+  BuildWorld();
+}
 
+void PhysicsWorld::Impl::BuildWorld() {
+  // The world goes before what it was made with.
+  world.reset();
+  solver.reset();
+  broadphase.reset();
+  dispatcher.reset();
+  config.reset();
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   dispatcher->setNearCallback(&Impl::NearCallback);
@@ -311,6 +320,12 @@ void PhysicsWorld::Impl::SceneUnloading(Scene& scene) {
     if (o->rb && inScene(o->widget)) leavingBodies.push_back(o->rb);
   RemoveBodies(leavingBodies);
   tracker.Forget([&](const ColliderSlot& s) { return !s.ref || inScene(s.widget); });
+  // A world left empty starts afresh: what the scene before left in Bullet's pair cache
+  // and trees would change the order of the next scene's contacts, and so its play.
+  if (colliders.empty() && objects.empty() && joints.empty()) {
+    graveyard.clear();
+    BuildWorld();
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kLevel = "Level_11";
 /// Longer than the level's timer at normal speed.
 constexpr int kMaxLevelFrames = 60 * 200;
 
@@ -28,30 +27,30 @@ class LevelReloadTest : public ::testing::Test {
   /// number and clock. With `framesBefore` > 0 the scene `before` (the level itself, or the
   /// menu) first runs that many frames without input; then the level is loaded again, with R
   /// as a player restarts it, or as the menu loads it.
-  std::vector<Json> Play(int framesBefore, const std::string& before = kLevel) {
+  std::vector<Json> Play(const std::string& level, int framesBefore, const std::string& before) {
     TestEngine env;  // frames of 1/60 s, as a headless run of the game
     Engine& engine = env.engine();
     std::vector<ReplayEvent> replay;
     std::string error;
     // The shipped replay: the built-in content folder is searched last.
-    const auto file = engine.resources().contentDirs().back() / "replays" / (std::string(kLevel) + ".jsonl");
+    const auto file = engine.resources().contentDirs().back() / "replays" / (level + ".jsonl");
     EXPECT_TRUE(LevelRunner::ReadReplay(file, replay, error)) << error;
 
     if (framesBefore == 0) {
-      env.LoadScene(kLevel);
+      env.LoadScene(level);
     } else {
       env.LoadScene(before);
       engine.RunFrames(framesBefore - 1);
-      if (before == kLevel) {
+      if (before == level) {
         ReplayEvent restart;
         restart.kind = ReplayEvent::Kind::Key;
         restart.key = "r";
         LevelRunner::Inject(restart);
       } else {
-        engine.scenes().LoadScene(kLevel);
+        engine.scenes().LoadScene(level);
       }
       engine.RunFrames(1);
-      EXPECT_EQ(engine.scenes().activeScene()->name(), kLevel);
+      EXPECT_EQ(engine.scenes().activeScene()->name(), level);
     }
 
     LevelRunner runner(engine);
@@ -73,28 +72,32 @@ class LevelReloadTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(LevelReloadTest, ALevelLoadedAfterAnyNumberOfFramesPlaysAsWhenStartedDirectly) {
-  const std::vector<Json> direct = Play(0);
-  ASSERT_FALSE(direct.empty());
-  const Json& end = direct.back()["game"];
-  ASSERT_TRUE(end["gameEnded"].get<bool>()) << "the level did not end";
-  ASSERT_GE(end["crittersSaved"].get<int>(), end["crittersRequired"].get<int>()) << "the proof replay lost";
+  // Level_11 times its machines by delayed calls; Level_5's critters pile up on each other.
+  for (const std::string level : {"Level_11", "Level_5"}) {
+    SCOPED_TRACE(level);
+    const std::vector<Json> direct = Play(level, 0, level);
+    ASSERT_FALSE(direct.empty());
+    const Json& end = direct.back()["game"];
+    ASSERT_TRUE(end["gameEnded"].get<bool>()) << "the level did not end";
+    ASSERT_GE(end["crittersSaved"].get<int>(), end["crittersRequired"].get<int>()) << "the proof replay lost";
 
-  struct Case {
-    std::string before;
-    int framesBefore;
-  };
-  for (const Case& c :
-       {Case{kLevel, 1}, Case{kLevel, 7}, Case{kLevel, 300}, Case{kLevel, 1001}, Case{"Menu", 7}, Case{"Menu", 300}}) {
-    SCOPED_TRACE(::testing::Message() << "loaded after " << c.framesBefore << " frames of " << c.before);
-    const std::vector<Json> restarted = Play(c.framesBefore, c.before);
-    const size_t n = std::min(direct.size(), restarted.size());
-    size_t first = 0;
-    while (first < n && direct[first] == restarted[first]) ++first;
-    if (first < n) {
-      ADD_FAILURE() << "level frame " << first + 1 << " differs:\n  direct:    " << direct[first].dump()
-                    << "\n  restarted: " << restarted[first].dump();
-      continue;
+    struct Case {
+      std::string before;
+      int framesBefore;
+    };
+    for (const Case& c :
+         {Case{level, 1}, Case{level, 7}, Case{level, 300}, Case{level, 1001}, Case{"Menu", 7}, Case{"Menu", 300}}) {
+      SCOPED_TRACE(::testing::Message() << "loaded after " << c.framesBefore << " frames of " << c.before);
+      const std::vector<Json> again = Play(level, c.framesBefore, c.before);
+      const size_t n = std::min(direct.size(), again.size());
+      size_t first = 0;
+      while (first < n && direct[first] == again[first]) ++first;
+      if (first < n) {
+        ADD_FAILURE() << "level frame " << first + 1 << " differs: " << Json::diff(direct[first], again[first]).dump()
+                      << "\n  direct: " << direct[first].dump();
+        continue;
+      }
+      EXPECT_EQ(again.size(), direct.size()) << "the level ended in another frame";
     }
-    EXPECT_EQ(restarted.size(), direct.size()) << "the level ended in another frame";
   }
 }

@@ -189,6 +189,8 @@ struct PhysicsWorld::Impl : public physics_detail::SweepRules, public physics_de
   void SetIgnore(Collider* a, Collider* b, bool ignore);
   void ClearContactsBetween(ColliderSlot* a, ColliderSlot* b);
   void SceneUnloading(Scene& scene);
+  /// Makes Bullet's world anew from the settings (at start, and once a scene leaves it empty).
+  void BuildWorld();
 
   Engine& engine;
   PhysicsSettings settings;
