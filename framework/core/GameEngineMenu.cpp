@@ -189,6 +189,9 @@ void GameEngineMenu::SetIsOpen(bool value) {
 // Steps of the cycle
 
 void GameEngineMenu::RunOpening() {
+  // A new cycle: its close hooks are still to come, even if it never gets as far as opening.
+  onMenuCloseCalled = false;
+  onMenuClosedCalled = false;
   menuState = MenuState::Opening;
   OnMenuOpening();
 }

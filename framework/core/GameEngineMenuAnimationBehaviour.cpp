@@ -16,8 +16,7 @@ void GameEngineMenuAnimationBehaviourOpen::OnStateEnter(Animator& animator, cons
   if (GameEngineMenu* menu = MenuOf(animator)) menu->RunOpen();
 }
 
-void GameEngineMenuAnimationBehaviourOpen::OnStateUpdate(Animator& animator, const AnimatorStateInfo& stateInfo,
-                                                         int) {
+void GameEngineMenuAnimationBehaviourOpen::OnStateUpdate(Animator& animator, const AnimatorStateInfo& stateInfo, int) {
   if (didOpen || stateInfo.normalizedTime < 1) return;
   // Marked first: the opened hook may close the menu again at once.
   didOpen = true;

@@ -24,6 +24,5 @@ void GameEnginePanelSpinner::Awake() {
 
 void GameEnginePanelSpinner::Update() {
   // One turn a second, clockwise on screen, also while the game is paused.
-  if (Image* picture = image.Get())
-    picture->transform()->Rotate(Vector3{0, 0, -360.0f * Time::unscaledDeltaTime()});
+  if (Image* picture = image.Get()) picture->transform()->Rotate(Vector3{0, 0, -360.0f * Time::unscaledDeltaTime()});
 }
