@@ -3,6 +3,7 @@
 #include "framework/data/TextLocalizationExtension.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineQuality.h"
+#include "platform/ui/Text.h"
 
 std::optional<std::string_view> MenuCaptions::Quality(int qualityLevel) {
   switch (qualityLevel) {

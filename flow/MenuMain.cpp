@@ -15,6 +15,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "progress/PlayerProfile.h"
 
 REGISTER_COMPONENT(MenuMain) {
@@ -67,8 +68,7 @@ void MenuMain::Awake() {
   Menu::Awake();
   // 3. The main backdrop, the buttons this build and device have.
   ShowBackdrop(true);
-  if (buttonMoreGames && !MoreGamesShown(static_cast<bool>(menuMoreGames)))
-    buttonMoreGames->widget()->SetActive(false);
+  if (buttonMoreGames && !MoreGamesShown(static_cast<bool>(menuMoreGames))) buttonMoreGames->widget()->SetActive(false);
   if (menuHeader && menuHeader->buttonHome) menuHeader->buttonHome->widget()->SetActive(false);
 }
 
@@ -82,7 +82,7 @@ void MenuMain::OnMenuOpening() {
   const std::string wanted = *profile->returnToMenuAfterGame;
   profile->returnToMenuAfterGame.reset();
   for (const Ref<GameEngineMenu>& menu : backToMenus) {
-    if (!menu || menu->widget()->name() != wanted) continue;
+    if (!menu || menu->widget()->name != wanted) continue;
     ShowBackdrop(false);
     if (menuManager) menuManager->ShowMenu(menu.Get(), true, -1);
     widget()->SetActive(false);
@@ -101,6 +101,9 @@ void MenuMain::OnMenuClosed() {
 }
 
 void MenuMain::ShowBackdrop(bool main) {
+  // The main menu carries the big floating title; the header's small one stands over the
+  // other menus.
+  if (menuHeader && menuHeader->logo) menuHeader->logo->widget()->SetActive(!main);
   if (!background) return;
   SetShown(background->backgroundMain.Get(), main);
   SetShown(background->background.Get(), !main);

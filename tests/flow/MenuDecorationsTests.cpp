@@ -31,12 +31,11 @@ class MenuDecorationsTest : public EngineTest {
   /// test screen) holding `children`.
   void Canvas(json children) {
     json canvas = {{"name", "Canvas"},
-                   {"components",
-                    json::array({{{"type", "Canvas"}},
-                                 {{"type", "CanvasScaler"},
-                                  {"uiScaleMode", "ScaleWithScreenSize"},
-                                  {"referenceResolution", {640, 360}},
-                                  {"matchWidthOrHeight", 1}}})},
+                   {"components", json::array({{{"type", "Canvas"}},
+                                               {{"type", "CanvasScaler"},
+                                                {"uiScaleMode", "ScaleWithScreenSize"},
+                                                {"referenceResolution", {640, 360}},
+                                                {"matchWidthOrHeight", 1}}})},
                    {"children", children}};
     env.LoadSceneText("Decorations", json{{"objects", json::array({canvas})}}.dump());
   }
@@ -119,8 +118,9 @@ TEST_F(MenuDecorationsTest, AFadingCanvasStopsItsAnimatorFadesByTheFrameTimeAndS
 TEST_F(MenuDecorationsTest, MenuCrittersDrawTheirFirstTimeInTheirRange) {
   std::vector<float> drawn;
   for (int i = 0; i < 20; ++i) {
-    Canvas(json::array({{{"name", "Critters"},
-                         {"components", json::array({{{"type", "MenuCritters"}, {"minSpawn", 2}, {"maxSpawn", 3}}})}}}));
+    Canvas(
+        json::array({{{"name", "Critters"},
+                      {"components", json::array({{{"type", "MenuCritters"}, {"minSpawn", 2}, {"maxSpawn", 3}}})}}}));
     env.Step(1);
     drawn.push_back(Widget::Find("Canvas/Critters")->GetComponent<MenuCritters>()->nextSpawn);
   }

@@ -81,8 +81,8 @@ class MenuTest : public EngineTest {
     for (const MenuSpec& m : menus) {
       json components = json::array({{{"type", "RectTransform"}}, {{"type", "CanvasGroup"}}});
       if (!m.controller.empty())
-        components.push_back({{"type", "Animator"}, {"runtimeAnimatorController", m.controller},
-                              {"updateMode", "UnscaledTime"}});
+        components.push_back(
+            {{"type", "Animator"}, {"runtimeAnimatorController", m.controller}, {"updateMode", "UnscaledTime"}});
       json menu = {{"type", "JournalMenu"}};
       menu.update(m.fields);
       components.push_back(menu);
@@ -143,8 +143,7 @@ TEST_F(MenuTest, AMenuIsHiddenTransparentAndDeafUntilShown) {
 TEST_F(MenuTest, TheAnimatorWalksAMenuThroughItsSixStatesWithHooksThenCallbacks) {
   Scene({{"A"}, {"B"}});
   GameEngineMenu* a = Menu("A");
-  manager().ShowMenu(a, true, -1, Note("onMenuOpen"), Note("onMenuOpened"), Note("onMenuClose"),
-                     Note("onMenuClosed"));
+  manager().ShowMenu(a, true, -1, Note("onMenuOpen"), Note("onMenuOpened"), Note("onMenuClose"), Note("onMenuClosed"));
   EXPECT_EQ(a->menuState, MenuState::Opening);
   EXPECT_TRUE(a->widget()->activeSelf());
   EXPECT_TRUE(a->IsOpen());
@@ -167,9 +166,9 @@ TEST_F(MenuTest, TheAnimatorWalksAMenuThroughItsSixStatesWithHooksThenCallbacks)
   EXPECT_EQ(a->menuState, MenuState::Closed);
   EXPECT_FALSE(a->IsClosing);
   EXPECT_FALSE(a->widget()->activeSelf());
-  EXPECT_EQ(gJournal, (Strings{"Opening A", "Open A", "onMenuOpen", "Opened A", "onMenuOpened", "Closing A",
-                               "Opening B", "Close A", "onMenuClose", "Open B", "Closed A", "onMenuClosed",
-                               "Opened B"}))
+  EXPECT_EQ(gJournal,
+            (Strings{"Opening A", "Open A", "onMenuOpen", "Opened A", "onMenuOpened", "Closing A", "Opening B",
+                     "Close A", "onMenuClose", "Open B", "Closed A", "onMenuClosed", "Opened B"}))
       << ::testing::PrintToString(gJournal);
 }
 
@@ -331,8 +330,7 @@ TEST_F(MenuTest, AMenuShownAndReplacedInOneFrameClosesWithoutWaiting) {
 TEST_F(MenuTest, AnImmediateMenuSkipsTheCallersOpenCallbacksAndFinishesClosing) {
   Scene({{"I", {{"openImmediateAndSkipAnimation", true}}}, {"B"}});
   GameEngineMenu* i = Menu("I");
-  manager().ShowMenu(i, true, -1, Note("onMenuOpen"), Note("onMenuOpened"), Note("onMenuClose"),
-                     Note("onMenuClosed"));
+  manager().ShowMenu(i, true, -1, Note("onMenuOpen"), Note("onMenuOpened"), Note("onMenuClose"), Note("onMenuClosed"));
   EXPECT_EQ(i->menuState, MenuState::Opened);
   EXPECT_TRUE(i->IsOpen());
   EXPECT_FLOAT_EQ(i->_canvasGroup->alpha, 1);
@@ -398,7 +396,8 @@ TEST_F(MenuTest, MenusWithoutTheAnimatorContractOpenAndCloseAtOnceWithOneWarning
     GameEngineMenu* m = Menu("M");
     EXPECT_FALSE(m->IsAnimated());
     int opened = 0, closed = 0;
-    manager().ShowMenu(m, true, -1, {}, [&] { ++opened; }, {}, [&] { ++closed; });
+    manager().ShowMenu(
+        m, true, -1, {}, [&] { ++opened; }, {}, [&] { ++closed; });
     Seconds(0.2);
     EXPECT_EQ(m->menuState, MenuState::Opened);
     EXPECT_TRUE(m->IsOpen());
