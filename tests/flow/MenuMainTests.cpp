@@ -231,9 +231,13 @@ TEST_F(MenuSceneTest, EveryCaptionOfTheMainMenuOptionsAndQuitQuestionIsInThePlay
   };
   const std::vector<Case> cases = {
       {"English", {"PLAY", "AUDIO ON", "QUIT"}, {"Exit Figurine Critters?", "QUIT", "ABORT"}, "QUALITY\nHIGH"},
-      {"German", {"SPIELEN", "TON AN", "BEENDEN"}, {"Figurine Critters beenden?", "BEENDEN", "ABBRECHEN"},
+      {"German",
+       {"SPIELEN", "TON AN", "BEENDEN"},
+       {"Figurine Critters beenden?", "BEENDEN", "ABBRECHEN"},
        "QUALITÄT\nHOCH"},
-      {"French", {"JOUER", "SON ACTIVÉ", "QUITTER"}, {"Quitter Figurine Critters ?", "QUITTER", "ANNULER"},
+      {"French",
+       {"JOUER", "SON ACTIVÉ", "QUITTER"},
+       {"Quitter Figurine Critters ?", "QUITTER", "ANNULER"},
        "QUALITÉ\nHAUTE"},
   };
   for (const Case& c : cases) {
@@ -287,6 +291,37 @@ TEST_F(MenuSceneTest, WithAutomaticPlayTheMainMenuPlays) {
   env.Step(2);
   EXPECT_EQ(manager->CurrentMenu.Get(), levelSelection);
   EXPECT_EQ(levelSelection->previousMenu.Get(), main);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuHeaderTest, TheLeaderboardsButtonShowsOnlyWhereTheBuildHasLeaderboardsAndTheHeaderLeavesNoSubscriber) {
+  struct Case {
+    bool tv;  ///< on a TV the build has no leaderboards
+    bool shown;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.tv ? "tv" : "desktop");
+    EngineOptions options;
+    options.televisionMode = c.tv;
+    TestEngine env(options);
+    env.LoadSceneText("Header", R"({"objects": [
+      {"name": "Header", "components": [{"type": "MenuHeader", "buttonLeaderboards": {"ref": "Header/Scores"}}],
+       "children": [{"name": "Scores", "components": [{"type": "Image"}, {"type": "Button"}]}]}]})");
+    const std::size_t subscribers = GameEngineAppConfig::appConfigDownloadedEvent.SubscriberCount();
+    Widget* scores = Widget::Find("Header/Scores");
+    ASSERT_EQ(scores != nullptr, c.shown);
+    // A new configuration refreshes it again.
+    if (scores) {
+      GameEngineAppConfig::appConfigDownloadedEvent.Raise();
+      EXPECT_TRUE(scores->activeSelf());
+    }
+    Destroy(Widget::Find("Header"));
+    env.Step(1);
+    EXPECT_EQ(GameEngineAppConfig::appConfigDownloadedEvent.SubscriberCount(), subscribers - 1);
+  }
 }
 
 }  // namespace
