@@ -47,6 +47,9 @@ struct CommandLine {
   /// The language picked with --language, by its name in the translation table ("German");
   /// empty: the stored choice holds.
   std::string language;
+  /// Let the game play itself through its menus and levels: runs the debug build
+  /// configuration, the only one that allows automatic play.
+  bool autoplay = false;
 
   /// Reads the arguments into `out`. Returns the exit status when the program ends here
   /// (0 after --help or --version, 2 after a line naming what is wrong), nothing to go on.

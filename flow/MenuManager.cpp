@@ -1,5 +1,6 @@
 #include "flow/MenuManager.h"
 
+#include "framework/core/GameEngine.h"
 #include "framework/services/GameEngineAudio.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -11,6 +12,9 @@ REGISTER_COMPONENT(MenuManager) {
 }
 
 void MenuManager::Awake() {
+  // The manager may wake before the scene's menus: the core comes first, so the services it
+  // brings up keep their order (the music below needs the audio service).
+  GameEngine::Initialize();
   Scene* scene = SceneManager::Get().activeScene();
   const bool inMenuScene = scene && scene->name() == kMenuScene;
   GameEngineAudio* audio = GameEngineAudio::Instance();

@@ -1,5 +1,6 @@
 #pragma once
-// The game's menu manager. When a scene starts it sets the music: full volume in the menu
+// The game's menu manager. When a scene starts it brings up the application core and sets
+// the music: full volume in the menu
 // scene "Menu" (where, coming back from a level, the level selection opens first instead of
 // the scene's first menu), dimmed to 0.3 in the levels, and starts it when none plays.
 

@@ -98,7 +98,11 @@ bool GameEngineMenuManager::ShowMenu(std::string_view menuName, float openDelay)
     for (Widget* root : scene->roots())
       if ((menu = FindMenuNamed(root, menuName))) break;
   if (!menu) {
-    Log::Warning("GameEngineMenuManager: no menu named {} in the scene", menuName);
+    // Asked again every frame by a caller that waits for it: say so once.
+    if (std::find(missingMenus_.begin(), missingMenus_.end(), menuName) == missingMenus_.end()) {
+      missingMenus_.emplace_back(menuName);
+      Log::Warning("GameEngineMenuManager: no menu named {} in the scene", menuName);
+    }
     return false;
   }
   ShowMenu(menu, true, openDelay);

@@ -111,5 +111,7 @@ class GameEngineMenuManager : public Component {
   void CancelDelayedOpen(const GameEngineMenu* menu);
 
   Ref<GameEngineMenu> delayedMenu_;
+  /// Names asked for by ShowMenu that the scene has no menu for (warned once each).
+  std::vector<std::string> missingMenus_;
   float delayedOpenLeft_ = 0;
 };

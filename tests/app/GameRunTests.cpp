@@ -127,3 +127,21 @@ TEST_F(GameRunTest, ALanguagePickedOnTheCommandLineHoldsForTheNextRuns) {
   run({"--language", "fr"});
   EXPECT_EQ(stored(), "French\n");
 }
+
+TEST_F(GameRunTest, AutoplayRunsTheDebugConfigurationAndOnlyThenPlaysByItself) {
+  // A scene whose menu manager brings up the application core (and with it automatic play).
+  env.WriteContent("scenes/AutoStart.json",
+                   R"({"objects": [{"name": "MenuManager", "components": [{"type": "MenuManager"}]}]})");
+  for (bool autoplay : {false, true}) {
+    SCOPED_TRACE(autoplay);
+    std::vector<std::string> args = {
+        CRITTERS_GAME, "--headless", "--scene",    "AutoStart",    "--content-dir", env.contentDir().string(),
+        "--frames",    "3",          "--data-dir", data().string()};
+    if (autoplay) args.push_back("--autoplay");
+    std::vector<std::string> environment = Desktop();
+    environment.push_back("SDL_VIDEODRIVER=dummy");
+    ProcessResult r = RunProcess(args, environment);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Count(r.out + r.err, "GameEngineAutoplay: automatic play on"), autoplay ? 1u : 0u) << r.out << r.err;
+  }
+}

@@ -474,7 +474,9 @@ TEST_F(MenuTest, ShowingByNameFindsTheSceneMenuEvenWhileItIsSwitchedOff) {
   EXPECT_EQ(manager().DelayedMenu(), Menu("MenuSummary"));
   LogCapture log;
   EXPECT_FALSE(manager().ShowMenu("Nowhere", 0));
+  EXPECT_FALSE(manager().ShowMenu("Nowhere", 0));  // asked every frame: one warning
   EXPECT_EQ(log.Count(LogLevel::Warning, "Nowhere"), 1);
+  EXPECT_EQ(manager().CurrentMenu.Get(), Menu("MenuSummary"));
 }
 
 TEST_F(MenuTest, ASpinnerWithATimeoutHidesItselfAndTheMenuTakesInputAgain) {
