@@ -66,8 +66,11 @@ void MenuMain::Awake() {
   GameEngine::Initialize();
   // 2. The menu's own start.
   Menu::Awake();
-  // 3. The main backdrop, the buttons this build and device have.
+  // 3. The main backdrop, unless the scene opens on another menu (coming back from a level to
+  // the level selection): that one stands on the other backdrop from its first frame. Then the
+  // buttons this build and device have.
   ShowBackdrop(true);
+  if (menuManager && menuManager->intialMenu && menuManager->intialMenu.Get() != this) ShowBackdrop(false);
   if (buttonMoreGames && !MoreGamesShown(static_cast<bool>(menuMoreGames))) buttonMoreGames->widget()->SetActive(false);
   if (menuHeader && menuHeader->buttonHome) menuHeader->buttonHome->widget()->SetActive(false);
 }

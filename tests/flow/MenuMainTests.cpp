@@ -115,6 +115,28 @@ TEST_F(MenuSceneTest, TheMenuSceneBringsUpTheServicesOpensTheMainMenuAndPlaysThe
   EXPECT_FALSE(MainButton("MoreGames")->activeSelf());
 }
 
+TEST_F(MenuSceneTest, ComingBackFromALevelOpensTheLevelMapAtFullMusicAndPlayLeadsThereToo) {
+  PlayerProfile::Instance()->returnToMenuAfterGame = "MenuLevel";
+  GameEngineAudio::Instance()->SetBackgroundMusicVolume(0.3f, 0);
+  LoadMenu();
+  GameEngineMenu* map = manager->CurrentMenu.Get();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->widget()->name, "MenuLevel");
+  EXPECT_FALSE(PlayerProfile::Instance()->returnToMenuAfterGame.has_value());
+  env.Step(90);
+  EXPECT_NEAR(GameEngineAudio::Instance()->GetBackGroundMusicVolume(), 1.0f, 0.35f) << "the fade back to full";
+  // Behind the map the other backdrop; the header's own logo is back.
+  EXPECT_NE(Widget::Find("MenuCanvas/BackgroundOther"), nullptr);
+  EXPECT_NE(Widget::Find("HeaderCanvas/Header/Logo"), nullptr);
+  // From the main menu, play leads to the same map, which leads back.
+  manager->ShowMenu(main);
+  StepUntilOpened(main);
+  EXPECT_EQ(Widget::Find("HeaderCanvas/Header/Logo"), nullptr) << "the main menu has its own big title";
+  Click(MainButton("Play"));
+  StepUntilOpened(map);
+  EXPECT_EQ(manager->CurrentMenu.Get(), map);
+}
+
 TEST_F(MenuSceneTest, TheAudioSwitchMutesStopsTheMusicAndShowsItInBothMenus) {
   LoadMenu();
   GameEngineAudio* audio = GameEngineAudio::Instance();
