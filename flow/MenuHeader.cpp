@@ -22,7 +22,7 @@ REGISTER_COMPONENT(MenuHeader) {
 }
 
 namespace {
-void ClickSound() {
+void HeaderClick() {
   if (GameEngineAudio* audio = GameEngineAudio::Instance()) audio->Click();
 }
 }  // namespace
@@ -46,17 +46,17 @@ void MenuHeader::Refresh() {
 }
 
 void MenuHeader::OnMenuOptions() {
-  ClickSound();
+  HeaderClick();
   if (GameEngineMenuManager* manager = GameEngineMenuManager::Find()) manager->ShowMenu(menuOptions.Get());
 }
 
 void MenuHeader::OnGameCenterClicked() {
-  ClickSound();
+  HeaderClick();
   if (GameEngineGameCenter* gameCenter = GameEngineGameCenter::Instance()) gameCenter->ShowLeaderboards();
 }
 
 void MenuHeader::OnHomeClicked() {
-  ClickSound();
+  HeaderClick();
   if (GameEngineMenuManager* manager = GameEngineMenuManager::Find())
     if (manager->menuMain) manager->ShowMenu(manager->menuMain.Get());
 }
