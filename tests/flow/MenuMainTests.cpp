@@ -347,3 +347,28 @@ TEST(MenuHeaderTest, TheLeaderboardsButtonShowsOnlyWhereTheBuildHasLeaderboardsA
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuSafeAreaTest, TheHeadersOptionsButtonMovesOutOfASimulatedNotch) {
+  struct Case {
+    float inset;  ///< pixels cut off the left and right edges
+  };
+  for (const Case& c : {Case{0}, Case{80}}) {
+    SCOPED_TRACE(c.inset);
+    EngineOptions options;
+    if (c.inset > 0) options.safeArea = SafeAreaInsets{c.inset, 0, c.inset, 0};
+    TestEngine env(options);
+    env.LoadScene("Menu");
+    env.Step(30);
+    const Rect r = Widget::Find("HeaderCanvas/Header/Options")->GetComponent<RectTransform>()->screenRect();
+    // Made 20 pixels from the right edge: inside the whole screen, not inside the notch.
+    EXPECT_LE(r.xMax(), 1280 - c.inset + 0.5f);
+    if (c.inset == 0) {
+      EXPECT_NEAR(r.xMax(), 1260, 0.5f);
+    }
+    EXPECT_NEAR(r.width, 240, 0.5f) << "moved, not squeezed";
+  }
+}
+
+}  // namespace
