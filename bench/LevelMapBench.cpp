@@ -131,7 +131,9 @@ void BM_LevelMapGlideFrame(benchmark::State& state) {
   HundredLevelMap map;
   map.Open();
   map.engine().RunFrames(120);
-  const float end = map.content->sizeDelta.x * 0.5f;
+  // Between the two ends of the map (the content's travel is its length less the view's).
+  const float viewLength = RectTransform::Of(map.content->widget()->transform().parent()->widget())->rect().width;
+  const float end = (map.content->rect().width - viewLength) * 0.5f;
   map.view->scrollSpeed = 3;
   double moved = 0;
   for (auto _ : state) {

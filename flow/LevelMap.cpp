@@ -19,9 +19,9 @@ int LevelMap::FurthestOpenLevel(const PlayerProfile& profile, int levelCount) {
 
 std::string LevelMap::ButtonName(int level) { return "ButtonLevel" + std::to_string(level); }
 
-std::string LevelMap::ScrollTarget(const std::optional<std::string>& lastPlayedLevel, int furthestOpenLevel,
-                                   const std::function<bool(std::string_view)>& buttonShown,
-                                   const std::function<bool(std::string_view)>& levelInBuild) {
+LevelMap::ScrollGoal LevelMap::ScrollTarget(const std::optional<std::string>& lastPlayedLevel, int furthestOpenLevel,
+                                            const std::function<bool(std::string_view)>& buttonShown,
+                                            const std::function<bool(std::string_view)>& levelInBuild) {
   if (lastPlayedLevel && !lastPlayedLevel->empty() && levelInBuild(*lastPlayedLevel)) {
     int n = 0;
     try {
@@ -33,7 +33,7 @@ std::string LevelMap::ScrollTarget(const std::optional<std::string>& lastPlayedL
     // the map the next one, or the level itself.
     if (n > 0)
       for (int step : {2, 1, 0})
-        if (std::string name = ButtonName(n + step); buttonShown(name)) return name;
+        if (std::string name = ButtonName(n + step); buttonShown(name)) return {name, false};
   }
-  return ButtonName(furthestOpenLevel);
+  return {ButtonName(furthestOpenLevel), true};
 }

@@ -25,11 +25,17 @@ class LevelMap {
   /// The object name of level N's button ("ButtonLevel" + N).
   static std::string ButtonName(int level);
 
-  /// The button the map scrolls to when it opens. After a level (`lastPlayedLevel` names a
-  /// level of the build list, with number n): the button of level n + 2, else n + 1, else n,
-  /// the first of them that `buttonShown` reports. Otherwise (nothing played yet, or a level
-  /// that is no longer in the build) the button of the furthest open level.
-  static std::string ScrollTarget(const std::optional<std::string>& lastPlayedLevel, int furthestOpenLevel,
-                                  const std::function<bool(std::string_view buttonName)>& buttonShown,
-                                  const std::function<bool(std::string_view levelName)>& levelInBuild);
+  /// Where the map scrolls when it opens: a button, brought into view or into the middle.
+  struct ScrollGoal {
+    std::string button;
+    /// Glide the button into the middle of the map (else only as far as brings it into view).
+    bool centre = false;
+  };
+  /// After a level (`lastPlayedLevel` names a level of the build list, with number n): the
+  /// button of level n + 2, else n + 1, else n, the first of them that `buttonShown` reports,
+  /// brought into view. Otherwise (nothing played yet, or a level that is no longer in the
+  /// build) the button of the furthest open level, in the middle.
+  static ScrollGoal ScrollTarget(const std::optional<std::string>& lastPlayedLevel, int furthestOpenLevel,
+                                 const std::function<bool(std::string_view buttonName)>& buttonShown,
+                                 const std::function<bool(std::string_view levelName)>& levelInBuild);
 };

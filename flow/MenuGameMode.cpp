@@ -127,17 +127,16 @@ void MenuGameMode::OnMenuOpened() {
   // 1. Scroll to where the player goes on: after a level the one after the next, otherwise
   //    the furthest open level.
   const SceneManager& scenes = SceneManager::Get();
-  const std::string target = LevelMap::ScrollTarget(
+  const LevelMap::ScrollGoal goal = LevelMap::ScrollTarget(
       profile->lastPlayedLevel, LevelMap::FurthestOpenLevel(*profile, profile->GetLevelCount()),
-      [this](std::string_view name) {
-        Widget* content = Content();
-        if (!content) return false;
-        for (Transform* child : content->transform().children())
-          if (child->widget()->name == name && child->widget()->activeSelf()) return true;
-        return false;
-      },
+      [this](std::string_view name) { return ShownChild(name) != nullptr; },
       [&scenes](std::string_view level) { return scenes.BuildIndexOf(std::string(level)) >= 0; });
-  ScrollTo(target);
+  if (!goal.centre)
+    ScrollTo(goal.button);
+  else if (Widget* button = ShownChild(goal.button)) {
+    Log::Info("MenuGameMode: centre {}", goal.button);
+    scrollView->SnapToNode(RectTransform::Of(button));
+  }
   // 2. The connector lines.
   RefreshLines();
 }
@@ -152,17 +151,20 @@ Widget* MenuGameMode::Content() const {
   return content ? content->widget() : nullptr;
 }
 
-bool MenuGameMode::ScrollTo(std::string_view name) {
+Widget* MenuGameMode::ShownChild(std::string_view name) const {
   Widget* content = Content();
-  if (!content || !scrollView) return false;
-  for (Transform* child : content->transform().children()) {
-    Widget* w = child->widget();
-    if (w->name != name || !w->activeSelf()) continue;
-    Log::Info("MenuGameMode: ensure visible {}", name);
-    scrollView->EnsureVisible(w);
-    return true;
-  }
-  return false;
+  if (!content || !scrollView) return nullptr;
+  for (Transform* child : content->transform().children())
+    if (Widget* w = child->widget(); w->name == name && w->activeSelf()) return w;
+  return nullptr;
+}
+
+bool MenuGameMode::ScrollTo(std::string_view name) {
+  Widget* w = ShownChild(name);
+  if (!w) return false;
+  Log::Info("MenuGameMode: ensure visible {}", name);
+  scrollView->EnsureVisible(w);
+  return true;
 }
 
 ButtonLevel* MenuGameMode::FindButton(int level) const {

@@ -2,7 +2,7 @@
 // The level selection: every level of the build as a button on a scrolling map, joined by
 // connector lines, with a bar and a percentage of the stars earned. An open level's button
 // starts the level through the loading menu. When the map opens after a level it scrolls to
-// the level after the next one; otherwise to the furthest open level. The menu object is
+// the level after the next one; otherwise it glides the furthest open level into the middle. The menu object is
 // named "MenuLevel" (the name the profile's `returnToMenuAfterGame` uses).
 //
 // The map is scene data: the buttons (ButtonLevel) are direct children of the scroll view's
@@ -75,6 +75,8 @@ class MenuGameMode : public Menu {
 
  private:
   Widget* Content() const;
+  /// The shown direct child of the map's content named `name`, or null.
+  Widget* ShownChild(std::string_view name) const;
   void RefreshLines();
   void FitContentToButtons();
   void ShowProgressBar();

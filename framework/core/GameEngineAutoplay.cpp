@@ -12,7 +12,7 @@ REGISTER_COMPONENT(GameEngineAutoplay) {
 }
 
 namespace {
-std::function<GameEngineAutoplay*()>& Provider() {
+std::function<GameEngineAutoplay*()>& AutoplayProvider() {
   static std::function<GameEngineAutoplay*()> provider;
   return provider;
 }
@@ -20,12 +20,12 @@ Ref<GameEngineAutoplay> gAutoplay;
 }  // namespace
 
 void GameEngineAutoplay::SetProvider(std::function<GameEngineAutoplay*()> provider) {
-  Provider() = std::move(provider);
+  AutoplayProvider() = std::move(provider);
 }
 
 GameEngineAutoplay* GameEngineAutoplay::Current() {
   if (GameEngineAutoplay* a = gAutoplay.Get()) return a;
-  return Provider() ? Provider()() : nullptr;
+  return AutoplayProvider() ? AutoplayProvider()() : nullptr;
 }
 
 bool GameEngineAutoplay::IsActive() {

@@ -28,6 +28,7 @@ REGISTER_COMPONENT(GameEngineMenu) {
   t.Field("audioClipOpen", &GameEngineMenu::audioClipOpen);
   t.Field("dontShowNewsFeed", &GameEngineMenu::dontShowNewsFeed);
   t.Field("location", &GameEngineMenu::location);
+  t.Field("initialSelectables", &GameEngineMenu::initialSelectables);
   t.Field("initialSelectedWidget", &GameEngineMenu::initialSelectedWidget);
   t.Field("previousMenu", &GameEngineMenu::previousMenu);
   t.Field("menuState", &GameEngineMenu::menuState);

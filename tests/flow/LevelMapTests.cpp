@@ -49,19 +49,23 @@ TEST(LevelMapScrollTarget, PicksTheButtonAfterTheNextOneAndFallsBackToTheFurthes
     std::optional<std::string> lastPlayed;
     int furthestOpen;
     const char* target;
+    bool centre;
   };
   const Case cases[] = {
-      {"back from level 5: two further", "Level_5", 3, "ButtonLevel7"},
-      {"back from level 6: the last button", "Level_6", 3, "ButtonLevel7"},
-      {"back from the last level: itself", "Level_7", 3, "ButtonLevel7"},
-      {"back from level 1", "Level_1", 2, "ButtonLevel3"},
-      {"nothing played: the furthest open level", std::nullopt, 4, "ButtonLevel4"},
-      {"an empty name counts as nothing played", "", 2, "ButtonLevel2"},
-      {"a level no longer in the build", "Level_12", 5, "ButtonLevel5"},
-      {"a name that is no level", "Menu", 6, "ButtonLevel6"},
+      {"back from level 5: two further", "Level_5", 3, "ButtonLevel7", false},
+      {"back from level 6: the last button", "Level_6", 3, "ButtonLevel7", false},
+      {"back from the last level: itself", "Level_7", 3, "ButtonLevel7", false},
+      {"back from level 1", "Level_1", 2, "ButtonLevel3", false},
+      {"nothing played: the furthest open level", std::nullopt, 4, "ButtonLevel4", true},
+      {"an empty name counts as nothing played", "", 2, "ButtonLevel2", true},
+      {"a level no longer in the build", "Level_12", 5, "ButtonLevel5", true},
+      {"a name that is no level", "Menu", 6, "ButtonLevel6", true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(LevelMap::ScrollTarget(c.lastPlayed, c.furthestOpen, shown, inBuild), c.target) << c.what;
+  for (const auto& c : cases) {
+    const LevelMap::ScrollGoal goal = LevelMap::ScrollTarget(c.lastPlayed, c.furthestOpen, shown, inBuild);
+    EXPECT_EQ(goal.button, c.target) << c.what;
+    EXPECT_EQ(goal.centre, c.centre) << c.what;
+  }
 }
 
 class LevelMapProfileTest : public EngineTest {

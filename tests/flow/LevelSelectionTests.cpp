@@ -5,6 +5,8 @@
 #include "platform/core/SceneManager.h"
 #include "tests/flow/LevelSelectionFixture.h"
 
+#include <cmath>
+
 namespace {
 
 const Color kDefault{0.9f, 0.8f, 0.5f, 1};
@@ -109,21 +111,36 @@ TEST_F(LevelSelectionTest, OpeningScrollsToTheLevelAfterTheNextOrTheFurthestOpen
     std::optional<std::string> lastPlayed;
     int completed;
     int shown;
+    bool centred;
   };
   const Case cases[] = {
-      {"back from level 10 of 12: the last button", "Level_10", 10, 12},
-      {"nothing played: the furthest open level", std::nullopt, 1, 2},
-      {"a last level that no longer exists: the furthest open level", "Level_30", 1, 2},
+      {"back from level 10 of 12: the last button", "Level_10", 10, 12, false},
+      {"nothing played: the furthest open level in the middle", std::nullopt, 5, 6, true},
+      {"near the beginning the map stops at its end", std::nullopt, 1, 2, false},
+      {"a last level that no longer exists: the furthest open level", "Level_30", 1, 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LoadMap(12, true);
     Complete(c.completed);
     profile->lastPlayedLevel = c.lastPlayed;
+    const auto offCentre = [&] {
+      const Rect view = RectTransform::Of(MapObject("Map/Viewport"))->screenRect();
+      const Rect b = RectTransform::Of(ButtonObject(c.shown))->screenRect();
+      return std::fabs(b.x + b.width * 0.5f - (view.x + view.width * 0.5f));
+    };
     OpenMap(1);
-    ASSERT_FALSE(InView(c.shown));  // the map starts from its middle
+    // The map starts from its middle.
+    if (c.centred) {
+      ASSERT_GT(offCentre(), 50);
+    } else {
+      ASSERT_FALSE(InView(c.shown));
+    }
     env.Step(180);
     EXPECT_TRUE(InView(c.shown));
+    if (c.centred) {
+      EXPECT_LT(offCentre(), 2);
+    }
   }
 }
 

@@ -1,9 +1,15 @@
 #include "flow/MenuManager.h"
 #include "framework/services/GameEngineAudio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Resources.h"
 #include "progress/PlayerProfile.h"
 #include "tests/flow/FlowFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 class MenuManagerTest : public FlowTest {
@@ -60,4 +66,29 @@ TEST_F(MenuManagerTest, ALevelDimsTheMusicAndForgetsWhereToReturn) {
   Seconds(1.1);
   EXPECT_NEAR(audio.GetBackGroundMusicVolume(), MenuManager::kLevelMusicVolume, 0.02f);
   EXPECT_TRUE(audio.IsBackgroundMusicPlaying());
+}
+
+TEST_F(MenuManagerTest, TheOpenAnimationPlaysTheMenusOpenSoundOnce) {
+  GameEngineAudio& audio = Audio(false, 1.0f);
+  MenuScene("Menu", {"MenuMain", "MenuLevel"}, Refs());
+  ASSERT_NE(audio.audioSourceUI, nullptr);
+  // The main menu has no sound of its own; the level selection has.
+  MenuNamed("MenuLevel")->audioClipOpen = Resources::Get().Load<AudioClip>("Click");
+  ASSERT_NE(MenuNamed("MenuLevel")->audioClipOpen, nullptr);
+  // The clicks the UI source plays at the most in any frame of the next `seconds`.
+  auto clicksIn = [&](double seconds) {
+    int most = 0;
+    for (int frame = 0; frame < seconds * 60; ++frame) {
+      engine().RunFrames(1);
+      int n = 0;
+      for (const auto& p : AudioSystem::Get()->Playbacks())
+        if (p.source == audio.audioSourceUI.Get() && p.clip == "Click") ++n;
+      most = std::max(most, n);
+    }
+    return most;
+  };
+  EXPECT_EQ(clicksIn(1.2), 0);
+  manager().ShowMenu(MenuNamed("MenuLevel"));
+  EXPECT_EQ(clicksIn(0.5), 1);  // the clip's sound event, early in the opening
+  EXPECT_EQ(clicksIn(0.5), 0);  // and never again while it stays open
 }

@@ -1,3 +1,4 @@
+#include "framework/core/GameEngine.h"
 #include "framework/core/GameEngineMenu.h"
 #include "framework/core/GameEngineMenuAnimationBehaviour.h"
 #include "framework/core/GameEngineMenuManager.h"
@@ -6,7 +7,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TestEngine.h"
@@ -92,6 +96,7 @@ class MenuTest : public EngineTest {
     manager.update(managerFields);
     json scene = {{"objects",
                    {{{"name", "MenuManager"}, {"components", {manager}}},
+                    {{"name", "Loading"}},
                     {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", children}}}}};
     env.LoadSceneText("Menus", scene.dump());
     manager_ = GameEngineMenuManager::Find();
@@ -515,4 +520,120 @@ TEST_F(MenuTest, ASpinnerWithoutATimeoutStaysUntilHidden) {
   a->UpdateSpinner({}, 1);
   Seconds(1.1);
   EXPECT_FALSE(a->IsSpinnerActive());
+}
+
+TEST_F(MenuTest, ASpinnerTurnsItsPictureOnceASecond) {
+  Scene({{"A"}});
+  GameEngineMenu* a = Menu("A");
+  manager().ShowMenu(a);
+  Seconds(0.5);
+  a->ShowSpinner();
+  Seconds(0.25);
+  EXPECT_NEAR(a->panelSpinner->image->transform()->localEulerAngles().z, 270, 3);  // -90 degrees
+}
+
+TEST_F(MenuTest, ACoveredMenuKeepsItsControlsOutOfReachUntilItIsInFrontAgain) {
+  Scene({{"A"}, {"D"}});
+  GameEngineMenu* a = Menu("A");
+  // Two buttons on A, one of them selected.
+  Widget* play = Widget::Create("Play");
+  play->transform().SetParent(&a->widget()->transform());
+  auto* playButton = play->AddComponent<Button>();
+  Widget* quit = Widget::Create("Quit");
+  quit->transform().SetParent(&a->widget()->transform());
+  auto* quitButton = quit->AddComponent<Button>();
+  quitButton->navigation.mode = NavigationMode::Vertical;
+  Widget::Create("EventSystem")->AddComponent<EventSystem>();
+  manager().ShowMenu(a);
+  Seconds(0.5);
+  EventSystem::current()->SetSelectedGameObject(quit);
+
+  manager().PushMenu(Menu("D"));
+  EXPECT_EQ(playButton->navigation.mode, NavigationMode::None);
+  EXPECT_EQ(quitButton->navigation.mode, NavigationMode::None);
+  EXPECT_EQ(a->lastSelectedWidget.Get(), quit);
+  Seconds(0.5);
+  EventSystem::current()->SetSelectedGameObject(nullptr);
+
+  manager().PopMenu(Menu("D"));
+  EXPECT_EQ(playButton->navigation.mode, NavigationMode::Automatic);
+  EXPECT_EQ(quitButton->navigation.mode, NavigationMode::Vertical);
+  EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), quit);
+  EXPECT_TRUE(a->navigationJustEnabled);  // key handlers skip the rest of this frame
+  engine().RunFrames(1);
+  EXPECT_FALSE(a->navigationJustEnabled);
+}
+
+TEST_F(MenuTest, AnOpenedMenuReportsItsLocationAndAsksTheServices) {
+  Scene({{"A", {{"location", "MenuLevel"}}}, {"B", {{"dontShowNewsFeed", true}}}});
+  std::vector<std::string> asked, shown, located;
+  int newsfeed = 0;
+  GameEngineMenu::shouldShowInterstitial = [&](const std::string& where) {
+    asked.push_back(where);
+    return true;
+  };
+  GameEngineMenu::showInterstitial = [&](const std::string& where) { shown.push_back(where); };
+  GameEngineMenu::showNewsfeed = [&] { ++newsfeed; };
+  GameEngine* core = GameEngine::Instance();
+  GameEngine::locationChangedEvent.Subscribe([&](const std::string& where) { located.push_back(where); }, core);
+  manager().ShowMenu(Menu("A"));
+  engine().RunFrames(2);
+  EXPECT_EQ(asked, (Strings{"MenuLevel"}));  // when it starts to open
+  EXPECT_EQ(shown, (Strings{"MenuLevel"}));
+  EXPECT_TRUE(located.empty());
+  Seconds(0.5);
+  EXPECT_EQ(located, (Strings{"MenuLevel"}));  // once it has opened
+  EXPECT_EQ(core->location(), "MenuLevel");
+  EXPECT_EQ(newsfeed, 1);
+
+  std::map<std::string, std::string> data;
+  GameEngineMenuManager::AddMenuLocationData(data);
+  EXPECT_EQ(data, (std::map<std::string, std::string>{{"CurrentMenu", "MenuLevel"}, {"Location", "MenuLevel"}}));
+
+  // B has no location (the core's stays) and keeps the newsfeed away.
+  manager().ShowMenu(Menu("B"));
+  Seconds(0.5);
+  EXPECT_EQ(core->location(), "MenuLevel");
+  EXPECT_EQ(newsfeed, 1);
+  data.clear();
+  GameEngineMenuManager::AddMenuLocationData(data);
+  EXPECT_EQ(data, (std::map<std::string, std::string>{{"Location", "MenuLevel"}}));
+  GameEngineMenu::shouldShowInterstitial = nullptr;
+  GameEngineMenu::showInterstitial = nullptr;
+  GameEngineMenu::showNewsfeed = nullptr;
+}
+
+TEST_F(MenuTest, StartGameLoadsTheSceneInTheBackgroundBehindTheLoadingCanvas) {
+  env.WriteContent("scenes/Next.json", R"({"objects": [{"name": "NextMarker"}]})");
+  Scene({{"A"}}, {{"canvasLoading", {{"ref", "Loading"}}}});
+  Ref<Widget> loading = manager().canvasLoading;
+  ASSERT_NE(loading, nullptr);
+  EXPECT_FALSE(loading->activeSelf());  // switched off when the manager was made
+  manager().StartGame(Menu("A"), "Next", true);
+  EXPECT_TRUE(loading->activeSelf());
+  ASSERT_NE(manager().async, nullptr);
+  EXPECT_EQ(manager().caller.Get(), Menu("A"));
+  for (int i = 0; i < 120 && !Widget::Find("NextMarker"); ++i) engine().RunFrames(1);
+  EXPECT_NE(Widget::Find("NextMarker"), nullptr);
+  EXPECT_EQ(GameEngineMenuManager::menuManager(), nullptr);  // it went with its scene
+}
+
+TEST_F(MenuTest, PoppingACoveredDialogClosesItAndLeavesTheFrontAlone) {
+  Scene({{"A"}, {"D1"}, {"D2"}});
+  GameEngineMenu* a = Menu("A");
+  GameEngineMenu* d1 = Menu("D1");
+  GameEngineMenu* d2 = Menu("D2");
+  manager().ShowMenu(a);
+  Seconds(0.5);
+  manager().PushMenu(d1);
+  Seconds(0.5);
+  manager().PushMenu(d2);
+  Seconds(0.5);
+  manager().PopMenu(d1);
+  EXPECT_EQ(manager().CurrentMenu.Get(), d2);  // the menu in front stays in front
+  Seconds(0.5);
+  EXPECT_FALSE(d1->widget()->activeSelf());
+  manager().PopMenu(d2);
+  EXPECT_EQ(manager().CurrentMenu.Get(), a);  // back past the closed one
+  EXPECT_TRUE(manager().popMenus.empty());
 }
