@@ -20,10 +20,11 @@ layout(location = 3) in vec2 aUV;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aBoneIndex;
 layout(location = 9) in vec4 aBoneWeight;
+layout(location = 10) in int aBoneBase;
 uniform mat4 uViewProj;
 uniform mat4 uView;
 uniform int uSkinned;
-uniform mat4 uBones[32];
+uniform samplerBuffer uBones;
 uniform mat4 uShadowVP;
 uniform vec4 uST;
 out vec3 vNormal;
@@ -31,10 +32,15 @@ out vec4 vColor;
 out vec2 vUV;
 out float vDepth;
 out vec4 vShadow;
+// This instance's bone i: four texels from its first one on.
+mat4 Bone(float i) {
+  int t = aBoneBase + int(i) * 4;
+  return mat4(texelFetch(uBones, t), texelFetch(uBones, t + 1), texelFetch(uBones, t + 2), texelFetch(uBones, t + 3));
+}
 mat4 Model() {
   if (uSkinned == 0) return aModel;
-  return aBoneWeight.x * uBones[int(aBoneIndex.x)] + aBoneWeight.y * uBones[int(aBoneIndex.y)] +
-         aBoneWeight.z * uBones[int(aBoneIndex.z)] + aBoneWeight.w * uBones[int(aBoneIndex.w)];
+  return aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y) +
+         aBoneWeight.z * Bone(aBoneIndex.z) + aBoneWeight.w * Bone(aBoneIndex.w);
 }
 void main() {
   mat4 model = Model();
@@ -112,14 +118,19 @@ layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aBoneIndex;
 layout(location = 9) in vec4 aBoneWeight;
+layout(location = 10) in int aBoneBase;
 uniform mat4 uViewProj;
 uniform int uSkinned;
-uniform mat4 uBones[32];
+uniform samplerBuffer uBones;
+mat4 Bone(float i) {
+  int t = aBoneBase + int(i) * 4;
+  return mat4(texelFetch(uBones, t), texelFetch(uBones, t + 1), texelFetch(uBones, t + 2), texelFetch(uBones, t + 3));
+}
 void main() {
   mat4 model = aModel;
   if (uSkinned != 0)
-    model = aBoneWeight.x * uBones[int(aBoneIndex.x)] + aBoneWeight.y * uBones[int(aBoneIndex.y)] +
-            aBoneWeight.z * uBones[int(aBoneIndex.z)] + aBoneWeight.w * uBones[int(aBoneIndex.w)];
+    model = aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y) +
+            aBoneWeight.z * Bone(aBoneIndex.z) + aBoneWeight.w * Bone(aBoneIndex.w);
   gl_Position = uViewProj * model * vec4(aPos, 1.0);
 }
 )";
@@ -227,17 +238,27 @@ unsigned Link(const char* vs, const char* fs, std::string& error) {
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-void SetInstanceAttributes(size_t firstInstance) {
+}  // namespace
+
+void GLRenderer::SetInstanceAttributes(size_t firstInstance) {
+  const size_t first = firstInstance * sizeof(Instance);
   for (int i = 0; i < 4; ++i) {
     glEnableVertexAttribArray(static_cast<GLuint>(4 + i));
-    glVertexAttribPointer(
-        static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
-        reinterpret_cast<const void*>(firstInstance * sizeof(Matrix4) + sizeof(float) * 4 * static_cast<size_t>(i)));
+    glVertexAttribPointer(static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(first + sizeof(float) * 4 * static_cast<size_t>(i)));
     glVertexAttribDivisor(static_cast<GLuint>(4 + i), 1);
   }
+  glEnableVertexAttribArray(10);
+  glVertexAttribIPointer(10, 1, GL_INT, sizeof(Instance),
+                         reinterpret_cast<const void*>(first + offsetof(Instance, boneBase)));
+  glVertexAttribDivisor(10, 1);
 }
 
+namespace {
+
 constexpr std::uint64_t kDeformedKey = 1ull << 63;
+// Bones a skinned mesh may use; its vertices' other bones count as the first.
+constexpr int kMaxBones = 32;
 constexpr std::uint64_t kKeepFrames = 300;
 
 }  // namespace
@@ -269,6 +290,18 @@ bool GLRenderer::Init(std::string& error) {
   depthSkinned_ = glGetUniformLocation(depthProgram_, "uSkinned");
   depthBones_ = glGetUniformLocation(depthProgram_, "uBones");
   glGenBuffers(1, &instanceVbo_);
+  // The bone matrices of a list's skinned instances, read by the shaders as a buffer texture.
+  glGenBuffers(1, &boneVbo_);
+  glGenTextures(1, &boneTex_);
+  glBindBuffer(GL_TEXTURE_BUFFER, boneVbo_);
+  glBufferData(GL_TEXTURE_BUFFER, sizeof(Matrix4), nullptr, GL_STREAM_DRAW);
+  glBindTexture(GL_TEXTURE_BUFFER, boneTex_);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, boneVbo_);
+  glBindTexture(GL_TEXTURE_BUFFER, 0);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  GLint texels = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+  maxBoneMatrices_ = std::max<size_t>(static_cast<size_t>(std::max(texels, 0)) / 4, 32);
   glGenVertexArrays(1, &skyVao_);
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
@@ -307,8 +340,9 @@ GLRenderer::~GLRenderer() {
   FreeTarget(resolve_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-  unsigned bufs[4] = {instanceVbo_, uiVbo_, uiIbo_, 0};
-  glDeleteBuffers(3, bufs);
+  unsigned bufs[4] = {instanceVbo_, uiVbo_, uiIbo_, boneVbo_};
+  glDeleteBuffers(4, bufs);
+  glDeleteTextures(1, &boneTex_);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &uiVao_);
   for (unsigned p : {litProgram_, depthProgram_, skyProgram_, uiProgram_})
@@ -386,13 +420,16 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const DrawItem& d) {
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(16));
       }
       std::vector<float> skin(n * 8);
+      g.boneSlots = 1;
       for (size_t i = 0; i < n; ++i) {
         const BoneWeight& w = m.boneWeights[i];
         for (int k = 0; k < 4; ++k) {
           // Bones beyond what the shader holds fall back to the first.
-          skin[i * 8 + static_cast<size_t>(k)] =
-              static_cast<float>(w.bone[static_cast<size_t>(k)] < 32 ? w.bone[static_cast<size_t>(k)] : 0);
+          const int bone = w.bone[static_cast<size_t>(k)];
+          const int slot = bone >= 0 && bone < kMaxBones ? bone : 0;
+          skin[i * 8 + static_cast<size_t>(k)] = static_cast<float>(slot);
           skin[i * 8 + 4 + static_cast<size_t>(k)] = w.weight[static_cast<size_t>(k)];
+          g.boneSlots = std::max(g.boneSlots, static_cast<size_t>(slot) + 1);
         }
       }
       glBindBuffer(GL_ARRAY_BUFFER, g.vboSkin);
@@ -520,8 +557,8 @@ void GLRenderer::Collect() {
     if (frameNo_ - it->second.lastUsed > kKeepFrames) {
       GpuMesh& m = it->second;
       glDeleteVertexArrays(1, &m.vao);
-      unsigned b[3] = {m.vboA, m.vboB, m.ibo};
-      glDeleteBuffers(3, b);
+      unsigned b[4] = {m.vboA, m.vboB, m.ibo, m.vboSkin};
+      glDeleteBuffers(m.vboSkin ? 4 : 3, b);
       it = meshes_.erase(it);
     } else {
       ++it;
@@ -555,64 +592,116 @@ void GLRenderer::SetMaterial(const RenderFrame& f, const Material& m, bool recei
   if (m.transparent) glBlendFunc(GL_SRC_ALPHA, m.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GLRenderer::SetSkin(int skinnedLocation, int bonesLocation, const std::vector<Matrix4>* skin) {
-  if (!skin || skin->empty()) {
-    glUniform1i(skinnedLocation, 0);
-    return;
-  }
-  glUniform1i(skinnedLocation, 1);
-  const GLsizei count = static_cast<GLsizei>(std::min<size_t>(skin->size(), 32));
-  glUniformMatrix4fv(bonesLocation, count, GL_FALSE, glm::value_ptr((*skin)[0]));
+bool GLRenderer::SameRun(const DrawItem& a, const DrawItem& b, bool depthOnly) {
+  // Own vertices live in the renderer's own buffers: such an item is drawn alone.
+  if (a.vertices || b.vertices) return false;
+  if (a.mesh != b.mesh || a.subMesh != b.subMesh || (a.skin != nullptr) != (b.skin != nullptr)) return false;
+  return depthOnly || (a.material == b.material && a.receiveShadows == b.receiveShadows);
 }
 
-void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std::vector<DrawItem>& items,
-                           bool transparent) {
-  (void)v;
-  if (items.empty()) return;
-  // Instance matrices for the whole list in one upload; runs point into it.
+void GLRenderer::PrepareRuns(const std::vector<DrawItem>& items, bool depthOnly) {
+  // 1. Runs of consecutive items that draw as one instanced call: the same mesh and sub-mesh
+  //    (and, in colour, material and shadow receiving). Instances draw in list order, so a
+  //    run keeps the back-to-front order of blended items too.
+  // 2. Each instance's matrix, and for a skinned one the offset of its bone matrices in the
+  //    bone buffer. When the bones outgrow what one buffer texture holds, a new segment of
+  //    the buffer starts, uploaded before the run that needs it.
+  runs_.clear();
+  bones_.clear();
+  boneSegments_.clear();
   instances_.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) instances_[i] = items[i].model;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  const size_t bytes = instances_.size() * sizeof(Matrix4);
-  if (bytes > instanceCapacity_) {
-    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
-
-  const Material* current = nullptr;
-  bool currentReceive = true;
+  size_t segmentStart = 0;
   for (size_t i = 0; i < items.size();) {
     const DrawItem& d = items[i];
-    // A run: same mesh (not deformed), sub-mesh, material and shadow receiving.
     size_t j = i + 1;
-    if (!transparent && !d.vertices && !d.skin)
-      while (j < items.size() && items[j].mesh == d.mesh && !items[j].vertices && !items[j].skin &&
-             items[j].subMesh == d.subMesh && items[j].material == d.material &&
-             items[j].receiveShadows == d.receiveShadows)
-        ++j;
+    while (j < items.size() && SameRun(d, items[j], depthOnly)) ++j;
+    GpuMesh* g = Upload(d);
+    const bool skinned = d.skin && !d.skin->empty() && g->vboSkin;
+    Run run{i, 0, g, skinned, -1};
+    if (skinned && boneSegments_.empty()) boneSegments_.push_back({0, 0});
+    for (size_t k = i; k < j; ++k) {
+      Instance& inst = instances_[k];
+      inst.model = items[k].model;
+      inst.boneBase = 0;
+      if (!skinned) continue;
+      const std::vector<Matrix4>& skin = *items[k].skin;
+      const size_t own = std::min<size_t>(skin.size(), kMaxBones);
+      const size_t block = std::max(own, g->boneSlots);
+      if (bones_.size() - segmentStart + block > maxBoneMatrices_ && bones_.size() > segmentStart) {
+        // This instance starts a new segment (and a new run).
+        if (k > run.first) {
+          run.count = k - run.first;
+          run.segment = static_cast<int>(boneSegments_.size()) - 1;
+          runs_.push_back(run);
+        }
+        segmentStart = bones_.size();
+        boneSegments_.push_back({segmentStart, 0});
+        run.first = k;
+      }
+      inst.boneBase = static_cast<std::int32_t>((bones_.size() - segmentStart) * 4);
+      bones_.insert(bones_.end(), skin.begin(), skin.begin() + static_cast<std::ptrdiff_t>(own));
+      // Slots the mesh names beyond the renderer's bones hold no matrix.
+      bones_.resize(bones_.size() + (block - own), Matrix4(0.0f));
+      boneSegments_.back().count = bones_.size() - segmentStart;
+    }
+    run.count = j - run.first;
+    if (skinned) run.segment = static_cast<int>(boneSegments_.size()) - 1;
+    runs_.push_back(run);
+    i = j;
+  }
+  // The instance data of the whole list in one upload; runs point into it.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t bytes = instances_.size() * sizeof(Instance);
+  instanceCapacity_ = std::max(bytes, instanceCapacity_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+  uploadedSegment_ = -1;
+}
+
+void GLRenderer::BindBoneSegment(int segment) {
+  if (segment < 0 || segment == uploadedSegment_) return;
+  const BoneSegment& s = boneSegments_[static_cast<size_t>(segment)];
+  glBindBuffer(GL_TEXTURE_BUFFER, boneVbo_);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(s.count, 1) * sizeof(Matrix4)),
+               s.count ? glm::value_ptr(bones_[s.first]) : nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  uploadedSegment_ = segment;
+}
+
+void GLRenderer::DrawRun(const Run& r, const DrawItem& d, int skinnedLocation) {
+  GpuMesh* g = r.mesh;
+  glBindVertexArray(g->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  SetInstanceAttributes(r.first);
+  if (r.skinned) BindBoneSegment(r.segment);
+  glUniform1i(skinnedLocation, r.skinned ? 1 : 0);
+  const size_t s = static_cast<size_t>(d.subMesh);
+  if (s < g->subCount.size() && g->subCount[s] > 0) {
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4),
+                            static_cast<GLsizei>(r.count));
+    ++drawCalls_;
+  }
+}
+
+void GLRenderer::DrawItems(const RenderFrame& f, const std::vector<DrawItem>& items) {
+  if (items.empty()) return;
+  PrepareRuns(items, false);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_BUFFER, boneTex_);
+  glActiveTexture(GL_TEXTURE0);
+  const Material* current = nullptr;
+  bool currentReceive = true;
+  for (const Run& r : runs_) {
+    const DrawItem& d = items[r.first];
     if (d.material != current || d.receiveShadows != currentReceive) {
       SetMaterial(f, *d.material, d.receiveShadows);
       current = d.material;
       currentReceive = d.receiveShadows;
     }
-    GpuMesh* g = Upload(d);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    SetInstanceAttributes(i);
-    const bool skinned = d.skin && g->vboSkin;
-    if (skinned) SetSkin(u_.skinned, u_.bones, d.skin);
-    const size_t s = static_cast<size_t>(d.subMesh);
-    if (s < g->subCount.size() && g->subCount[s] > 0) {
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4),
-                              static_cast<GLsizei>(j - i));
-      ++drawCalls_;
-    }
-    if (skinned) SetSkin(u_.skinned, u_.bones, nullptr);
-    i = j;
+    DrawRun(r, d, u_.skinned);
   }
+  glUniform1i(u_.skinned, 0);
   glBindVertexArray(0);
 }
 
@@ -629,28 +718,16 @@ void GLRenderer::DrawShadows(const RenderFrame& f) {
   glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
                      glm::value_ptr(f.light.shadowViewProjection));
   glUniform1i(depthSkinned_, 0);
+  glUniform1i(depthBones_, 2);
   const auto& items = f.shadowCasters;
-  instances_.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) instances_[i] = items[i].model;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  const size_t bytes = instances_.size() * sizeof(Matrix4);
-  instanceCapacity_ = std::max(bytes, instanceCapacity_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
-  for (size_t i = 0; i < items.size(); ++i) {
-    GpuMesh* g = Upload(items[i]);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    SetInstanceAttributes(i);
-    const bool skinned = items[i].skin && g->vboSkin;
-    if (skinned) SetSkin(depthSkinned_, depthBones_, items[i].skin);
-    const size_t s = static_cast<size_t>(items[i].subMesh);
-    if (s < g->subCount.size() && g->subCount[s] > 0) {
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4), 1);
-      ++drawCalls_;
-    }
-    if (skinned) SetSkin(depthSkinned_, depthBones_, nullptr);
-  }
+  if (items.empty()) return;
+  // Depth alone: the order of the casters does not matter, nor their materials.
+  PrepareRuns(items, true);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_BUFFER, boneTex_);
+  glActiveTexture(GL_TEXTURE0);
+  for (const Run& r : runs_) DrawRun(r, items[r.first], depthSkinned_);
+  glUniform1i(depthSkinned_, 0);
   glBindVertexArray(0);
 }
 
@@ -707,6 +784,7 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glUniform1i(u_.tex, 0);
   glUniform1i(u_.shadowTex, 1);
   glUniform1i(u_.skinned, 0);
+  glUniform1i(u_.bones, 2);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
@@ -726,10 +804,10 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glUniform4f(u_.fogColor, fc.r, fc.g, fc.b, 1);
   glUniform4f(u_.fogParams, static_cast<float>(f.settings.fogMode), f.settings.fogStartDistance,
               f.settings.fogEndDistance, f.settings.fogDensity);
-  DrawItems(f, v, v.opaque, false);
+  DrawItems(f, v.opaque);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  DrawItems(f, v, v.transparent, true);
+  DrawItems(f, v.transparent);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
