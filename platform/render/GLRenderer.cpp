@@ -24,7 +24,7 @@ layout(location = 10) in int aBoneBase;
 uniform mat4 uViewProj;
 uniform mat4 uView;
 uniform int uSkinned;
-uniform samplerBuffer uBones;
+layout(std140) uniform Bones { mat4 uBones[BONE_MATRICES]; };
 uniform mat4 uShadowVP;
 uniform vec4 uST;
 out vec3 vNormal;
@@ -32,11 +32,8 @@ out vec4 vColor;
 out vec2 vUV;
 out float vDepth;
 out vec4 vShadow;
-// This instance's bone i: four texels from its first one on.
-mat4 Bone(float i) {
-  int t = aBoneBase + int(i) * 4;
-  return mat4(texelFetch(uBones, t), texelFetch(uBones, t + 1), texelFetch(uBones, t + 2), texelFetch(uBones, t + 3));
-}
+// This instance's bone i, counted from its first matrix in the bone block.
+mat4 Bone(float i) { return uBones[aBoneBase + int(i)]; }
 mat4 Model() {
   if (uSkinned == 0) return aModel;
   return aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y) +
@@ -121,11 +118,8 @@ layout(location = 9) in vec4 aBoneWeight;
 layout(location = 10) in int aBoneBase;
 uniform mat4 uViewProj;
 uniform int uSkinned;
-uniform samplerBuffer uBones;
-mat4 Bone(float i) {
-  int t = aBoneBase + int(i) * 4;
-  return mat4(texelFetch(uBones, t), texelFetch(uBones, t + 1), texelFetch(uBones, t + 2), texelFetch(uBones, t + 3));
-}
+layout(std140) uniform Bones { mat4 uBones[BONE_MATRICES]; };
+mat4 Bone(float i) { return uBones[aBoneBase + int(i)]; }
 void main() {
   mat4 model = aModel;
   if (uSkinned != 0)
@@ -139,18 +133,26 @@ const char* kDepthFS = R"(#version 330 core
 void main() {}
 )";
 
+// The view ray through a point of the screen, from the near plane to the far one, changes
+// linearly across the screen: worked out at the corners of the screen-filling triangle, the
+// rasterizer's interpolation gives it for every pixel.
 const char* kSkyVS = R"(#version 330 core
+uniform mat4 uInvViewProj;
 out vec2 vNdc;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
   vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFS = R"(#version 330 core
 in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 uniform vec4 uBottom;
@@ -163,9 +165,7 @@ void main() {
     fragColor = texture(uTex, vNdc * 0.5 + 0.5) * uColor;
     return;
   }
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vRay);
   float t = dir.y;
   vec3 c = t >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(t, 0.6)) : mix(uHorizon.rgb, uBottom.rgb, pow(-t, 0.6));
   fragColor = vec4(c, 1.0);
@@ -259,6 +259,14 @@ namespace {
 constexpr std::uint64_t kDeformedKey = 1ull << 63;
 // Bones a skinned mesh may use; its vertices' other bones count as the first.
 constexpr int kMaxBones = 32;
+
+/// A vertex shader with the size of its bone block set.
+std::string WithBoneBlock(const char* source, size_t matrices) {
+  std::string s(source);
+  const size_t line = s.find('\n') + 1;
+  s.insert(line, "#define BONE_MATRICES " + std::to_string(matrices) + "\n");
+  return s;
+}
 constexpr std::uint64_t kKeepFrames = 300;
 
 }  // namespace
@@ -277,8 +285,16 @@ bool GLRenderer::Init(std::string& error) {
   }
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   version_ = v ? v : "";
-  litProgram_ = Link(kLitVS, kLitFS, error);
-  depthProgram_ = litProgram_ ? Link(kDepthVS, kDepthFS, error) : 0;
+  // The bone block holds as many matrices as a uniform block may (at most 1024); a list
+  // whose skinned instances need more draws in several segments.
+  GLint blockBytes = 0;
+  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
+  maxBoneMatrices_ =
+      std::clamp<size_t>(static_cast<size_t>(std::max(blockBytes, 0)) / sizeof(Matrix4), kMaxBones, 1024);
+  const std::string litVS = WithBoneBlock(kLitVS, maxBoneMatrices_);
+  const std::string depthVS = WithBoneBlock(kDepthVS, maxBoneMatrices_);
+  litProgram_ = Link(litVS.c_str(), kLitFS, error);
+  depthProgram_ = litProgram_ ? Link(depthVS.c_str(), kDepthFS, error) : 0;
   skyProgram_ = depthProgram_ ? Link(kSkyVS, kSkyFS, error) : 0;
   uiProgram_ = skyProgram_ ? Link(kUiVS, kUiFS, error) : 0;
   if (!uiProgram_) return false;
@@ -286,22 +302,18 @@ bool GLRenderer::Init(std::string& error) {
   u_ = {L("uViewProj"),       L("uView"),       L("uShadowVP"),    L("uST"),      L("uTex"),      L("uShadowTex"),
         L("uColor"),          L("uLit"),        L("uVColor"),      L("uFog"),     L("uReceive"),  L("uShadowOn"),
         L("uSoft"),           L("uLightDir"),   L("uLightColor"),  L("uAmbient"), L("uFogColor"), L("uFogParams"),
-        L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned"), L("uBones")};
+        L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned")};
   depthSkinned_ = glGetUniformLocation(depthProgram_, "uSkinned");
-  depthBones_ = glGetUniformLocation(depthProgram_, "uBones");
+  for (unsigned p : {litProgram_, depthProgram_}) {
+    const GLuint block = glGetUniformBlockIndex(p, "Bones");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(p, block, 0);
+  }
   glGenBuffers(1, &instanceVbo_);
-  // The bone matrices of a list's skinned instances, read by the shaders as a buffer texture.
+  // The bone matrices of a list's skinned instances, one block of them at a time.
   glGenBuffers(1, &boneVbo_);
-  glGenTextures(1, &boneTex_);
-  glBindBuffer(GL_TEXTURE_BUFFER, boneVbo_);
-  glBufferData(GL_TEXTURE_BUFFER, sizeof(Matrix4), nullptr, GL_STREAM_DRAW);
-  glBindTexture(GL_TEXTURE_BUFFER, boneTex_);
-  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, boneVbo_);
-  glBindTexture(GL_TEXTURE_BUFFER, 0);
-  glBindBuffer(GL_TEXTURE_BUFFER, 0);
-  GLint texels = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
-  maxBoneMatrices_ = std::max<size_t>(static_cast<size_t>(std::max(texels, 0)) / 4, 32);
+  glBindBuffer(GL_UNIFORM_BUFFER, boneVbo_);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * sizeof(Matrix4)), nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   glGenVertexArrays(1, &skyVao_);
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
@@ -342,7 +354,6 @@ GLRenderer::~GLRenderer() {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   unsigned bufs[4] = {instanceVbo_, uiVbo_, uiIbo_, boneVbo_};
   glDeleteBuffers(4, bufs);
-  glDeleteTextures(1, &boneTex_);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &uiVao_);
   for (unsigned p : {litProgram_, depthProgram_, skyProgram_, uiProgram_})
@@ -638,7 +649,7 @@ void GLRenderer::PrepareRuns(const std::vector<DrawItem>& items, bool depthOnly)
         boneSegments_.push_back({segmentStart, 0});
         run.first = k;
       }
-      inst.boneBase = static_cast<std::int32_t>((bones_.size() - segmentStart) * 4);
+      inst.boneBase = static_cast<std::int32_t>(bones_.size() - segmentStart);
       bones_.insert(bones_.end(), skin.begin(), skin.begin() + static_cast<std::ptrdiff_t>(own));
       // Slots the mesh names beyond the renderer's bones hold no matrix.
       bones_.resize(bones_.size() + (block - own), Matrix4(0.0f));
@@ -661,10 +672,14 @@ void GLRenderer::PrepareRuns(const std::vector<DrawItem>& items, bool depthOnly)
 void GLRenderer::BindBoneSegment(int segment) {
   if (segment < 0 || segment == uploadedSegment_) return;
   const BoneSegment& s = boneSegments_[static_cast<size_t>(segment)];
-  glBindBuffer(GL_TEXTURE_BUFFER, boneVbo_);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(s.count, 1) * sizeof(Matrix4)),
-               s.count ? glm::value_ptr(bones_[s.first]) : nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  // A fresh store of the block's full size each time (draws already made keep the old one).
+  glBindBuffer(GL_UNIFORM_BUFFER, boneVbo_);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * sizeof(Matrix4)), nullptr, GL_STREAM_DRAW);
+  if (s.count)
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(s.count * sizeof(Matrix4)),
+                    glm::value_ptr(bones_[s.first]));
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, boneVbo_);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   uploadedSegment_ = segment;
 }
 
@@ -687,9 +702,6 @@ void GLRenderer::DrawRun(const Run& r, const DrawItem& d, int skinnedLocation) {
 void GLRenderer::DrawItems(const RenderFrame& f, const std::vector<DrawItem>& items) {
   if (items.empty()) return;
   PrepareRuns(items, false);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_BUFFER, boneTex_);
-  glActiveTexture(GL_TEXTURE0);
   const Material* current = nullptr;
   bool currentReceive = true;
   for (const Run& r : runs_) {
@@ -718,14 +730,10 @@ void GLRenderer::DrawShadows(const RenderFrame& f) {
   glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
                      glm::value_ptr(f.light.shadowViewProjection));
   glUniform1i(depthSkinned_, 0);
-  glUniform1i(depthBones_, 2);
   const auto& items = f.shadowCasters;
   if (items.empty()) return;
   // Depth alone: the order of the casters does not matter, nor their materials.
   PrepareRuns(items, true);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_BUFFER, boneTex_);
-  glActiveTexture(GL_TEXTURE0);
   for (const Run& r : runs_) DrawRun(r, items[r.first], depthSkinned_);
   glUniform1i(depthSkinned_, 0);
   glBindVertexArray(0);
@@ -784,7 +792,6 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glUniform1i(u_.tex, 0);
   glUniform1i(u_.shadowTex, 1);
   glUniform1i(u_.skinned, 0);
-  glUniform1i(u_.bones, 2);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
@@ -828,8 +835,19 @@ void GLRenderer::DrawOverlay(const RenderFrame& f, int w, int h) {
   for (const OverlayBatch* b : f.overlay) {
     const auto base = static_cast<std::uint32_t>(uiVerts_.size());
     uiVerts_.insert(uiVerts_.end(), b->vertices.begin(), b->vertices.end());
-    ranges.push_back({uiIdx_.size(), b->indices.size()});
-    for (std::uint32_t i : b->indices) uiIdx_.push_back(base + i);
+    const size_t first = uiIdx_.size();
+    // A triangle whose corners are all fully transparent leaves every pixel as it was (an
+    // image faded out, a shade waiting to fall): it is not drawn, which spares the software
+    // rasterizer whole screens of blending.
+    const size_t n = b->vertices.size();
+    for (size_t t = 0; t + 2 < b->indices.size(); t += 3) {
+      const std::uint32_t i0 = b->indices[t], i1 = b->indices[t + 1], i2 = b->indices[t + 2];
+      if (i0 < n && i1 < n && i2 < n && b->vertices[i0].color.a <= 0 && b->vertices[i1].color.a <= 0 &&
+          b->vertices[i2].color.a <= 0)
+        continue;
+      uiIdx_.insert(uiIdx_.end(), {base + i0, base + i1, base + i2});
+    }
+    ranges.push_back({first, uiIdx_.size() - first});
   }
   if (uiIdx_.empty()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

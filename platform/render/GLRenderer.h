@@ -2,7 +2,7 @@
 // The OpenGL 3.3 core back end: draws a RenderFrame into the current context. Uploaded meshes
 // and textures are cached by their unique id and re-uploaded only when their version changes;
 // runs of the same mesh and material draw as one instanced call, skinned meshes too (each
-// instance finds its bone matrices in a buffer texture). Entries not used for a few
+// instance finds its bone matrices in a uniform block). Entries not used for a few
 // seconds of frames are freed. Works only while the window's context is current.
 
 #include "platform/render/RenderFrame.h"
@@ -39,7 +39,7 @@ class GLRenderer {
   /// What each instance of a list hands the shaders.
   struct Instance {
     Matrix4 model{1.0f};
-    /// First texel of its bone matrices in the bone buffer (skinned instances).
+    /// Its first bone matrix in the bone block (skinned instances).
     std::int32_t boneBase = 0;
     std::int32_t pad[3] = {0, 0, 0};
   };
@@ -100,7 +100,7 @@ class GLRenderer {
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   std::vector<Instance> instances_;
   std::vector<Run> runs_;
-  unsigned boneVbo_ = 0, boneTex_ = 0;
+  unsigned boneVbo_ = 0;
   std::vector<Matrix4> bones_;
   std::vector<BoneSegment> boneSegments_;
   int uploadedSegment_ = -1;
@@ -116,7 +116,7 @@ class GLRenderer {
   // Uniform locations of the lit program.
   struct {
     int viewProj, view, shadowVP, st, tex, shadowTex, color, lit, vcolor, fog, receive, shadowOn, soft, lightDir,
-        lightColor, ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned, bones;
+        lightColor, ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned;
   } u_{};
-  int depthSkinned_ = -1, depthBones_ = -1;
+  int depthSkinned_ = -1;
 };
