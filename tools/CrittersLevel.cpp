@@ -5,10 +5,22 @@
 //       finding ("FILE: PATH: error: ..." or "note: ..."), then "FILE: ok" for a level
 //       without errors.
 //
+//   critters-level combine [--content-dir DIR]... SCENE...
+//       folds the mesh colliders below each GameEngineMeshColliderCombine of a level into one
+//       collider mesh (welded, hidden triangles removed), writes it to the level's meshes
+//       folder and the level file back, and prints one line per combiner with the savings
+//       ("FILE: PATH ("Object"): combined N mesh colliders: triangles A -> B (P% fewer), ...").
+//
+//   critters-level bake-ao [--content-dir DIR]... [--rays N] [--distance D] [--intensity I] SCENE
+//       bakes ambient occlusion into the level's meshes as vertex colours and writes the
+//       scene back; prints "FILE: baked N objects, V vertices (...)".
+//
 // Exit status: 0 when every level is fine, 1 when one is not, 2 for bad usage.
 
 #include "platform/core/CommandLineParser.h"
 #include "platform/core/Version.h"
+#include "tools/AmbientOcclusionBaker.h"
+#include "tools/ColliderCombine.h"
 #include "tools/LevelCheck.h"
 
 #include <cstdio>
@@ -31,6 +43,33 @@ int Validate(const std::vector<std::string>& scenes, const LevelCheckOptions& op
   return allFine ? 0 : 1;
 }
 
+int Combine(const std::vector<std::string>& scenes, const CombineOptions& options) {
+  bool allFine = true;
+  for (const std::string& scene : scenes) {
+    const CombineReport report = CombineLevel(scene, options);
+    for (const LevelFinding& f : report.level.findings) std::printf("%s\n", f.Line().c_str());
+    for (const CombineSaving& s : report.savings)
+      if (report.written) std::printf("%s: %s\n", report.level.file.c_str(), s.Line().c_str());
+    if (!report.written) allFine = false;
+    std::fflush(stdout);
+  }
+  return allFine ? 0 : 1;
+}
+
+int BakeAo(const std::string& scene, const AmbientOcclusionBakeOptions& options) {
+  const AmbientOcclusionBakeReport report = BakeAmbientOcclusion(scene, options);
+  for (const std::string& note : report.notes) std::printf("%s: note: %s\n", report.file.c_str(), note.c_str());
+  if (!report.ok()) {
+    std::printf("%s: error: %s\n", report.file.c_str(), report.error.c_str());
+    return 1;
+  }
+  const auto& s = report.settings;
+  std::printf("%s: baked %d objects, %d vertices (%d rays, distance %g, intensity %g); darkest %.2f, mean %.2f\n",
+              report.file.c_str(), report.objects, report.vertices, s.rays, static_cast<double>(s.distance),
+              static_cast<double>(s.intensity), static_cast<double>(report.darkest), static_cast<double>(report.mean));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +86,50 @@ int main(int argc, char** argv) {
   validate.Flag("--verbose", options.verbose, "show the game's log while the levels run");
   validate.Add("scenes", scenes, "scene names (Level_3) or files (<folder>/scenes/<Name>.json)").Required();
 
+  CombineOptions combineOptions;
+  std::vector<std::string> combineScenes;
+  CommandLineParser& combine =
+      parser.Subcommand("combine", "fold each level's mesh colliders into one collider mesh and write the level back");
+  combine.Add("--content-dir", combineOptions.contentDirs, "extra content folder searched before the built-in one")
+      .ExistingFolder();
+  combine.Flag("--verbose", combineOptions.verbose, "show the game's log while the levels load and combine");
+  combine
+      .Add("scenes", combineScenes,
+           "scene names (Level_3) or files (<folder>/scenes/<Name>.json); each needs a GameEngineMeshColliderCombine")
+      .Required();
+
+  AmbientOcclusionBakeOptions bake;
+  std::string bakeScene;
+  CommandLineParser& bakeAo =
+      parser.Subcommand("bake-ao", "bake ambient occlusion into a level's meshes as vertex colours");
+  bakeAo.Add("--content-dir", bake.contentDirs, "extra content folder searched before the built-in one")
+      .ExistingFolder();
+  bakeAo.Take<int>(
+      "--rays",
+      [&](const int& n) -> std::string {
+        if (n < 1 || n > 4096) return "must be 1 to 4096";
+        bake.rays = n;
+        return {};
+      },
+      "rays per vertex (the scene's setting, or 64)");
+  bakeAo.Take<double>(
+      "--distance",
+      [&](const double& d) -> std::string {
+        if (!(d > 0 && d < 1e6)) return "must be more than 0";
+        bake.distance = static_cast<float>(d);
+        return {};
+      },
+      "how far a ray looks for geometry, units (the scene's setting, or 2)");
+  bakeAo.Take<double>(
+      "--intensity",
+      [&](const double& i) -> std::string {
+        if (!(i >= 0 && i <= 1)) return "must be 0 to 1";
+        bake.intensity = static_cast<float>(i);
+        return {};
+      },
+      "how dark a fully hidden vertex gets, 0 to 1 (the scene's setting, or 0.8)");
+  bakeAo.Add("scene", bakeScene, "a scene name (Level_3) or file (<folder>/scenes/<Name>.json)").Required();
+
   std::string error;
   switch (parser.Parse(argc, argv, error)) {
     case CommandLineParser::Result::Printed:
@@ -58,5 +141,7 @@ int main(int argc, char** argv) {
       break;
   }
   if (validate.Chosen()) return Validate(scenes, options);
+  if (combine.Chosen()) return Combine(combineScenes, combineOptions);
+  if (bakeAo.Chosen()) return BakeAo(bakeScene, bake);
   return 2;
 }

@@ -37,25 +37,6 @@ constexpr double kLongestRunSeconds = 3600;
 
 using Severity = LevelFinding::Severity;
 
-/// A folder of its own below the system's temporary folder, removed with the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "critters-level-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 /// Where an object, component or field of the loaded scene stands in its scene file.
 class SceneSource {
  public:
@@ -224,37 +205,11 @@ std::string AbilitiesGiven(const Game& g) {
   return out;
 }
 
-/// The scene's name and the content folders to search for it: an argument naming a file in a
-/// "scenes" folder searches that folder's parent first.
-struct SceneArgument {
-  std::string name;
-  std::vector<std::string> contentDirs;
-  std::string problem;
-};
-
-SceneArgument ReadSceneArgument(const std::string& scene, const LevelCheckOptions& options) {
-  SceneArgument a;
-  a.contentDirs = options.contentDirs;
-  const fs::path p(scene);
-  if (p.extension() != ".json") {
-    a.name = scene;
-    return a;
-  }
-  if (p.parent_path().filename() != "scenes") {
-    a.problem = "a level file must stand in a \"scenes\" folder of a content folder";
-    return a;
-  }
-  a.name = p.stem().string();
-  const fs::path folder = p.parent_path().parent_path();
-  a.contentDirs.insert(a.contentDirs.begin(), folder.empty() ? "." : folder.string());
-  return a;
-}
-
 class LevelChecker {
  public:
   LevelChecker(const std::string& scene, const LevelCheckOptions& options) {
     report_.file = scene;
-    argument_ = ReadSceneArgument(scene, options);
+    argument_ = ReadSceneArgument(scene, options.contentDirs);
   }
 
   LevelReport Run() {
@@ -493,6 +448,34 @@ class LevelChecker {
 };
 
 }  // namespace
+
+TemporaryFolder::TemporaryFolder() {
+  std::string pattern = (fs::temp_directory_path() / "critters-level-XXXXXX").string();
+  if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ec;
+  if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
+SceneArgument ReadSceneArgument(const std::string& scene, const std::vector<std::string>& contentDirs) {
+  SceneArgument a;
+  a.contentDirs = contentDirs;
+  const fs::path p(scene);
+  if (p.extension() != ".json") {
+    a.name = scene;
+    return a;
+  }
+  if (p.parent_path().filename() != "scenes") {
+    a.problem = "a level file must stand in a \"scenes\" folder of a content folder";
+    return a;
+  }
+  a.name = p.stem().string();
+  const fs::path folder = p.parent_path().parent_path();
+  a.contentDirs.insert(a.contentDirs.begin(), folder.empty() ? "." : folder.string());
+  return a;
+}
 
 std::string LevelFinding::Line() const {
   const char* kind = severity == Severity::Error ? "error" : "note";

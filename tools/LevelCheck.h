@@ -15,6 +15,7 @@
 // Every run uses an engine of its own with a temporary data folder, so nothing is recorded in
 // the player's progress.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,3 +49,27 @@ struct LevelReport {
 /// Checks one level: `scene` is a scene name ("Level_3") looked up in the content folders, or
 /// a path to "<folder>/scenes/<Name>.json" (its <folder> is then searched first).
 LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& options);
+
+/// A folder of its own below the system's temporary folder, removed with the object; its path
+/// is empty when none could be made.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// A level named on the command line: its scene name and the content folders to search for
+/// it (an argument naming a file in a "scenes" folder searches that folder's parent first).
+struct SceneArgument {
+  std::string name;
+  std::vector<std::string> contentDirs;
+  /// Why the argument names no level; empty when it does.
+  std::string problem;
+};
+SceneArgument ReadSceneArgument(const std::string& scene, const std::vector<std::string>& contentDirs);

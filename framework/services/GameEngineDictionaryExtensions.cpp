@@ -4,13 +4,13 @@
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimValueBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+bool ValueEqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -24,7 +24,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool GameEngineDictionaryExtensions::ParseDouble(std::string_view s, double& out) {
-  s = Trim(s);
+  s = TrimValueBlanks(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -32,7 +32,7 @@ bool GameEngineDictionaryExtensions::ParseDouble(std::string_view s, double& out
 }
 
 bool GameEngineDictionaryExtensions::ParseWhole(std::string_view s, double& out) {
-  s = Trim(s);
+  s = TrimValueBlanks(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   long long v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -42,9 +42,9 @@ bool GameEngineDictionaryExtensions::ParseWhole(std::string_view s, double& out)
 }
 
 bool GameEngineDictionaryExtensions::ParseBool(std::string_view s, bool& out) {
-  s = Trim(s);
-  if (EqualsIgnoringCase(s, "true")) return out = true, true;
-  if (EqualsIgnoringCase(s, "false")) return out = false, true;
+  s = TrimValueBlanks(s);
+  if (ValueEqualsIgnoringCase(s, "true")) return out = true, true;
+  if (ValueEqualsIgnoringCase(s, "false")) return out = false, true;
   return false;
 }
 

@@ -5,3 +5,6 @@
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::json;
+/// A document that keeps its members in the order they were read (for tools that write a
+/// level maker's file back).
+using OrderedJson = nlohmann::ordered_json;

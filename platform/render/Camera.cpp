@@ -18,6 +18,7 @@ REGISTER_COMPONENT(Camera) {
   t.Field("clearFlags", &Camera::clearFlags);
   t.Field("backgroundColor", &Camera::backgroundColor);
   t.Field("cullingMask", &Camera::cullingMask);
+  t.Field("depthTextureMode", &Camera::depthTextureMode);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // front of the camera.
 
 #include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 
 #include <vector>
@@ -15,6 +16,16 @@ struct Ray {
 };
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+/// Extra textures a camera renders besides its picture (bit flags).
+enum class DepthTextureMode { None = 0, Depth = 1 };
+
+template <>
+struct EnumNames<DepthTextureMode> {
+  static constexpr bool kDefined = true;
+  static std::vector<std::pair<const char*, DepthTextureMode>> List() {
+    return {{"None", DepthTextureMode::None}, {"Depth", DepthTextureMode::Depth}};
+  }
+};
 
 class Camera : public Component {
  public:
@@ -33,6 +44,11 @@ class Camera : public Component {
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
   /// Layers this camera draws (bit per layer).
   int cullingMask = -1;
+  /// Asks for the scene's depth as a texture, for effects that read it.
+  DepthTextureMode depthTextureMode = DepthTextureMode::None;
+  bool HasDepthTexture() const {
+    return (static_cast<int>(depthTextureMode) & static_cast<int>(DepthTextureMode::Depth)) != 0;
+  }
 
   /// The first enabled camera on an active object tagged "MainCamera".
   static Camera* main();

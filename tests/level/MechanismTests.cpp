@@ -8,6 +8,7 @@
 #include "level/TrapDoor.h"
 #include "level/Trigger.h"
 #include "level/TurnModifier.h"
+#include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -172,6 +173,32 @@ INSTANTIATE_TEST_SUITE_P(
                                       {{{"type", "Elevator"}, {"destinationY", 5}, {"destroyExplodables", true}}}}}},
                       PlacedMachine{"TrapDoor", {{"template", "TrapDoor"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The game's switch shows that it fired: its button goes down and stays down.
+TEST_F(LevelTest, SwitchTemplatePressesItsButtonWhenItFires) {
+  LogCapture log;
+  LoadObjects({Block("Floor", {0, -0.5f, 0}, {20, 1, 2}),
+               {{"name", "Target"}, {"components", {{{"type", "TriggerCounter"}}}}},
+               {{"template", "Switch"},
+                {"name", "Switch"},
+                {"position", {2, 0, 0}},
+                {"components", {{{"type", "Trigger"}, {"triggeredObject", {{"ref", "Target"}}}}}}}});
+  Widget* button = Widget::Find("Button");
+  ASSERT_NE(button, nullptr);
+  const float up = button->transform().localPosition().y;
+  Steps(30);
+  EXPECT_EQ(button->transform().localPosition().y, up) << "the button moved before the switch fired";
+  SpawnCritter({0, 0.05f, 0});
+  auto* trigger = Widget::Find("Switch")->GetComponent<Trigger>();
+  ASSERT_TRUE(StepUntil([&] { return trigger->isTriggered; }, 100));
+  Steps(50);
+  auto* animator = Widget::Find("Switch")->GetComponent<Animator>();
+  ASSERT_NE(animator, nullptr);
+  EXPECT_EQ(std::string(animator->GetCurrentAnimatorStateInfo(0).name), "Pressed");
+  EXPECT_LT(button->transform().localPosition().y, up - 0.03f);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
 
 // The mover
 

@@ -91,22 +91,22 @@ TEST_F(CrittersLevelTest, EachBrokenLevelIsRefusedWithItsFileAndPath) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"missing goal", [](json& l, const Writer&) { l["objects"].erase(4); }, "scenes/Level_9.json",
+      {"missing goal", [](json& l, const Writer&) { l["objects"].erase(4); }, "scenes/Level_99.json",
        ": /objects: error: no goal"},
       {"negative count", [](json& l, const Writer&) { l["objects"][3]["components"][0]["crittersToSpawn"] = -1; },
-       "scenes/Level_9.json",
+       "scenes/Level_99.json",
        ": /objects/3/components/0/crittersToSpawn: error: crittersToSpawn must be 0 or more, found -1"},
       {"quota 0", [](json& l, const Writer&) { l["objects"][4]["components"][0]["crittersRequired"] = 0; },
-       "scenes/Level_9.json",
+       "scenes/Level_99.json",
        ": /objects/4/components/0/crittersRequired: error: crittersRequired must be at least 1, found 0"},
       {"quota over the count", [](json& l, const Writer&) { l["objects"][4]["components"][0]["crittersRequired"] = 7; },
-       "scenes/Level_9.json",
+       "scenes/Level_99.json",
        ": /objects/4/components/0/crittersRequired: error: the goals need 7 critters, the spawners release only 6"},
       {"unknown placed template", [](json& l, const Writer&) { l["objects"][1]["template"] = "Blok"; },
-       "scenes/Level_9.json", ": /objects/1/template: "},
+       "scenes/Level_99.json", ": /objects/1/template: "},
       {"unknown critter template",
        [](json& l, const Writer&) { l["objects"][2]["components"][0]["templateCritter"] = "Critterr"; },
-       "scenes/Level_9.json", ": /objects/2/components/0/templateCritter: "},
+       "scenes/Level_99.json", ": /objects/2/components/0/templateCritter: "},
       {"critter template that does not load",
        [](json& l, const Writer& write) {
          write("templates/BrokenCritter.json", R"({"name": "BrokenCritter", "layer": 40})");
@@ -115,21 +115,21 @@ TEST_F(CrittersLevelTest, EachBrokenLevelIsRefusedWithItsFileAndPath) {
        "templates/BrokenCritter.json", ": /layer: error: "},
       {"critter template null",
        [](json& l, const Writer&) { l["objects"][2]["components"][0]["templateCritter"] = nullptr; },
-       "scenes/Level_9.json", ": /objects/2/components/0/templateCritter: error: the spawner has no critter template"},
+       "scenes/Level_99.json", ": /objects/2/components/0/templateCritter: error: the spawner has no critter template"},
       {"replay that no longer wins",
        [](json&, const Writer& write) {
          // The nuke bursts every critter: the level is lost.
-         write("replays/Level_9-nuke.jsonl",
+         write("replays/Level_99-nuke.jsonl",
                "{\"frame\": 200, \"type\": \"key\", \"key\": \"n\"}\n"
                "{\"frame\": 210, \"type\": \"key\", \"key\": \"n\"}\n");
        },
-       "replays/Level_9-nuke.jsonl", ": error: the replay no longer wins: lost "},
+       "replays/Level_99-nuke.jsonl", ": error: the replay no longer wins: lost "},
       {"replay that does not read",
        [](json&, const Writer& write) {
-         write("replays/Level_9.jsonl", "{\"frame\": 5, \"type\": \"key\", \"key\": \"s\"}\n{\"frame\": 3}\n");
+         write("replays/Level_99.jsonl", "{\"frame\": 5, \"type\": \"key\", \"key\": \"s\"}\n{\"frame\": 3}\n");
        },
-       "replays/Level_9.jsonl", ": line 2: error: "},
-      {"goal nobody reaches", [](json& l, const Writer&) { l["objects"].push_back(Wall()); }, "scenes/Level_9.json",
+       "replays/Level_99.jsonl", ": line 2: error: "},
+      {"goal nobody reaches", [](json& l, const Writer&) { l["objects"].push_back(Wall()); }, "scenes/Level_99.json",
        ": /objects/4: error: no critter reaches this goal from a spawner by falling and walking"},
   };
   for (const Case& c : cases) {
@@ -142,8 +142,8 @@ TEST_F(CrittersLevelTest, EachBrokenLevelIsRefusedWithItsFileAndPath) {
     };
     json level = GoodLevel();
     c.breakIt(level, write);
-    write("scenes/Level_9.json", level.dump(1));
-    auto r = Run({"validate", "--content-dir", folder.string(), "Level_9"});
+    write("scenes/Level_99.json", level.dump(1));
+    auto r = Run({"validate", "--content-dir", folder.string(), "Level_99"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     const std::string expected = (folder / c.file).string() + c.line;
     EXPECT_NE(r.out.find(expected), std::string::npos) << "expected " << expected << " in\n" << r.out;
@@ -182,12 +182,12 @@ TEST_F(CrittersLevelTest, WhatTheGameLogsWhileTheLevelPlaysIsShownAsANote) {
 }
 
 TEST_F(CrittersLevelTest, ReplaysOfAnotherLevelWithTheSameStartAreLeftAlone) {
-  WriteLevel("Level_9", GoodLevel());
-  // Level_90's replay is not Level_9's, however it ends.
+  WriteLevel("Level_99", GoodLevel());
+  // Level_90's replay is not Level_99's, however it ends.
   env_.WriteContent("replays/Level_90.jsonl",
                     "{\"frame\": 200, \"type\": \"key\", \"key\": \"n\"}\n"
                     "{\"frame\": 210, \"type\": \"key\", \"key\": \"n\"}\n");
-  auto r = Run({"validate", "--content-dir", env_.contentDir().string(), "Level_9"});
+  auto r = Run({"validate", "--content-dir", env_.contentDir().string(), "Level_99"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
