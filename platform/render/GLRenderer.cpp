@@ -30,8 +30,12 @@ uniform vec4 uST;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUV;
+#if FOG
 out float vDepth;
+#endif
+#if SHADOWS
 out vec4 vShadow;
+#endif
 // This instance's bone i, counted from its first matrix in the bone block.
 mat4 Bone(float i) { return uBones[aBoneBase + int(i)]; }
 mat4 Model() {
@@ -45,8 +49,12 @@ void main() {
   vNormal = transpose(inverse(mat3(model))) * aNormal;
   vColor = aColor;
   vUV = aUV * uST.xy + uST.zw;
+#if FOG
   vDepth = (uView * wp).z;
+#endif
+#if SHADOWS
   vShadow = uShadowVP * wp;
+#endif
   gl_Position = uViewProj * wp;
 }
 )";
@@ -55,8 +63,12 @@ const char* kLitFS = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUV;
+#if FOG
 in float vDepth;
+#endif
+#if SHADOWS
 in vec4 vShadow;
+#endif
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowTex;
 uniform vec4 uColor;
@@ -75,6 +87,7 @@ uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform float uShadowTexel;
 out vec4 fragColor;
+#if SHADOWS
 float ShadowLight() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -87,6 +100,7 @@ float ShadowLight() {
   }
   return s * 0.25;
 }
+#endif
 void main() {
   vec4 c = texture(uTex, vUV) * uColor;
   if (uVColor == 1) c *= vColor;
@@ -95,9 +109,12 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, -uLightDir), 0.0);
     float lit = 1.0;
+#if SHADOWS
     if (uShadowOn == 1 && uReceive == 1 && ndl > 0.0) lit = 1.0 - uShadowStrength * (1.0 - ShadowLight());
+#endif
     c.rgb *= uAmbient + uLightColor * ndl * lit;
   }
+#if FOG
   if (uFog == 1) {
     float d = max(vDepth, 0.0);
     float f = 1.0;
@@ -106,6 +123,7 @@ void main() {
     else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
     c.rgb = mix(uFogColor.rgb, c.rgb, f);
   }
+#endif
   fragColor = c;
 }
 )";
@@ -260,11 +278,10 @@ constexpr std::uint64_t kDeformedKey = 1ull << 63;
 // Bones a skinned mesh may use; its vertices' other bones count as the first.
 constexpr int kMaxBones = 32;
 
-/// A vertex shader with the size of its bone block set.
-std::string WithBoneBlock(const char* source, size_t matrices) {
+/// A shader with `defines` ("#define ...\n" lines) after its version line.
+std::string WithDefines(const char* source, const std::string& defines) {
   std::string s(source);
-  const size_t line = s.find('\n') + 1;
-  s.insert(line, "#define BONE_MATRICES " + std::to_string(matrices) + "\n");
+  s.insert(s.find('\n') + 1, defines);
   return s;
 }
 constexpr std::uint64_t kKeepFrames = 300;
@@ -291,23 +308,17 @@ bool GLRenderer::Init(std::string& error) {
   glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
   maxBoneMatrices_ =
       std::clamp<size_t>(static_cast<size_t>(std::max(blockBytes, 0)) / sizeof(Matrix4), kMaxBones, 1024);
-  const std::string litVS = WithBoneBlock(kLitVS, maxBoneMatrices_);
-  const std::string depthVS = WithBoneBlock(kDepthVS, maxBoneMatrices_);
-  litProgram_ = Link(litVS.c_str(), kLitFS, error);
+  const std::string depthVS = WithDefines(kDepthVS, "#define BONE_MATRICES " + std::to_string(maxBoneMatrices_) + "\n");
+  // The lit program with shadows and fog proves the shaders here; the others are made when
+  // first drawn with.
+  litProgram_ = LitVariant(kLitShadows | kLitFog, error);
   depthProgram_ = litProgram_ ? Link(depthVS.c_str(), kDepthFS, error) : 0;
   skyProgram_ = depthProgram_ ? Link(kSkyVS, kSkyFS, error) : 0;
   uiProgram_ = skyProgram_ ? Link(kUiVS, kUiFS, error) : 0;
   if (!uiProgram_) return false;
-  auto L = [this](const char* n) { return glGetUniformLocation(litProgram_, n); };
-  u_ = {L("uViewProj"),       L("uView"),       L("uShadowVP"),    L("uST"),      L("uTex"),      L("uShadowTex"),
-        L("uColor"),          L("uLit"),        L("uVColor"),      L("uFog"),     L("uReceive"),  L("uShadowOn"),
-        L("uSoft"),           L("uLightDir"),   L("uLightColor"),  L("uAmbient"), L("uFogColor"), L("uFogParams"),
-        L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned")};
   depthSkinned_ = glGetUniformLocation(depthProgram_, "uSkinned");
-  for (unsigned p : {litProgram_, depthProgram_}) {
-    const GLuint block = glGetUniformBlockIndex(p, "Bones");
-    if (block != GL_INVALID_INDEX) glUniformBlockBinding(p, block, 0);
-  }
+  const GLuint block = glGetUniformBlockIndex(depthProgram_, "Bones");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(depthProgram_, block, 0);
   glGenBuffers(1, &instanceVbo_);
   // The bone matrices of a list's skinned instances, one block of them at a time.
   glGenBuffers(1, &boneVbo_);
@@ -341,6 +352,25 @@ bool GLRenderer::Init(std::string& error) {
   return true;
 }
 
+unsigned GLRenderer::LitVariant(int features, std::string& error) {
+  LitProgram& l = lit_[features];
+  if (l.id) return l.id;
+  std::string defines = "#define BONE_MATRICES " + std::to_string(maxBoneMatrices_) + "\n";
+  defines += (features & kLitShadows) ? "#define SHADOWS 1\n" : "#define SHADOWS 0\n";
+  defines += (features & kLitFog) ? "#define FOG 1\n" : "#define FOG 0\n";
+  const std::string vs = WithDefines(kLitVS, defines), fs = WithDefines(kLitFS, defines);
+  l.id = Link(vs.c_str(), fs.c_str(), error);
+  if (!l.id) return 0;
+  auto L = [&l](const char* n) { return glGetUniformLocation(l.id, n); };
+  l.u = {L("uViewProj"),       L("uView"),       L("uShadowVP"),    L("uST"),      L("uTex"),      L("uShadowTex"),
+         L("uColor"),          L("uLit"),        L("uVColor"),      L("uFog"),     L("uReceive"),  L("uShadowOn"),
+         L("uSoft"),           L("uLightDir"),   L("uLightColor"),  L("uAmbient"), L("uFogColor"), L("uFogParams"),
+         L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned")};
+  const GLuint block = glGetUniformBlockIndex(l.id, "Bones");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(l.id, block, 0);
+  return l.id;
+}
+
 GLRenderer::~GLRenderer() {
   for (auto& [k, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
@@ -356,7 +386,9 @@ GLRenderer::~GLRenderer() {
   glDeleteBuffers(4, bufs);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &uiVao_);
-  for (unsigned p : {litProgram_, depthProgram_, skyProgram_, uiProgram_})
+  for (const LitProgram& l : lit_)
+    if (l.id && !l.shared) glDeleteProgram(l.id);
+  for (unsigned p : {depthProgram_, skyProgram_, uiProgram_})
     if (p) glDeleteProgram(p);
 }
 
@@ -785,6 +817,18 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  // Shadow and fog lookups cost every pixel (and their values every vertex) even when off:
+  // the frame draws with the program that has only what it uses.
+  const bool shadowOn = f.light.shadows && shadowTex_;
+  std::string error;
+  const int want = (shadowOn ? kLitShadows : 0) | (f.settings.fog ? kLitFog : 0);
+  if (!LitVariant(want, error)) {
+    Log::Warning("GLRenderer: {}; drawing with shadows and fog", error);
+    lit_[want] = lit_[kLitShadows | kLitFog];
+    lit_[want].shared = true;
+  }
+  litProgram_ = lit_[want].id;
+  u_ = lit_[want].u;
   glUseProgram(litProgram_);
   glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
   glUniformMatrix4fv(u_.view, 1, GL_FALSE, glm::value_ptr(v.view));
@@ -796,7 +840,6 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
   const FrameLight& l = f.light;
-  const bool shadowOn = l.shadows && shadowTex_;
   glUniform1i(u_.shadowOn, shadowOn ? 1 : 0);
   glUniform1i(u_.soft, l.softShadows ? 1 : 0);
   glUniform1f(u_.shadowStrength, l.shadowStrength);

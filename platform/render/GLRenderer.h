@@ -113,10 +113,24 @@ class GLRenderer {
   std::uint64_t frameNo_ = 0;
   int drawCalls_ = 0;
   int maxSamples_ = 0;
-  // Uniform locations of the lit program.
-  struct {
+  // Uniform locations of a lit program.
+  struct LitUniforms {
     int viewProj, view, shadowVP, st, tex, shadowTex, color, lit, vcolor, fog, receive, shadowOn, soft, lightDir,
         lightColor, ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned;
-  } u_{};
+  };
+  // The lit program in four kinds: with or without shadow lookups, with or without fog.
+  static constexpr int kLitShadows = 1, kLitFog = 2;
+  struct LitProgram {
+    unsigned id = 0;
+    LitUniforms u{};
+    /// Stands in for another kind that did not build (deleted with that one).
+    bool shared = false;
+  };
+  LitProgram lit_[4];
+  /// The lit program of the frame being drawn, and its uniforms.
+  LitUniforms u_{};
+  /// The lit program with `features` (kLitShadows, kLitFog), built on first use; 0 with
+  /// `error` set when it does not build.
+  unsigned LitVariant(int features, std::string& error);
   int depthSkinned_ = -1;
 };
