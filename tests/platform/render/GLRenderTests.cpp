@@ -183,3 +183,34 @@ TEST_F(GLRenderTest, AFullyTransparentImageIsNotDrawnUntilItShows) {
   EXPECT_GT(Shoot().At(160, 90).r, 0.95f);
   EXPECT_EQ(RenderSystem::Get()->drawCalls(), 1);
 }
+
+// Fog is drawn by its own kind of the lit program: a box beyond the fog's end takes the fog's
+// colour, one before its start keeps its own, and with the fog off both keep theirs.
+TEST_F(GLRenderTest, FogHidesOnlyWhatLiesBeyondItsEnd) {
+  env.WriteContent("materials/Red.json", R"({"shader": "Unlit", "color": [1, 0, 0]})");
+  auto scene = [](bool fog) {
+    return std::string(R"({"settings": {"fog": )") + (fog ? "true" : "false") +
+           R"(, "fogMode": "Linear", "fogStart": 12, "fogEnd": 20, "fogColor": [0, 0, 1]}, "objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera", "fieldOfView": 40, "clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Near", "position": [-1.5, 0, 0], "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "materials": ["Red"]}]},
+      {"name": "Far", "position": [6, 0, 20], "scale": [3, 3, 3], "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "materials": ["Red"]}]}]})";
+  };
+  for (bool fog : {true, false}) {
+    SCOPED_TRACE(fog ? "fog on" : "fog off");
+    env.LoadSceneText(fog ? "Fog" : "Clear", scene(fog));
+    const CapturedImage& img = Shoot();
+    Vector3 nearAt = Camera::main()->WorldToScreenPoint({-1.5f, 0, 0});
+    Vector3 farAt = Camera::main()->WorldToScreenPoint({6, 0, 18.4f});
+    Color nearC = img.At(static_cast<int>(nearAt.x), static_cast<int>(nearAt.y));
+    Color farC = img.At(static_cast<int>(farAt.x), static_cast<int>(farAt.y));
+    EXPECT_GT(nearC.r, 0.95f);
+    EXPECT_LT(nearC.b, 0.05f);
+    if (fog) {
+      EXPECT_GT(farC.b, 0.95f);
+      EXPECT_LT(farC.r, 0.05f);
+    } else {
+      EXPECT_GT(farC.r, 0.95f);
+      EXPECT_LT(farC.b, 0.05f);
+    }
+  }
+}
