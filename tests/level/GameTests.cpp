@@ -19,6 +19,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/LevelResult.h"
 #include "progress/PlayerProfile.h"
 #include "tests/level/LevelFixture.h"
 
@@ -522,8 +523,7 @@ TEST_F(GameTest, ALevelWithoutItsDirectoryNamesItEndsAtOnceAndIsNotWon) {
 }
 
 TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
-  json menus = {{"name", "MenuManager"}, {"components", {{{"type", "GameEngineMenuManager"}}}}};
-  Level({{"timeLeft", 60}}, json::array({menus, SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
   auto* manager = GameEngineMenuManager::Find();
   ASSERT_NE(manager, nullptr);
   int raised = 0;
@@ -539,22 +539,26 @@ TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
   Steps(30);
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(wonWhenRaised);
-  // The summary is asked for once (the manager ignores the repeats), to open after a second.
-  EXPECT_EQ(manager->currentMenu, Game::kSummaryMenu);
-  EXPECT_EQ(manager->showRequests, 1);
-  EXPECT_FLOAT_EQ(manager->currentMenuOpenDelay, Game::kSummaryDelay);
+  // The summary is asked for (the manager ignores the repeats), to open a second after the end.
+  ASSERT_NE(manager->CurrentMenu, nullptr);
+  EXPECT_EQ(manager->CurrentMenu->widget()->name, Game::kSummaryMenu);
+  EXPECT_EQ(manager->DelayedMenu(), manager->CurrentMenu.Get());
+  EXPECT_GT(manager->DelayedOpenTimeLeft(), 0);  // half a second after the end
+  EXPECT_LT(manager->DelayedOpenTimeLeft(), Game::kSummaryDelay);
 }
 
 TEST_F(GameTest, AfterTheNukeTheSummaryWaitsTwoSeconds) {
-  json menus = {{"name", "MenuManager"}, {"components", {{{"type", "GameEngineMenuManager"}}}}};
-  Level({{"timeLeft", 60}}, json::array({menus, SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
   Steps(10);
   ASSERT_EQ(game()->critters.size(), 1u);
   game()->OnAbilitySelected(Button(Ability::Nuke));
   ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
   Steps(2);
-  EXPECT_EQ(GameEngineMenuManager::Find()->currentMenu, Game::kSummaryMenu);
-  EXPECT_FLOAT_EQ(GameEngineMenuManager::Find()->currentMenuOpenDelay, Game::kSummaryDelayAfterNuke);
+  GameEngineMenuManager* manager = GameEngineMenuManager::Find();
+  ASSERT_NE(manager->DelayedMenu(), nullptr);
+  EXPECT_EQ(manager->DelayedMenu()->widget()->name, Game::kSummaryMenu);
+  EXPECT_GT(manager->DelayedOpenTimeLeft(), Game::kSummaryDelay);  // two frames after the end
+  EXPECT_LE(manager->DelayedOpenTimeLeft(), Game::kSummaryDelayAfterNuke);
 }
 
 TEST_F(GameTest, TheGoalsBarShowsTheShareOfItsQuotaTakenIn) {
@@ -587,4 +591,87 @@ TEST_F(GameTest, TheGoalsScoreBurstIsDrawnInItsOwnYellow) {
     EXPECT_GT(c.g, 0.6f);
     EXPECT_LT(c.b, 0.45f);
   }
+}
+
+TEST_F(GameTest, TheRunningStarJudgesAsTheSummaryAtAThresholdReachedExactly) {
+  // Bronze needs no time at all: a level whose time has run out to 0 still shows bronze running,
+  // as the summary awards it.
+  Level({{"timeLeft", 1}, {"timeGold", 90}, {"timeSilver", 60}, {"timeBronze", 0}},
+        json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  engine().RunSeconds(2);
+  ASSERT_TRUE(game()->gameEnded);
+  ASSERT_FLOAT_EQ(game()->timeLeft, 0);
+  EXPECT_EQ(LevelResult::StarFor(game()->timeLeft, {90, 60, 0}), LevelResult::kBronze);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::Bronze);
+}
+
+TEST_F(GameTest, ALevelEndingAtDoubleSpeedTurnsTheSpeedButtonOffWithTheTimeScale) {
+  Level({{"timeLeft", 1}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  AbilityButton* speed = Button(Ability::Speed);
+  Click(speed);
+  ASSERT_TRUE(speed->isActive);
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 100));
+  Steps(1);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(speed->isActive);
+  EXPECT_EQ(speed->CurrentColor(), AbilityButton::kColorNormal);
+}
+
+TEST_F(GameTest, EscapeOrPPausesAndResumesAndRStartsTheLevelAfresh) {
+  for (const char* key : Game::kPauseKeys) {
+    SCOPED_TRACE(key);
+    Time::SetTimeScale(1);
+    Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+    Click(Button(Ability::Speed));
+    Input::InjectKey(key);
+    Steps(2);
+    EXPECT_TRUE(game()->isPaused);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    Input::InjectKey(key);
+    Steps(2);
+    EXPECT_FALSE(game()->isPaused);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 2) << "the key toggles as the pause button does";
+  }
+  // R: the same level again from its start, at normal speed.
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}), "Level_6");
+  engine().RunSeconds(3);
+  Ref<Game> before(game());
+  game()->Pause();
+  Input::InjectKey(Game::kRestartKey);
+  Steps(3);
+  EXPECT_FALSE(before);
+  ASSERT_EQ(engine().scenes().activeScene()->name(), "Level_6");
+  Game* again = Widget::Find("Game")->GetComponent<Game>();
+  EXPECT_FALSE(again->isPaused);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_GT(again->timeLeft, 59);
+}
+
+TEST_F(GameTest, PauseKeysDoNothingOnceTheLevelHasEnded) {
+  Level({{"timeLeft", 0.1f}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 100));
+  Input::InjectKey("escape");
+  Steps(2);
+  EXPECT_FALSE(game()->isPaused);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(GameTest, TheSummaryIsAskedForOnceSoItClosesByItsAnimationBeforeTheLevelReloads) {
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+  GameEngineMenuManager* manager = GameEngineMenuManager::Find();
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
+  ASSERT_TRUE(StepUntil([&] { return manager->CurrentMenu && manager->CurrentMenu->IsOpen(); }, 120));
+  // What retry does: the summary closes by its animation, then its closed hook loads the
+  // level again. Asked for again, it would cut the animation short: its outstanding close
+  // hooks would run at once and the level would reload in the next frame.
+  Ref<Game> before(game());
+  manager->ShowMenu(nullptr);
+  for (int frame = 0; frame < 3; ++frame) {
+    Steps(1);
+    ASSERT_TRUE(before) << "reloaded " << frame + 1 << " frames after the summary began to close";
+    EXPECT_EQ(GameEngineMenuManager::Find()->CurrentMenu, nullptr);
+  }
+  engine().RunSeconds(1);
+  EXPECT_FALSE(before);
+  EXPECT_NE(Widget::Find("Game"), nullptr);
 }
