@@ -191,6 +191,8 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& o) {
   app.Add("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter")
       .Checked(NotEmpty("a file name"));
   app.Add("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)").ExistingFile();
+  app.Flag("--autoplay", o.autoplay,
+           "Let the game play itself through the menus and the levels (runs the debug build configuration)");
   app.Flag("--until-end", o.untilEnd, "Stop when the level ends and print won or lost");
   app.Add("--screenshot", o.screenshot,
           "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG")

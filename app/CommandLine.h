@@ -43,6 +43,9 @@ struct CommandLine {
   std::size_t maxDocumentBytes = 0;
   std::size_t maxLineBytes = 0;
   bool listScenes = false;
+  /// Let the game play itself through its menus and levels: runs the debug build
+  /// configuration, the only one that allows automatic play.
+  bool autoplay = false;
 
   /// Reads the arguments into `out`. Returns the exit status when the program ends here
   /// (0 after --help or --version, 2 after a line naming what is wrong), nothing to go on.

@@ -1,5 +1,7 @@
 #include "app/GameRun.h"
 
+#include "framework/core/GameEngineAutoplay.h"
+#include "framework/core/GameEngineBuildSettings.h"
 #include "level/LevelRunner.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
@@ -14,6 +16,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,8 @@ namespace {
 constexpr int kHeadlessFrames = 600;
 /// --until-end gives up after an hour of game time, in case the level never ends.
 constexpr double kUntilEndSeconds = 3600;
+/// The build configuration --autoplay runs.
+constexpr const char* kDebugConfiguration = "Debug";
 
 bool HasDisplay() {
   const char* d = std::getenv("DISPLAY");
@@ -128,6 +133,16 @@ std::string GameRun::AddLevelTools() {
 }
 
 std::string GameRun::LoadStartScene() {
+  // Automatic play exists only in a debug build: the run takes the debug configuration.
+  if (options_.autoplay) {
+    GameEngineBuildSettings* settings = GameEngineBuildSettings::getTemplate();
+    if (!settings) return "--autoplay: no build settings";
+    if (std::none_of(settings->configurations.begin(), settings->configurations.end(),
+                     [](const GameEngineBuildConfiguration& c) { return c.configurationName == kDebugConfiguration; }))
+      return Format("--autoplay: no build configuration \"{}\"", kDebugConfiguration);
+    settings->activeConfigurationName = kDebugConfiguration;
+    GameEngineAutoplay::commandLineArgs.emplace_back("AutoPlay");
+  }
   std::string scene = options_.scene;
   if (scene.empty()) {
     if (engine_->scenes().buildList().empty()) return "the build list is empty: no scene to start";

@@ -1,5 +1,7 @@
 #include "framework/core/GameEngineGameProfile.h"
 
+#include "framework/core/GameEngine.h"
+
 namespace {
 std::function<GameEngineGameProfileBase*()>& Provider() {
   static std::function<GameEngineGameProfileBase*()> provider;
@@ -41,4 +43,21 @@ GameEngineGameProfileBase* GameEngineGameProfileBase::Current() {
 
 void GameEngineGameProfileBase::SetProvider(std::function<GameEngineGameProfileBase*()> provider) {
   Provider() = std::move(provider);
+}
+
+bool GameEngineGameProfileBase::DefinesContain(const std::string& buildDefines, std::string_view define) {
+  size_t i = 0;
+  while (i < buildDefines.size()) {
+    const size_t end = buildDefines.find_first_of(";, \t", i);
+    const std::string_view word = std::string_view(buildDefines).substr(i, end == std::string::npos ? end : end - i);
+    if (!word.empty() && word == define) return true;
+    if (end == std::string::npos) break;
+    i = end + 1;
+  }
+  return false;
+}
+
+void GameEngineGameProfileBase::Awake() {
+  const GameEngineBuildConfiguration* config = GameEngine::buildConfiguration();
+  if (config && DefinesContain(config->buildDefines, kDebugDefine)) isDebugBuild = true;
 }

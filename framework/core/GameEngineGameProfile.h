@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class GameEngineGameProfileBase : public GameEngineSingletonBase {
  public:
@@ -39,6 +41,15 @@ class GameEngineGameProfileBase : public GameEngineSingletonBase {
   bool simulateOfflineMode = false;
   bool simulatePlayfabError = false;
   bool presentationMode = false;
+
+  /// The build define that makes a debug build: a build configuration whose `buildDefines`
+  /// list it (separated by ';', ',' or blanks) turns `isDebugBuild` on when the profile is made.
+  static constexpr const char* kDebugDefine = "DEBUG";
+  /// Whether `buildDefines` lists `define`.
+  static bool DefinesContain(const std::string& buildDefines, std::string_view define);
+
+  /// Turns `isDebugBuild` on in a build configured with the debug define.
+  void Awake() override;
 
   /// The development profile of this run (made on first use); null when there is none.
   static GameEngineGameProfileBase* Current();

@@ -106,3 +106,21 @@ TEST_F(GameRunTest, AWindowStartWithoutASoundCardSaysSoInOneWarning) {
     EXPECT_EQ(Count(r.err, "[warning]") + Count(r.err, "[error]"), Count(r.err, "AudioSystem:")) << r.err;
   }
 }
+
+TEST_F(GameRunTest, AutoplayRunsTheDebugConfigurationAndOnlyThenPlaysByItself) {
+  // A scene whose menu manager brings up the application core (and with it automatic play).
+  env.WriteContent("scenes/AutoStart.json",
+                   R"({"objects": [{"name": "MenuManager", "components": [{"type": "MenuManager"}]}]})");
+  for (bool autoplay : {false, true}) {
+    SCOPED_TRACE(autoplay);
+    std::vector<std::string> args = {
+        CRITTERS_GAME, "--headless", "--scene",    "AutoStart",    "--content-dir", env.contentDir().string(),
+        "--frames",    "3",          "--data-dir", data().string()};
+    if (autoplay) args.push_back("--autoplay");
+    std::vector<std::string> environment = Desktop();
+    environment.push_back("SDL_VIDEODRIVER=dummy");
+    ProcessResult r = RunProcess(args, environment);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Count(r.out + r.err, "GameEngineAutoplay: automatic play on"), autoplay ? 1u : 0u) << r.out << r.err;
+  }
+}

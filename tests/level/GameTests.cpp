@@ -521,9 +521,18 @@ TEST_F(GameTest, ALevelWithoutItsDirectoryNamesItEndsAtOnceAndIsNotWon) {
   EXPECT_FALSE(PlayerProfile::Instance()->IsLevelCompleted("Level_3"));
 }
 
+// A menu manager with the summary the level asks for, opening without animation.
+static json MenuManagerWithSummary() {
+  return {{"name", "MenuManager"},
+          {"components", {{{"type", "GameEngineMenuManager"}}}},
+          {"children",
+           {{{"name", Game::kSummaryMenu},
+             {"components", {{{"type", "GameEngineMenu"}, {"openImmediateAndSkipAnimation", true}}}}}}}};
+}
+
 TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
-  json menus = {{"name", "MenuManager"}, {"components", {{{"type", "GameEngineMenuManager"}}}}};
-  Level({{"timeLeft", 60}}, json::array({menus, SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+  Level({{"timeLeft", 60}},
+        json::array({MenuManagerWithSummary(), SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
   auto* manager = GameEngineMenuManager::Find();
   ASSERT_NE(manager, nullptr);
   int raised = 0;
@@ -539,22 +548,27 @@ TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
   Steps(30);
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(wonWhenRaised);
-  // The summary is asked for once (the manager ignores the repeats), to open after a second.
-  EXPECT_EQ(manager->currentMenu, Game::kSummaryMenu);
-  EXPECT_EQ(manager->showRequests, 1);
-  EXPECT_FLOAT_EQ(manager->currentMenuOpenDelay, Game::kSummaryDelay);
+  // The summary is asked for (the manager ignores the repeats), to open a second after the end.
+  ASSERT_NE(manager->CurrentMenu, nullptr);
+  EXPECT_EQ(manager->CurrentMenu->widget()->name, Game::kSummaryMenu);
+  EXPECT_EQ(manager->DelayedMenu(), manager->CurrentMenu.Get());
+  EXPECT_GT(manager->DelayedOpenTimeLeft(), 0);  // half a second after the end
+  EXPECT_LT(manager->DelayedOpenTimeLeft(), Game::kSummaryDelay);
 }
 
 TEST_F(GameTest, AfterTheNukeTheSummaryWaitsTwoSeconds) {
-  json menus = {{"name", "MenuManager"}, {"components", {{{"type", "GameEngineMenuManager"}}}}};
-  Level({{"timeLeft", 60}}, json::array({menus, SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
+  Level({{"timeLeft", 60}},
+        json::array({MenuManagerWithSummary(), SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
   Steps(10);
   ASSERT_EQ(game()->critters.size(), 1u);
   game()->OnAbilitySelected(Button(Ability::Nuke));
   ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
   Steps(2);
-  EXPECT_EQ(GameEngineMenuManager::Find()->currentMenu, Game::kSummaryMenu);
-  EXPECT_FLOAT_EQ(GameEngineMenuManager::Find()->currentMenuOpenDelay, Game::kSummaryDelayAfterNuke);
+  GameEngineMenuManager* manager = GameEngineMenuManager::Find();
+  ASSERT_NE(manager->DelayedMenu(), nullptr);
+  EXPECT_EQ(manager->DelayedMenu()->widget()->name, Game::kSummaryMenu);
+  EXPECT_GT(manager->DelayedOpenTimeLeft(), Game::kSummaryDelay);  // two frames after the end
+  EXPECT_LE(manager->DelayedOpenTimeLeft(), Game::kSummaryDelayAfterNuke);
 }
 
 TEST_F(GameTest, TheGoalsBarShowsTheShareOfItsQuotaTakenIn) {

@@ -1,0 +1,3 @@
+#include "flow/Menu.h"
+
+REGISTER_COMPONENT(Menu) { t.Base<GameEngineMenu>(); }
