@@ -115,7 +115,7 @@ std::string GameRun::CheckSafeArea() {
 }
 
 std::string GameRun::AddLevelTools() {
-  if (options_.trace.empty() && options_.replay.empty() && !options_.untilEnd && headless_) return {};
+  if (options_.trace.empty() && options_.replay.empty() && !options_.untilEnd) return {};
   auto r = std::make_unique<LevelRunner>(*engine_);
   if (!options_.trace.empty() && !r->OpenTrace(options_.trace)) return "--trace: cannot write " + options_.trace;
   if (!options_.replay.empty()) {
@@ -125,8 +125,6 @@ std::string GameRun::AddLevelTools() {
     r->SetReplay(std::move(events));
   }
   r->SetStopAtEnd(options_.untilEnd);
-  // A window run plays on from level to level (there is no summary screen yet).
-  r->SetAdvanceAtEnd(!headless_ && !options_.untilEnd && !screenshot_);
   runner_ = r.get();
   engine_->AddSystem(std::move(r));
   return {};

@@ -1,6 +1,7 @@
 #include "level/Game.h"
 
 #include "framework/core/GameEngine.h"
+#include "framework/core/GameEngineAutoplay.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/monetization/GameEngineGameCenter.h"
@@ -11,6 +12,7 @@
 #include "level/Global.h"
 #include "level/Goal.h"
 #include "level/Hud.h"
+#include "level/LevelRunner.h"
 #include "level/Spawner.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -146,6 +149,7 @@ float Game::ConfiguredTime(const GameEnginePropertyList& config, const std::stri
 
 void Game::Start() {
   if (!setUp_) return;
+  if (GameEngineAutoplay::IsActive()) LoadAutoplayReplay();
   // The directory's pieces have all woken by now: the HUD and panel take the level's looks.
   if (!global->IsComplete()) {
     setUp_ = false;
@@ -169,15 +173,73 @@ void Game::Update() {
     // A level that could not be set up is over before it began.
     gameEnded = true;
     ReportEnd();
-    RequestSummary(kSummaryDelay);
+    if (!summaryRequested_) {
+      summaryRequested_ = true;
+      RequestSummary(kSummaryDelay);
+    }
     return;
   }
+  ++levelFrames_;
+  PlayAutoplayReplay();
   // 1. The timer runs down on game time.
   if (!gameEnded && !timeDisabled) timeLeft = std::max(0.0f, timeLeft - Time::deltaTime());
   // 2. A touch gives the selected ability.
   HandleTouchedCritter();
   // 3. End of the level?
   CheckGameFinished();
+  // 4. The keys a player reaches for.
+  HandleKeys();
+}
+
+void Game::HandleKeys() {
+  if (Input::GetKeyDown(kRestartKey)) {
+    Restart();
+    return;
+  }
+  // Pausing is for a level in play; once it has ended the summary leads on.
+  if (gameEnded) return;
+  for (const char* key : kPauseKeys)
+    if (Input::GetKeyDown(key)) {
+      // As the HUD's pause button: a toggle that returns to the speed it paused.
+      Pause();
+      return;
+    }
+}
+
+void Game::Restart() {
+  Scene* scene = SceneManager::Get().activeScene();
+  if (!scene) return;
+  // The level starts over at normal speed, with the same time bonus.
+  Time::SetTimeScale(1);
+  SceneManager::Get().LoadScene(scene->name());
+}
+
+// ---------------------------------------------------------------------------------------
+// Automatic play
+
+void Game::LoadAutoplayReplay() {
+  // The level's proof replay, from the first content folder that has one; without it the
+  // level plays on by itself until it ends.
+  Scene* scene = SceneManager::Get().activeScene();
+  if (!scene) return;
+  for (const auto& dir : Engine::Current().resources().contentDirs()) {
+    const std::filesystem::path file = dir / "replays" / (scene->name() + ".jsonl");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) continue;
+    std::string error;
+    if (!LevelRunner::ReadReplay(file, autoplayReplay_, error))
+      Log::Warning("Game: the replay {} is not played: {}", file.string(), error);
+    else
+      Log::Info("Game: automatic play plays {} ({} events)", file.string(), autoplayReplay_.size());
+    return;
+  }
+}
+
+void Game::PlayAutoplayReplay() {
+  // Events of the level's frame N are queued in frame N - 1 (input applies them at the start
+  // of the next frame), as for a replay given on the command line.
+  while (nextAutoplayEvent_ < autoplayReplay_.size() && autoplayReplay_[nextAutoplayEvent_].frame <= levelFrames_ + 1)
+    LevelRunner::Inject(autoplayReplay_[nextAutoplayEvent_++]);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -332,25 +394,33 @@ void Game::Nuke() {
 
 void Game::Pause() {
   if (!setUp_) return;
+  // A level that has ended is not paused again: its summary is on the way.
+  if (gameEnded && !isPaused) return;
   if (isPaused) {
-    Time::SetTimeScale(oldTimeScale);
     isPaused = false;
+    SetTimeScale(oldTimeScale);
     global->hud->Resume();
   } else {
     float scale = Time::timeScale();
     oldTimeScale = scale == 0 ? 1 : scale;
     isPaused = true;
     global->hud->Pause();
-    Time::SetTimeScale(0);
+    SetTimeScale(0);
   }
-  global->abilityPanel->RefreshSpeedButton();
+  pauseChangedEvent.Raise();
 }
 
 void Game::Resume() {
   if (!isPaused || !setUp_) return;
   isPaused = false;
-  Time::SetTimeScale(1);  // double speed is not restored on this path
+  SetTimeScale(1);  // double speed is not restored on this path
   global->hud->Resume();
+  pauseChangedEvent.Raise();
+}
+
+void Game::SetTimeScale(float scale) {
+  Time::SetTimeScale(scale);
+  // The Speed button shows double speed exactly while the level runs at it.
   global->abilityPanel->RefreshSpeedButton();
 }
 
@@ -377,17 +447,23 @@ void Game::UpdateTime() {
   timeLabelText = FormatTime(timeLeft);
   global->hud->SetTimeText(timeLabelText);
   // 4. The star still reachable; a time bonus costs every star.
-  ReachableStar star;
-  if (TimeBonus() != 0)
-    star = ReachableStar::None;
-  else if (timeLeft > timeGold)
-    star = ReachableStar::Gold;
-  else if (timeLeft > timeSilver)
-    star = ReachableStar::Silver;
-  else if (timeLeft > timeBronze)
-    star = ReachableStar::Bronze;
-  else
-    star = ReachableStar::None;
+  // The summary's rule judges it, so the star the player sees running is the one awarded.
+  ReachableStar star = ReachableStar::None;
+  if (TimeBonus() == 0) {
+    switch (LevelResult::StarFor(timeLeft, {timeGold, timeSilver, timeBronze})) {
+      case LevelResult::kGold:
+        star = ReachableStar::Gold;
+        break;
+      case LevelResult::kSilver:
+        star = ReachableStar::Silver;
+        break;
+      case LevelResult::kBronze:
+        star = ReachableStar::Bronze;
+        break;
+      case LevelResult::kNone:
+        break;
+    }
+  }
   // 5. A change bumps the running star (or retires it).
   Animator* starAnimator = global->hud->StarAnimator();
   if (star != ReachableStar::None && star != possibleStar) {
@@ -456,17 +532,24 @@ void Game::ReportEnd() {
 
 void Game::ShowSummary(float delayTime) {
   if (!gameEnded || !setUp_) return;
-  if (!SummaryIsOpen()) {
-    // Requested every frame until the summary reports open.
-    Time::SetTimeScale(1);
+  if (!summaryRequested_) {
+    // Asked for once: from then on the summary leads (its retry and continue close it again,
+    // and the star and the scores are its work of one opening).
+    summaryRequested_ = true;
+    if (isPaused) {
+      isPaused = false;
+      global->hud->Resume();
+      pauseChangedEvent.Raise();
+    }
+    SetTimeScale(1);
     if (vignettingStarted)
       if (Animator* a = CameraAnimator()) a->CrossFade("Default", 1, 1);
     CancelInvoke("Nuke");
     RequestSummary(didNuke ? kSummaryDelayAfterNuke : delayTime);
     return;
   }
-  // The HUD fades out in one second.
-  FadeHud(Time::deltaTime());
+  // Once it is open the HUD fades out in one second.
+  if (SummaryIsOpen()) FadeHud(Time::deltaTime());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -487,8 +570,11 @@ void Game::PlayHeartBeat() { global->PlayAtMainCamera(global->audioClipHeartBeat
 
 void Game::PlayCheer() { global->PlayAtMainCamera(global->audioClipCheer); }
 
-// No summary menu exists yet to report itself open.
-bool Game::SummaryIsOpen() const { return false; }
+bool Game::SummaryIsOpen() const {
+  auto* menus = GameEngineMenuManager::Find();
+  GameEngineMenu* current = menus ? menus->CurrentMenu.Get() : nullptr;
+  return current && current->widget()->name == kSummaryMenu && current->IsOpen();
+}
 
 void Game::RequestSummary(float openDelay) {
   // A scene without menus (a test, a tool) simply has no manager to ask.
@@ -500,7 +586,8 @@ void Game::RecordWin() {
   Scene* scene = SceneManager::Get().activeScene();
   if (!profile || !scene || scene->name().rfind("Level_", 0) != 0) return;
   try {
-    LevelResult::RecordWin(*profile, scene->name(), timeLeft, {timeGold, timeSilver, timeBronze}, profile->timeBonus);
+    recordedStar = LevelResult::RecordWin(*profile, scene->name(), timeLeft, {timeGold, timeSilver, timeBronze},
+                                          profile->timeBonus);
   } catch (const std::invalid_argument& e) {
     Log::Warning("Game: the result of \"{}\" is not recorded: {}", scene->name(), e.what());
   }

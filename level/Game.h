@@ -14,7 +14,9 @@
 #include "framework/core/GameEngineEvent.h"
 #include "level/Ability.h"
 #include "level/ReachableStar.h"
+#include "level/ReplayEvent.h"
 #include "platform/core/Component.h"
+#include "progress/LevelResult.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +46,9 @@ class Game : public Component {
   /// Delay before the summary opens, seconds; longer after a nuke, so the bursts are seen.
   static constexpr float kSummaryDelay = 1;
   static constexpr float kSummaryDelayAfterNuke = 2;
+  /// Keys that pause the level and resume it, and the key that restarts it.
+  static constexpr const char* kPauseKeys[] = {"escape", "p"};
+  static constexpr const char* kRestartKey = "r";
   /// Achievements unlocked by the first blocker and by the nuke.
   static constexpr int kAchievementBlocker = 1;
   static constexpr int kAchievementNuke = 2;
@@ -53,7 +58,7 @@ class Game : public Component {
   float maxTouchDistance = 50;
   /// Seconds left; replaced at set-up from the configuration.
   float timeLeft = 120;
-  /// A gold star needs more than this many seconds left; silver and bronze alike.
+  /// A gold star needs at least this many seconds left; silver and bronze alike.
   float timeGold = 90;
   float timeSilver = 60;
   float timeBronze = 30;
@@ -93,6 +98,11 @@ class Game : public Component {
   /// Raised once, in the frame the level ends; the result is then read from this controller
   /// (IsWon, crittersSaved, crittersRequired, timeLeft, the star times).
   GameEngineEvent<> levelEndedEvent;
+  /// Raised each time `isPaused` changes (the pause menu comes and goes with it).
+  GameEngineEvent<> pauseChangedEvent;
+  /// The star a won level stored for this run (none when it stored none: a worse run than the
+  /// stored one, a time bonus, or a level that was not won).
+  LevelResult::Star recordedStar = LevelResult::kNone;
 
   // Operations.
   void OnCritterSpawned(Critter* critter);
@@ -105,6 +115,8 @@ class Game : public Component {
   Critter* GetNearestCritter(const Vector3& screenPosition) const;
   void Pause();
   void Resume();
+  /// Loads the level afresh at normal speed (the profile's time bonus stays).
+  void Restart();
   void Nuke();
   void UpdateTime();
   void CheckJustBlockers();
@@ -137,6 +149,7 @@ class Game : public Component {
   void ReadConfiguredTimes();
   AbilityButton* ActiveButton() const;
   void ReportEnd();
+  void HandleKeys();
   // Links to the services and menus around the level.
   void UnlockAchievement(int index);
   bool IsHighQuality() const;
@@ -147,6 +160,15 @@ class Game : public Component {
   void RequestSummary(float openDelay);
   void RecordWin();
   void FadeHud(float amount);
+  /// Sets the game's time scale, with the Speed button's look.
+  void SetTimeScale(float scale);
+  void LoadAutoplayReplay();
+  void PlayAutoplayReplay();
   bool setUp_ = false;
   bool endReported_ = false;
+  bool summaryRequested_ = false;
+  /// Frames this level has run; the proof replay counts its frames by them.
+  std::uint64_t levelFrames_ = 0;
+  std::vector<ReplayEvent> autoplayReplay_;
+  std::size_t nextAutoplayEvent_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "level/LevelRunner.h"
 
+#include "framework/core/GameEngineMenuManager.h"
 #include "level/Critter.h"
 #include "level/Game.h"
 #include "platform/core/Engine.h"
@@ -10,6 +11,8 @@
 #include "platform/files/LineReader.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 
 #include <sstream>
 #include <string_view>
@@ -28,11 +31,17 @@ bool ParseReplayLine(std::string_view line, std::size_t number, std::vector<Repl
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)
     return fail("\"frame\" must be a whole number from 1");
-  if (!j.contains("type") || !j["type"].is_string()) return fail("\"type\" must be \"down\", \"up\" or \"key\"");
+  if (!j.contains("type") || !j["type"].is_string())
+    return fail("\"type\" must be \"down\", \"up\", \"key\" or \"click\"");
   ReplayEvent e;
   e.frame = static_cast<std::uint64_t>(j["frame"].get<long long>());
   const std::string type = j["type"].get<std::string>();
-  if (type == "key") {
+  if (type == "click") {
+    if (!j.contains("target") || !j["target"].is_string() || j["target"].get<std::string>().empty())
+      return fail("a click event needs \"target\", the name of the object to click");
+    e.kind = ReplayEvent::Kind::Click;
+    e.target = j["target"].get<std::string>();
+  } else if (type == "key") {
     if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
       return fail("a key event needs \"key\"");
     e.kind = ReplayEvent::Kind::Key;
@@ -114,19 +123,41 @@ void LevelRunner::InjectFor(std::uint64_t frame) {
   // Input applies queued events at the start of the next frame: events of frame N are queued
   // at the end of frame N - 1 (or before the first frame).
   while (nextEvent_ < replay_.size() && replay_[nextEvent_].frame <= frame) {
-    const ReplayEvent& e = replay_[nextEvent_++];
-    switch (e.kind) {
-      case ReplayEvent::Kind::Down:
-        Input::InjectPointer(true, e.x, e.y);
-        break;
-      case ReplayEvent::Kind::Up:
-        Input::InjectPointer(false, e.x, e.y);
-        break;
-      case ReplayEvent::Kind::Key:
-        Input::InjectKey(e.key);
-        break;
-    }
+    Inject(replay_[nextEvent_++]);
   }
+}
+
+void LevelRunner::Inject(const ReplayEvent& e) {
+  switch (e.kind) {
+    case ReplayEvent::Kind::Down:
+      Input::InjectPointer(true, e.x, e.y);
+      break;
+    case ReplayEvent::Kind::Up:
+      Input::InjectPointer(false, e.x, e.y);
+      break;
+    case ReplayEvent::Kind::Key:
+      Input::InjectKey(e.key);
+      break;
+    case ReplayEvent::Kind::Click:
+      InjectClick(e);
+      break;
+  }
+}
+
+void LevelRunner::InjectClick(const ReplayEvent& e) {
+  // The pointer presses the middle of the object's rectangle and lets go a frame later, so the
+  // click goes where a player's would: whatever is drawn on top there takes it.
+  Widget* w = Widget::Find(e.target);
+  RectTransform* rt = w && w->activeInHierarchy() ? w->GetComponent<RectTransform>() : nullptr;
+  if (!rt) {
+    Log::Warning("LevelRunner: replay frame {}: no shown object \"{}\" to click", e.frame, e.target);
+    return;
+  }
+  if (UISystem* ui = UISystem::Get()) ui->UpdateLayout();
+  const Rect r = rt->screenRect();
+  const float x = r.x + r.width / 2, y = r.y + r.height / 2;
+  Input::InjectPointer(true, x, y);
+  Input::InjectPointer(false, x, y);
 }
 
 std::string LevelRunner::TraceLine() const {
@@ -136,6 +167,12 @@ std::string LevelRunner::TraceLine() const {
   line["frame"] = c.frameCount;
   line["time"] = c.time;
   line["timeScale"] = c.timeScale;
+  Scene* scene = engine_.scenes().activeScene();
+  line["scene"] = scene ? Json(scene->name()) : Json(nullptr);
+  // The menu in front: its object name and where it is in its open and close cycle.
+  GameEngineMenuManager* menus = GameEngineMenuManager::Find();
+  GameEngineMenu* menu = menus ? menus->CurrentMenu.Get() : nullptr;
+  line["menu"] = menu ? Json{{"name", menu->widget()->name}, {"state", MenuStateName(menu->menuState)}} : Json(nullptr);
   json critters = json::array();
   if (Game* g = FindGame()) {
     line["game"] = {{"timeLeft", g->timeLeft},
@@ -196,10 +233,7 @@ void LevelRunner::SetReplay(std::vector<ReplayEvent> events) {
 void LevelRunner::EndFrame() {
   if (trace_) *trace_ << TraceLine() << '\n';
   InjectFor(engine_.clock().frameCount + 1);
-  if (ended_) {
-    if (advance_ && engine_.clock().unscaledTime - endedAt_ >= advanceDelay_) Advance();
-    return;
-  }
+  if (ended_) return;
   Game* g = FindGame();
   if (!g || !g->gameEnded) return;
   ended_ = true;
@@ -207,27 +241,8 @@ void LevelRunner::EndFrame() {
   saved_ = g->crittersSaved;
   required_ = g->crittersRequired;
   timeLeft_ = g->timeLeft;
-  endedAt_ = engine_.clock().unscaledTime;
   Log::Info("LevelRunner: {} {}", engine_.scenes().activeScene()->name(), ResultLine());
   if (stopAtEnd_) engine_.Quit();
-}
-
-void LevelRunner::Advance() {
-  SceneManager& scenes = engine_.scenes();
-  const std::string current = scenes.activeScene()->name();
-  std::string next = current;
-  if (won_) {
-    // The next level of the build list; after the last one, the first level again.
-    std::vector<std::string> levels;
-    for (const auto& n : scenes.buildList())
-      if (n.rfind("Level_", 0) == 0) levels.push_back(n);
-    for (size_t i = 0; i < levels.size(); ++i)
-      if (levels[i] == current) next = levels[(i + 1) % levels.size()];
-  }
-  ended_ = false;
-  won_ = false;
-  Time::SetTimeScale(1);
-  scenes.LoadScene(next);
 }
 
 std::string LevelRunner::ResultLine() const {

@@ -1,15 +1,25 @@
 #pragma once
-// Tools for level makers on a headless run: a trace of every frame (one JSON line: the level
-// controller's state and every critter), a replay of input events by frame, and a stop at the
-// end of the level with its result.
+// Tools for level makers on a headless run: a trace of every frame (one JSON line: the scene,
+// the menu in front, the level controller's state and every critter), a replay of input events
+// by frame, and a stop at the end of the level with its result.
+//
+// Trace lines carry "frame", "time", "timeScale", "scene" (the active scene's name), "menu"
+// ({"name": the menu object's name, "state": "Opening", "Open", "Opened", "Closing", "Close"
+// or "Closed"}, null when no menu is in front), "game" (null outside a level) and "critters".
 //
 // Replay lines, one JSON object each:
 //   {"frame": 120, "type": "down", "x": 640, "y": 300}   pointer pressed at pixel (x, y)
 //   {"frame": 121, "type": "up", "x": 640, "y": 300}     pointer released
 //   {"frame": 60, "type": "key", "key": "1"}             a key tap
+//   {"frame": 90, "type": "click", "target": "Pause"}    a click on the named object
 // Pixels count from the bottom left of the screen; frame 1 is the first frame of the run. An
 // event takes effect in the frame it names, through the same input path as a window's events.
+// A click presses the pointer in the middle of the target's rectangle in its frame and lets
+// go in the next, so whatever is drawn on top there takes it, as it would a player's click.
+// The target is an object's name (the first found) or a path from a root object
+// ("Level/HudCanvas/Hud/Pause"); a target that is missing or hidden is skipped with a warning.
 
+#include "level/ReplayEvent.h"
 #include "platform/core/EngineSystem.h"
 
 #include <cstdint>
@@ -21,13 +31,6 @@
 
 class Game;
 
-struct ReplayEvent {
-  std::uint64_t frame = 0;
-  enum class Kind { Down, Up, Key } kind = Kind::Down;
-  float x = 0, y = 0;
-  std::string key;
-};
-
 class LevelRunner : public EngineSystem {
  public:
   /// Reads replay lines from text; returns false with `error` naming the line on bad input.
@@ -37,6 +40,9 @@ class LevelRunner : public EngineSystem {
   /// `error` (naming the line on bad input) otherwise.
   static bool ReadReplay(const std::filesystem::path& file, std::vector<ReplayEvent>& out, std::string& error);
 
+  /// Queues one event's input for the next frame, as the replay does.
+  static void Inject(const ReplayEvent& e);
+
   explicit LevelRunner(Engine& engine) : engine_(engine) {}
 
   /// Writes the trace to `file` (truncated); false when it cannot be opened.
@@ -44,14 +50,6 @@ class LevelRunner : public EngineSystem {
   void SetReplay(std::vector<ReplayEvent> events);
   /// Stop the run at the end of the level.
   void SetStopAtEnd(bool stop) { stopAtEnd_ = stop; }
-  /// Play on: `seconds` after a level ends, load the next level of the build list when it was
-  /// won (after the last, the first again) or the same one when it was lost. For window runs,
-  /// while the game has no summary screen to go on from.
-  void SetAdvanceAtEnd(bool advance, double seconds = 3) {
-    advance_ = advance;
-    advanceDelay_ = seconds;
-  }
-
   /// True once the level has ended (with SetStopAtEnd the engine is asked to quit then).
   bool ended() const { return ended_; }
   bool won() const { return won_; }
@@ -64,16 +62,13 @@ class LevelRunner : public EngineSystem {
 
  private:
   void InjectFor(std::uint64_t frame);
+  static void InjectClick(const ReplayEvent& e);
   Game* FindGame() const;
   Engine& engine_;
   std::unique_ptr<std::ofstream> trace_;
   std::vector<ReplayEvent> replay_;
   size_t nextEvent_ = 0;
   bool stopAtEnd_ = false;
-  bool advance_ = false;
-  double advanceDelay_ = 3;
-  double endedAt_ = 0;
-  void Advance();
   bool ended_ = false;
   bool won_ = false;
   int saved_ = 0, required_ = 0;

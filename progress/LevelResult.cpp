@@ -4,11 +4,18 @@
 
 namespace LevelResult {
 
-Star StarToStore(float timeLeft, const StarTimes& times, std::int32_t stored) {
+Star StarFor(float timeLeft, const StarTimes& times) {
   if (timeLeft >= times.gold) return kGold;
-  if (timeLeft >= times.silver && (stored == kNone || stored >= kSilver)) return kSilver;
-  if (timeLeft >= times.bronze && (stored == kNone || stored >= kBronze)) return kBronze;
+  if (timeLeft >= times.silver) return kSilver;
+  if (timeLeft >= times.bronze) return kBronze;
   return kNone;
+}
+
+Star StarToStore(float timeLeft, const StarTimes& times, std::int32_t stored) {
+  // A better star than the stored one, or the same again; gold whatever was stored.
+  const Star star = StarFor(timeLeft, times);
+  if (star == kNone || star == kGold) return star;
+  return stored == kNone || stored >= star ? star : kNone;
 }
 
 Star RecordWin(PlayerProfile& profile, std::string_view levelName, float timeLeft, const StarTimes& times,

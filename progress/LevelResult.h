@@ -18,6 +18,10 @@ struct StarTimes {
   float gold = 90, silver = 60, bronze = 30;
 };
 
+/// The best star `timeLeft` seconds left reach: a star's time counts as reached when at least
+/// that much time is left. The running star in the level and the summary both judge by this.
+Star StarFor(float timeLeft, const StarTimes& times);
+
 /// The star this run stores over `stored`, or kNone when it earns none or would make the
 /// stored one worse. Gold is stored whatever was stored before.
 Star StarToStore(float timeLeft, const StarTimes& times, std::int32_t stored);

@@ -50,6 +50,23 @@ bool StateCarries(const AnimatorController& controller, std::string_view behavio
   return false;
 }
 
+/// Whether every state with the close behaviour leaves toward "Closed" (else a menu would
+/// wait in its close state for ever).
+bool CloseStatesLeaveTowardClosed(const AnimatorController& controller) {
+  for (int li = 0; li < static_cast<int>(controller.layers.size()); ++li) {
+    const int closed = controller.FindState(li, kClosedState);
+    for (const AnimatorState& state : controller.layers[li].states) {
+      if (std::find(state.behaviours.begin(), state.behaviours.end(), "GameEngineMenuAnimationBehaviourClose") ==
+          state.behaviours.end())
+        continue;
+      if (std::none_of(state.transitions.begin(), state.transitions.end(),
+                       [closed](const AnimatorStateTransition& t) { return t.destination == closed; }))
+        return false;
+    }
+  }
+  return true;
+}
+
 bool HasStateNamed(const AnimatorController& controller, std::string_view name) {
   for (int li = 0; li < static_cast<int>(controller.layers.size()); ++li)
     if (controller.FindState(li, name) >= 0) return true;
@@ -115,6 +132,8 @@ bool GameEngineMenu::CheckAnimatorContract() {
       parts.push_back("a state with GameEngineMenuAnimationBehaviourOpen");
     if (!StateCarries(*controller, "GameEngineMenuAnimationBehaviourClose"))
       parts.push_back("a state with GameEngineMenuAnimationBehaviourClose");
+    else if (!CloseStatesLeaveTowardClosed(*controller))
+      parts.push_back("a way from its close state to \"Closed\"");
     for (size_t i = 0; i < parts.size(); ++i) missing += (i ? ", " : "an animator without ") + parts[i];
   }
   if (missing.empty()) return true;

@@ -19,6 +19,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/LevelResult.h"
 #include "progress/PlayerProfile.h"
 #include "tests/level/LevelFixture.h"
 
@@ -521,18 +522,8 @@ TEST_F(GameTest, ALevelWithoutItsDirectoryNamesItEndsAtOnceAndIsNotWon) {
   EXPECT_FALSE(PlayerProfile::Instance()->IsLevelCompleted("Level_3"));
 }
 
-// A menu manager with the summary the level asks for, opening without animation.
-static json MenuManagerWithSummary() {
-  return {{"name", "MenuManager"},
-          {"components", {{{"type", "GameEngineMenuManager"}}}},
-          {"children",
-           {{{"name", Game::kSummaryMenu},
-             {"components", {{{"type", "GameEngineMenu"}, {"openImmediateAndSkipAnimation", true}}}}}}}};
-}
-
 TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
-  Level({{"timeLeft", 60}},
-        json::array({MenuManagerWithSummary(), SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
   auto* manager = GameEngineMenuManager::Find();
   ASSERT_NE(manager, nullptr);
   int raised = 0;
@@ -557,8 +548,7 @@ TEST_F(GameTest, TheEndIsAnEventOnceAndASummaryRequestToTheScenesMenuManager) {
 }
 
 TEST_F(GameTest, AfterTheNukeTheSummaryWaitsTwoSeconds) {
-  Level({{"timeLeft", 60}},
-        json::array({MenuManagerWithSummary(), SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 2, 0}, 1, 0, 1), GoalAt({11, 0, 0}, 1)}));
   Steps(10);
   ASSERT_EQ(game()->critters.size(), 1u);
   game()->OnAbilitySelected(Button(Ability::Nuke));
@@ -601,4 +591,87 @@ TEST_F(GameTest, TheGoalsScoreBurstIsDrawnInItsOwnYellow) {
     EXPECT_GT(c.g, 0.6f);
     EXPECT_LT(c.b, 0.45f);
   }
+}
+
+TEST_F(GameTest, TheRunningStarJudgesAsTheSummaryAtAThresholdReachedExactly) {
+  // Bronze needs no time at all: a level whose time has run out to 0 still shows bronze running,
+  // as the summary awards it.
+  Level({{"timeLeft", 1}, {"timeGold", 90}, {"timeSilver", 60}, {"timeBronze", 0}},
+        json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  engine().RunSeconds(2);
+  ASSERT_TRUE(game()->gameEnded);
+  ASSERT_FLOAT_EQ(game()->timeLeft, 0);
+  EXPECT_EQ(LevelResult::StarFor(game()->timeLeft, {90, 60, 0}), LevelResult::kBronze);
+  EXPECT_EQ(game()->possibleStar, ReachableStar::Bronze);
+}
+
+TEST_F(GameTest, ALevelEndingAtDoubleSpeedTurnsTheSpeedButtonOffWithTheTimeScale) {
+  Level({{"timeLeft", 1}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  AbilityButton* speed = Button(Ability::Speed);
+  Click(speed);
+  ASSERT_TRUE(speed->isActive);
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 100));
+  Steps(1);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(speed->isActive);
+  EXPECT_EQ(speed->CurrentColor(), AbilityButton::kColorNormal);
+}
+
+TEST_F(GameTest, EscapeOrPPausesAndResumesAndRStartsTheLevelAfresh) {
+  for (const char* key : Game::kPauseKeys) {
+    SCOPED_TRACE(key);
+    Time::SetTimeScale(1);
+    Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+    Click(Button(Ability::Speed));
+    Input::InjectKey(key);
+    Steps(2);
+    EXPECT_TRUE(game()->isPaused);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    Input::InjectKey(key);
+    Steps(2);
+    EXPECT_FALSE(game()->isPaused);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 2) << "the key toggles as the pause button does";
+  }
+  // R: the same level again from its start, at normal speed.
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}), "Level_6");
+  engine().RunSeconds(3);
+  Ref<Game> before(game());
+  game()->Pause();
+  Input::InjectKey(Game::kRestartKey);
+  Steps(3);
+  EXPECT_FALSE(before);
+  ASSERT_EQ(engine().scenes().activeScene()->name(), "Level_6");
+  Game* again = Widget::Find("Game")->GetComponent<Game>();
+  EXPECT_FALSE(again->isPaused);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_GT(again->timeLeft, 59);
+}
+
+TEST_F(GameTest, PauseKeysDoNothingOnceTheLevelHasEnded) {
+  Level({{"timeLeft", 0.1f}}, json::array({SpawnerAt({-8, 3, 0}, 1, 200, 1), GoalAt({8, 0, 0}, 1)}));
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 100));
+  Input::InjectKey("escape");
+  Steps(2);
+  EXPECT_FALSE(game()->isPaused);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(GameTest, TheSummaryIsAskedForOnceSoItClosesByItsAnimationBeforeTheLevelReloads) {
+  Level({{"timeLeft", 60}}, json::array({SpawnerAt({-3, 2, 0}, 2, 0, 0.5f), GoalAt({2, 0, 0}, 2)}));
+  GameEngineMenuManager* manager = GameEngineMenuManager::Find();
+  ASSERT_TRUE(StepUntil([&] { return game()->gameEnded; }, 60 * 8));
+  ASSERT_TRUE(StepUntil([&] { return manager->CurrentMenu && manager->CurrentMenu->IsOpen(); }, 120));
+  // What retry does: the summary closes by its animation, then its closed hook loads the
+  // level again. Asked for again, it would cut the animation short: its outstanding close
+  // hooks would run at once and the level would reload in the next frame.
+  Ref<Game> before(game());
+  manager->ShowMenu(nullptr);
+  for (int frame = 0; frame < 3; ++frame) {
+    Steps(1);
+    ASSERT_TRUE(before) << "reloaded " << frame + 1 << " frames after the summary began to close";
+    EXPECT_EQ(GameEngineMenuManager::Find()->CurrentMenu, nullptr);
+  }
+  engine().RunSeconds(1);
+  EXPECT_FALSE(before);
+  EXPECT_NE(Widget::Find("Game"), nullptr);
 }

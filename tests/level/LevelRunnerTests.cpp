@@ -1,8 +1,10 @@
-// The level maker's tools: replay lines, the trace, and playing on from level to level.
+// The level maker's tools: replay lines, clicks by name, and the trace.
 
 #include "level/LevelRunner.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Format.h"
+#include "platform/core/Json.h"
 #include "platform/core/ParseLimits.h"
 #include "tests/level/LevelFixture.h"
 
@@ -10,7 +12,26 @@
 #include <fstream>
 
 namespace {
-class LevelRunnerTest : public LevelTest {};
+class LevelRunnerTest : public LevelTest {
+ protected:
+  /// A level from the game's template that goes on for a minute: its spawner waits.
+  void LoadLevelWithAWaitingSpawner(const std::string& name) {
+    env.LoadSceneText(
+        name,
+        nlohmann::json{{"objects",
+                        {{{"template", "LevelBase"},
+                          {"name", "Level"},
+                          {"children", {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", 60}}}}}}}},
+                         {{"template", "Spawner"},
+                          {"name", "Spawner"},
+                          {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
+                         {{"template", "Goal"},
+                          {"name", "Goal"},
+                          {"position", {5, 0, 0}},
+                          {"components", {{{"type", "Goal"}, {"crittersRequired", 1}}}}}}}}
+            .dump());
+  }
+};
 }  // namespace
 
 TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
@@ -25,6 +46,12 @@ TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
   EXPECT_EQ(ev[0].kind, ReplayEvent::Kind::Down);
   EXPECT_FLOAT_EQ(ev[0].y, 20.5f);
   EXPECT_EQ(ev[1].key, "1");
+  ASSERT_TRUE(
+      LevelRunner::ParseReplay("{\"frame\": 9, \"type\": \"click\", \"target\": \"HudCanvas/Hud/Pause\"}", ev, error))
+      << error;
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].kind, ReplayEvent::Kind::Click);
+  EXPECT_EQ(ev[0].target, "HudCanvas/Hud/Pause");
   struct Case {
     std::string text;
     const char* message;
@@ -39,6 +66,8 @@ TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
         Case{"{\"frame\": 0, \"type\": \"key\", \"key\": \"1\"}", "line 1: \"frame\""},
         Case{"{\"frame\": 2, \"type\": \"tap\"}", "unknown type"},
         Case{"{\"frame\": 2, \"type\": \"down\", \"x\": 1}", "needs numbers"},
+        Case{"{\"frame\": 2, \"type\": \"click\"}", "a click event needs \"target\""},
+        Case{"{\"frame\": 2, \"type\": \"click\", \"target\": 7}", "a click event needs \"target\""},
         Case{"{\"frame\": 5, \"type\": \"key\", \"key\": \"a\"}\n{\"frame\": 4, \"type\": \"key\", \"key\": \"a\"}",
              "line 2: frames must not go back"}}) {
     SCOPED_TRACE(c.text.substr(0, 80));
@@ -79,45 +108,6 @@ TEST_F(LevelRunnerTest, AReplayFileIsReadLineByLineAndRefusedOncePastALimit) {
     EXPECT_TRUE(ev.empty());
   }
   ParseLimits::Reset();
-}
-
-TEST_F(LevelRunnerTest, AWonLevelLeadsToTheNextOneAndALostOneStartsOver) {
-  env.WriteContent("build.json", R"({"scenes": ["Menu", "Level_97", "Level_98"]})");
-  auto level = [](int goalQuota, float timeLeft) {
-    // A spawner that waits keeps the level from ending before its time.
-    return nlohmann::json{
-        {"objects",
-         {{{"template", "LevelBase"},
-           {"name", "Level"},
-           {"children", {{{"name", "Game"}, {"components", {{{"type", "Game"}, {"timeLeft", timeLeft}}}}}}}},
-          {{"template", "Spawner"},
-           {"name", "Spawner"},
-           {"components", {{{"type", "Spawner"}, {"delayFirstSpawn", 100}}}}},
-          {{"template", "Goal"},
-           {"name", "Goal"},
-           {"position", {5, 0, 0}},
-           {"components", {{{"type", "Goal"}, {"crittersRequired", goalQuota}}}}}}}}
-        .dump();
-  };
-  env.WriteContent("scenes/Level_97.json", level(0, 10));    // nothing required: won at once
-  env.WriteContent("scenes/Level_98.json", level(1, 1.0f));  // nobody comes: lost
-  auto runner = std::make_unique<LevelRunner>(engine());
-  LevelRunner* r = runner.get();
-  r->SetAdvanceAtEnd(true, 0.5);
-  engine().AddSystem(std::move(runner));
-  env.LoadScene("Level_97");
-  Steps(2);
-  EXPECT_TRUE(r->won());
-  engine().RunSeconds(0.6);
-  EXPECT_EQ(engine().scenes().activeScene()->name(), "Level_98");
-  engine().RunSeconds(1.1);
-  EXPECT_TRUE(r->ended());
-  EXPECT_FALSE(r->won());
-  Ref<Game> lost(Widget::Find("Game")->GetComponent<Game>());
-  engine().RunSeconds(0.55);
-  EXPECT_EQ(engine().scenes().activeScene()->name(), "Level_98");  // tried again,
-  EXPECT_FALSE(lost);                                              // from a fresh start
-  EXPECT_FALSE(r->ended());
 }
 
 TEST(LevelSoundTest, TheGoalSoundStartsWithinTwoFramesOfTheFirstCritterInTheGoal) {
@@ -175,4 +165,37 @@ TEST(LevelSoundTest, TheGoalSoundStartsWithinTwoFramesOfTheFirstCritterInTheGoal
     ++onsetFrame;
   EXPECT_LE(std::abs(onsetFrame - goalFrame), 2)
       << "goal in frame " << goalFrame << ", sound from frame " << onsetFrame;
+}
+
+TEST_F(LevelRunnerTest, AClickEventPressesTheNamedButtonAsAPointerWouldAndTheTraceNamesTheScene) {
+  LoadLevelWithAWaitingSpawner("Level_96");
+  auto runner = std::make_unique<LevelRunner>(engine());
+  LevelRunner* r = runner.get();
+  engine().AddSystem(std::move(runner));
+  std::vector<ReplayEvent> events;
+  std::string error;
+  const std::uint64_t at = engine().clock().frameCount + 5;
+  ASSERT_TRUE(LevelRunner::ParseReplay(
+      Format("{{\"frame\": {}, \"type\": \"click\", \"target\": \"NoSuchButton\"}}\n"
+             "{{\"frame\": {}, \"type\": \"click\", \"target\": \"Level/HudCanvas/Hud/Pause\"}}\n",
+             at, at),
+      events, error))
+      << error;
+  LogCapture log;
+  r->SetReplay(std::move(events));
+  Game* game = Widget::Find("Game")->GetComponent<Game>();
+  Steps(4);
+  EXPECT_FALSE(game->isPaused);
+  EXPECT_TRUE(Json::parse(r->TraceLine())["menu"].is_null());
+  Steps(3);
+  // The pause button's click, through the event system, paused the level.
+  EXPECT_TRUE(game->isPaused);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "no shown object \"NoSuchButton\" to click"), 1);
+  // The trace line names the scene it was taken in, and the menu in front with its state:
+  // none while the level plays, then the pause menu that came with the pause.
+  Json line = Json::parse(r->TraceLine());
+  EXPECT_EQ(line["scene"], "Level_96");
+  Steps(60);
+  line = Json::parse(r->TraceLine());
+  EXPECT_EQ(line["menu"], (Json{{"name", "MenuPause"}, {"state", "Opened"}})) << line["menu"].dump();
 }

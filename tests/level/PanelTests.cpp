@@ -1,5 +1,7 @@
 // The ability panel and the HUD: stock, looks, clicks, the hint, the nuke's lock.
 
+#include "framework/data/GameEngineLocalization.h"
+#include "framework/data/GameEngineStorage.h"
 #include "level/AbilityButton.h"
 #include "level/AbilityPanel.h"
 #include "level/Game.h"
@@ -167,4 +169,52 @@ TEST_F(PanelTest, ThePauseButtonPausesAndTheHudShowsIt) {
   float timeLeft = game_->timeLeft;
   engine().RunSeconds(0.5);
   EXPECT_FLOAT_EQ(game_->timeLeft, timeLeft);  // the timer stands still
+}
+
+TEST_F(PanelTest, ThePauseTitleComesFromTheTranslationTable) {
+  struct Case {
+    const char* language;
+    const char* title;
+  };
+  for (const Case& c : {Case{"English", "PAUSED"}, Case{"German", "PAUSIERT"}, Case{"French", "EN PAUSE"}}) {
+    SCOPED_TRACE(c.language);
+    GameEngineStorage::Instance()->plist.setString("ActiveLanguage", c.language);
+    if (GameEngineLocalization* l = GameEngineLocalization::Instance()) l->SetActiveLanguageFromSystem();
+    Level({});
+    EXPECT_EQ(Widget::Find("Level/HudCanvas/Hud/PauseShade/Title")->GetComponent<Text>()->text, c.title);
+  }
+}
+
+TEST(LevelSafeAreaTest, TheHudAndTheAbilityPanelKeepOutOfANotch) {
+  // A 1280 x 720 screen with a notch reaching 150 pixels in from the left and 120 from the
+  // right.
+  struct Shown {
+    Rect star, pause, panel;
+  };
+  auto shown = [](std::optional<SafeAreaInsets> notch) {
+    EngineOptions o = StepFrames();
+    o.screenWidth = 1280;
+    o.screenHeight = 720;
+    o.safeArea = notch;
+    TestEngine env(o);
+    env.LoadSceneText("Level_Test", json{{"objects",
+                                          {{{"template", "LevelBase"},
+                                            {"name", "Level"},
+                                            {"children", {{{"name", "Game"}, {"components", {{{"type", "Game"}}}}}}}}}}}
+                                        .dump());
+    env.Step(3);
+    auto rect = [](const char* path) { return Widget::Find(path)->GetComponent<RectTransform>()->screenRect(); };
+    return Shown{rect("Level/HudCanvas/Hud/Star"), rect("Level/HudCanvas/Hud/Pause"),
+                 rect("Level/HudCanvas/AbilityPanel")};
+  };
+  if (!std::getenv("CRITTERS_TEST_LOG")) Log::SetConsoleEnabled(false);
+  const Shown plain = shown(std::nullopt);
+  const Shown notched = shown(SafeAreaInsets{150, 0, 120, 0});
+  // Without a notch the star sits near the left edge and the pause button near the right.
+  ASSERT_LT(plain.star.x, 150);
+  ASSERT_GT(plain.pause.xMax(), 1280 - 120);
+  // With it both come inside, and the panel keeps its width.
+  EXPECT_GT(notched.star.x, plain.star.x + 100);
+  EXPECT_LT(notched.pause.xMax(), plain.pause.xMax() - 80);
+  EXPECT_NEAR(notched.panel.width, plain.panel.width, 0.5f);
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -68,7 +69,7 @@ REGISTER_COMPONENT(JournalMenu) { t.Base<GameEngineMenu>(); }
 
 namespace {
 
-struct MenuSpec {
+struct PlacedMenu {
   std::string name;
   json fields = json::object();
   /// The animator controller; empty: no animator at all.
@@ -80,9 +81,9 @@ class MenuTest : public EngineTest {
   void SetUp() override { gJournal.clear(); }
 
   /// A scene with the menu manager and the given menus below a canvas.
-  void Scene(const std::vector<MenuSpec>& menus, json managerFields = json::object()) {
+  void Scene(const std::vector<PlacedMenu>& menus, json managerFields = json::object()) {
     json children = json::array();
-    for (const MenuSpec& m : menus) {
+    for (const PlacedMenu& m : menus) {
       json components = json::array({{{"type", "RectTransform"}}, {{"type", "CanvasGroup"}}});
       if (!m.controller.empty())
         components.push_back(
@@ -386,12 +387,20 @@ TEST_F(MenuTest, MenusWithoutTheAnimatorContractOpenAndCloseAtOnceWithOneWarning
       "layers": [{"name": "Base Layer", "entry": "Closed", "states": [
         {"name": "Closed", "transitions": [{"to": "Open", "conditions": [{"parameter": "IsOpen", "mode": "If"}]}]},
         {"name": "Open"}]}]})");
+  env.WriteContent("animators/NoWayOut.json", R"({"parameters": [{"name": "IsOpen", "type": "bool"},
+      {"name": "DidOpen", "type": "bool"}],
+      "layers": [{"name": "Base Layer", "entry": "Closed", "states": [
+        {"name": "Closed", "transitions": [{"to": "Open", "conditions": [{"parameter": "IsOpen", "mode": "If"}]}]},
+        {"name": "Open", "behaviours": ["GameEngineMenuAnimationBehaviourOpen"],
+         "transitions": [{"to": "Close", "conditions": [{"parameter": "IsOpen", "mode": "IfNot"}]}]},
+        {"name": "Close", "behaviours": ["GameEngineMenuAnimationBehaviourClose"]}]}]})");
   struct Case {
     std::string controller;
     std::string missing;
   };
-  for (const Case& c : {Case{"", "no animator"}, Case{"NoDidOpen", "\"DidOpen\""},
-                        Case{"NoBehaviours", "GameEngineMenuAnimationBehaviourOpen"}}) {
+  for (const Case& c :
+       {Case{"", "no animator"}, Case{"NoDidOpen", "\"DidOpen\""},
+        Case{"NoBehaviours", "GameEngineMenuAnimationBehaviourOpen"}, Case{"NoWayOut", "a way from its close state"}}) {
     SCOPED_TRACE(c.controller);
     gJournal.clear();
     LogCapture log;
@@ -491,6 +500,8 @@ TEST_F(MenuTest, ASpinnerWithATimeoutHidesItselfAndTheMenuTakesInputAgain) {
   Seconds(0.5);
   a->ShowSpinner("Loading", 3);
   ASSERT_TRUE(a->IsSpinnerActive());
+  EXPECT_TRUE(a->panelSpinner->canvas->overrideSorting);  // drawn over the menus
+  EXPECT_EQ(a->panelSpinner->canvas->sortingOrder, 200);
   EXPECT_TRUE(GameEngineMenu::IsAnySpinnerActive());
   EXPECT_EQ(a->panelSpinner->labelText->text, "Loading");
   EXPECT_FALSE(a->_canvasGroup->interactable);
