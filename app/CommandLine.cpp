@@ -113,6 +113,22 @@ std::string TakeSafeArea(const std::string& text, CommandLine& o) {
   return {};
 }
 
+/// The languages of the translation table, by the codes the command line takes.
+struct LanguageCode {
+  std::string_view code;
+  std::string_view name;
+};
+constexpr LanguageCode kLanguages[] = {{"en", "English"}, {"de", "German"}, {"fr", "French"}};
+
+/// Reads a language code into `o`; returns what is wrong otherwise.
+std::string TakeLanguage(const std::string& text, CommandLine& o) {
+  o.language = CommandLine::LanguageForCode(text);
+  if (!o.language.empty()) return {};
+  std::string codes;
+  for (const LanguageCode& l : kLanguages) codes += Format("{}{} ({})", codes.empty() ? "" : ", ", l.code, l.name);
+  return Format("expected one of {}, got {}", codes, Shown(text));
+}
+
 int Refuse(const std::string& reason) {
   std::fprintf(stderr, "critters: %s\n", reason.c_str());
   return 2;
@@ -146,6 +162,9 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& o) {
   app.Add("--scene", o.scene, "Scene to start with (default: scene 0 of the build list)")
       .Checked(NotEmpty("a scene name"));
   app.Flag("--list-scenes", o.listScenes, "Print the build list and quit");
+  app.Take<std::string>(
+      "--language", [&o](const std::string& text) { return TakeLanguage(text, o); },
+      "Language of the game's texts from now on: en, de or fr (stored as the player's choice)");
   app.Take<std::string>(
       "--screen", [&o](const std::string& text) { return TakeScreen(text, o); },
       "Size of the virtual screen of a headless run, or of the window (WxH, default 1280x720)");
@@ -228,5 +247,12 @@ EngineOptions CommandLine::ToEngineOptions(bool runHeadless) const {
   eo.televisionMode = tv;
   eo.safeArea = safeArea;
   eo.net = net;
+  eo.language = language;
   return eo;
+}
+
+std::string CommandLine::LanguageForCode(std::string_view code) {
+  for (const LanguageCode& l : kLanguages)
+    if (l.code == code) return std::string(l.name);
+  return {};
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CommandLine {
@@ -43,6 +44,9 @@ struct CommandLine {
   std::size_t maxDocumentBytes = 0;
   std::size_t maxLineBytes = 0;
   bool listScenes = false;
+  /// The language picked with --language, by its name in the translation table ("German");
+  /// empty: the stored choice holds.
+  std::string language;
   /// Let the game play itself through its menus and levels: runs the debug build
   /// configuration, the only one that allows automatic play.
   bool autoplay = false;
@@ -53,4 +57,8 @@ struct CommandLine {
 
   /// The engine's share of the options, for a run that is headless or not.
   EngineOptions ToEngineOptions(bool runHeadless) const;
+
+  /// The language name of a code the game is translated to ("de" -> "German"); empty for
+  /// any other code.
+  static std::string LanguageForCode(std::string_view code);
 };

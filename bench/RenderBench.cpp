@@ -1,134 +1,114 @@
-// CPU cost of a frame with 200 critters at 1280 x 720: building the frame (cameras, culling,
-// sorting, UI batches) and, with GL, submitting it. Each critter stands in with the pieces a
-// figure draws: a body whose vertices change every frame (as a skinned mesh does), a head and
-// two eyes, plus a level of 60 blocks, a canvas with the panel's six buttons and a time label.
-// Run with SDL_VIDEODRIVER=offscreen for the GL figures (llvmpipe); the GPU time of the
-// software rasterizer is reported separately as the frame rate.
+// A frame with 200 critters in view at 1280 x 720: the game's own critters (the skinned figure
+// with its animator, colours and blob shadow) walking on four shelves of a level, under the
+// level's camera, sun and HUD. Measured headless (building the frame, the whole frame) and
+// with GL at the game's quality levels, set through the game's quality service as the options
+// menu sets them (High draws with the desktop's samples of anti-aliasing).
+//
+// Run with SDL_VIDEODRIVER=offscreen (or under xvfb-run) for the GL figures (llvmpipe); the
+// frame rate is frames drawn per second of wall time over many frames, so it is the software
+// rasterizer's (a frame cannot run ahead of the picture before it by more than the driver's
+// queue). With CRITTERS_BENCH_PICTURES=<folder> the GL benchmark also writes the picture
+// of its first measured frame there, critters-q<level>.png, to compare the looks between builds
+// (the level runs with a fixed frame time, so the picture is the same each run).
 
 #include "bench/BenchSupport.h"
+#include "framework/services/GameEngineQuality.h"
+#include "level/Critter.h"
+#include "level/Game.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/os/Window.h"
-#include "platform/render/Light.h"
-#include "platform/render/MeshFilter.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/Primitives.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/render/Screen.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
-#include <memory>
+#include <filesystem>
+#include <string>
 
 namespace {
 
-/// A body deformed on the CPU every frame, drawn through the renderer's own-vertices path.
-class WobbleRenderer : public Renderer {
- public:
-  std::shared_ptr<Mesh> mesh = Primitives::Capsule(12, 4);
-  std::vector<Vector3> pos, nor;
-  std::uint64_t version = 0;
-  void Update() override {
-    const float t = static_cast<float>(++version) * 0.05f;
-    pos = mesh->vertices;
-    nor = mesh->normals;
-    for (auto& p : pos) p.x += 0.05f * std::sin(t + p.y * 3);
-  }
-  bool GetGeometry(RenderGeometry& g) override {
-    if (pos.empty()) return false;
-    g.mesh = mesh.get();
-    g.vertices = &pos;
-    g.normals = &nor;
-    g.deformVersion = version;
-    return true;
-  }
-};
-REGISTER_COMPONENT(WobbleRenderer) { t.Base<Renderer>(); }
+using nlohmann::json;
 
-Widget* Box(const char* name, Vector3 p, Vector3 s, const std::shared_ptr<Material>& m, Transform* parent = nullptr,
-            const char* mesh = "Cube") {
-  Widget* w = Widget::Create(name);
-  if (parent) w->transform().SetParent(parent, false);
-  w->transform().SetLocalPosition(p);
-  w->transform().SetLocalScale(s);
-  w->AddComponent<MeshFilter>()->sharedMesh = Primitives::Named(mesh);
-  w->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
-  return w;
+constexpr int kShelves = 4;
+constexpr int kPerShelf = 50;
+constexpr float kShelfHalfWidth = 15;
+
+/// Four shelves of blocks, walled at both ends, in front of the level's camera moved back so
+/// that all of them are in view.
+std::string ShelvesScene() {
+  json objects = json::array();
+  objects.push_back({{"template", "LevelBase"},
+                     {"name", "Level"},
+                     {"children", {{{"name", "Main Camera"}, {"position", {0, 3, -24}}}}}});
+  for (int s = 0; s < kShelves; ++s) {
+    const float top = -3.0f + 3.0f * static_cast<float>(s);
+    objects.push_back({{"template", "Block"},
+                       {"name", fmt::format("Shelf{}", s)},
+                       {"position", {0, top - 0.25f, 0}},
+                       {"scale", {2 * kShelfHalfWidth, 0.5f, 3}}});
+    for (int side = -1; side <= 1; side += 2)
+      objects.push_back({{"template", "Block"},
+                         {"name", fmt::format("Wall{}{}", s, side < 0 ? 'L' : 'R')},
+                         {"position", {static_cast<float>(side) * (kShelfHalfWidth + 0.5f), top + 0.75f, 0}},
+                         {"scale", {1, 1.5f, 3}}});
+  }
+  objects.push_back({{"template", "Goal"},
+                     {"name", "Goal"},
+                     {"position", {0, 12, 10}},
+                     {"components", {{{"type", "Goal"}, {"crittersRequired", 1}}}}});
+  return json{{"objects", objects}}.dump();
 }
 
 struct Level {
-  BenchEngine engine;
+  BenchEngine bench;
+  std::string error;
+
   explicit Level(bool gl) {
-    engine.StartOnScreen(1280, 720);
+    bench.WriteContent("scenes/Shelves.json", ShelvesScene());
+    EngineOptions o;
+    o.screenWidth = 1280;
+    o.screenHeight = 720;
+    Engine& engine = bench.Start(o);
+    Screen::SetSize(1280, 720);
     if (gl) {
       WindowOptions wo;
+      wo.width = 1280;
+      wo.height = 720;
       wo.vsync = false;
-      std::string error;
-      if (auto w = GameWindow::Open(engine.engine(), wo, error)) engine->AddSystem(std::move(w));
+      auto w = GameWindow::Open(engine, wo, error);
+      if (!w) return;
+      engine.AddSystem(std::move(w));
     }
-    engine->scenes().CreateEmptyScene("Bench");
-    Widget* cam = Widget::Create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->transform().SetLocalPosition({0, 4, -22});
-    cam->AddComponent<Camera>()->fieldOfView = 50;
-    Widget* sun = Widget::Create("Sun");
-    sun->transform().SetLocalEulerAngles({50, 30, 0});
-    sun->AddComponent<Light>();
-    auto stone = std::make_shared<Material>();
-    stone->color = Color(0.6f, 0.6f, 0.55f);
-    auto body = std::make_shared<Material>();
-    body->color = Color(0.9f, 0.5f, 0.2f);
-    auto eye = std::make_shared<Material>();
-    eye->color = Color::White();
-    for (int i = 0; i < 60; ++i)
-      Box("Block", {static_cast<float>(i % 20) * 2 - 19, static_cast<float>(i / 20) * 3 - 2, 0}, {2, 0.5f, 2}, stone);
-    for (int i = 0; i < 200; ++i) {
-      Widget* c = Widget::Create("Critter");
-      c->transform().SetLocalPosition(
-          {static_cast<float>(i % 40) * 0.9f - 18, static_cast<float>(i / 40) * 1.5f - 1, 0});
-      c->transform().SetLocalScale({0.4f, 0.4f, 0.4f});
-      c->AddComponent<WobbleRenderer>()->SetSharedMaterial(body);
-      Box("Head", {0, 1.6f, 0}, {1, 1, 1}, body, &c->transform(), "Sphere");
-      Box("EyeL", {-0.2f, 1.7f, -0.45f}, {0.2f, 0.2f, 0.2f}, eye, &c->transform(), "Sphere");
-      Box("EyeR", {0.2f, 1.7f, -0.45f}, {0.2f, 0.2f, 0.2f}, eye, &c->transform(), "Sphere");
-    }
-    Widget* canvas = Widget::Create("Canvas");
-    canvas->AddComponent<Canvas>();
-    auto* scaler = canvas->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {1136, 640};
-    for (int i = 0; i < 6; ++i) {
-      Widget* b = Widget::Create("Button");
-      b->transform().SetParent(&canvas->transform(), false);
-      b->AddComponent<Image>();
-      auto* rt = b->GetComponent<RectTransform>();
-      rt->anchorMin = rt->anchorMax = {0, 0};
-      rt->anchoredPosition = {80.0f + static_cast<float>(i) * 120, 60};
-      rt->sizeDelta = {100, 80};
-      Widget* l = Widget::Create("Count");
-      l->transform().SetParent(&b->transform(), false);
-      auto* t = l->AddComponent<Text>();
-      t->text = std::to_string(i * 3);
-      t->fontSize = 30;
-      t->alignment = TextAnchor::MiddleCenter;
-    }
-    Widget* time = Widget::Create("Time");
-    time->transform().SetParent(&canvas->transform(), false);
-    time->AddComponent<Text>()->text = "01:07";
-    engine->RunFrames(3);
+    error = engine.scenes().LoadSceneNow("Shelves");
+    if (!error.empty()) return;
+    Game* game = Widget::Find("Game")->GetComponent<Game>();
+    game->timeDisabled = true;
+    auto t = engine.resources().LoadTemplate("Critter");
+    for (int s = 0; s < kShelves; ++s)
+      for (int i = 0; i < kPerShelf; ++i) {
+        const float x = -kShelfHalfWidth + 1 + (2 * kShelfHalfWidth - 2) * static_cast<float>(i) / (kPerShelf - 1);
+        Widget* w = Instantiate(t->root, {x, -3.0f + 3.0f * static_cast<float>(s), 0}, Math::Identity());
+        auto* c = w->GetComponent<Critter>();
+        if ((i + s) % 2) c->Turn();
+        game->OnCritterSpawned(c);
+      }
+    engine.RunFrames(30);
   }
+  Engine* operator->() { return &bench.engine(); }
 };
 
 void BM_BuildFrame200Critters(benchmark::State& state) {
   Level level(false);
+  if (!level.error.empty()) {
+    state.SkipWithError(level.error.c_str());
+    return;
+  }
   for (auto _ : state) {
     RenderSystem::Get()->BuildFrame();
     benchmark::DoNotOptimize(RenderSystem::Get()->frame().views.size());
@@ -139,33 +119,54 @@ BENCHMARK(BM_BuildFrame200Critters)->Unit(benchmark::kMillisecond);
 
 void BM_WholeFrameHeadless200Critters(benchmark::State& state) {
   Level level(false);
-  for (auto _ : state) level.engine->RunFrame(1.0 / 60.0);
+  if (!level.error.empty()) {
+    state.SkipWithError(level.error.c_str());
+    return;
+  }
+  for (auto _ : state) level->RunFrame(1.0 / 60.0);
 }
 BENCHMARK(BM_WholeFrameHeadless200Critters)->Unit(benchmark::kMillisecond);
 
 void BM_GLFrame200Critters(benchmark::State& state) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Level level(true);
-  QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
-  if (!RenderSystem::Get() || !level.engine->GetSystem<GameWindow>()) {
-    state.SkipWithError("no GL window (set SDL_VIDEODRIVER=offscreen)");
+  if (!level.error.empty() || !level->GetSystem<GameWindow>()) {
+    state.SkipWithError(("no GL window (set SDL_VIDEODRIVER=offscreen): " + level.error).c_str());
     return;
   }
-  // CPU time: building plus submitting (GL calls return before llvmpipe rasterizes, except
-  // where the driver waits); wall time per frame gives the software rasterizer's frame rate.
+  const int quality = static_cast<int>(state.range(0));
+  GameEngineQuality::Instance()->SetQualityLevel(static_cast<QualityLevel>(quality));
+  const QualitySettings& q = QualitySettings::Current();
+  // Two frames at the new level (shadow map and targets made), then the picture.
+  level->RunFrames(2);
+  if (const char* folder = std::getenv("CRITTERS_BENCH_PICTURES"))
+    RenderSystem::Get()->SaveScreenshot(std::filesystem::path(folder) / fmt::format("critters-q{}.png", quality));
+  level->RunFrame(1.0 / 60.0);
+  // Wall time per finished frame: the software rasterizer's frame rate.
   double wall = 0;
   int frames = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    level.engine->RunFrame(1.0 / 60.0);
+    level->RunFrame(1.0 / 60.0);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++frames;
   }
   state.counters["fps_llvmpipe"] = frames / wall;
+  state.counters["msaa"] = q.antiAliasing;
+  state.counters["shadowMap"] = q.shadows == ShadowQuality::Disable ? 0 : q.shadowMapSize();
+  state.counters["drawCalls"] = RenderSystem::Get()->drawCalls();
   QualitySettings::SetQualityLevel(2);
 }
-// Quality levels 0 (no shadows, no multisampling) and 2 (2048 shadow map, 2x multisampling).
-BENCHMARK(BM_GLFrame200Critters)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// Low (no shadows, no anti-aliasing), Medium (hard shadows, 1024 map), High (soft shadows,
+// 2048 map, the desktop's 4x anti-aliasing); enough frames for a stable rate under llvmpipe.
+BENCHMARK(BM_GLFrame200Critters)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

@@ -9,10 +9,9 @@
 #include "platform/core/SceneFormat.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
-#include "platform/files/Paths.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/Screen.h"
+#include "tools/LevelCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,13 +222,8 @@ class Baker {
       contentDirs.insert(contentDirs.begin(), folder.empty() ? "." : folder.string());
     }
     if (folder_.path().empty()) return Fail("no temporary folder for the bake");
-    Paths::SetDataDir(folder_.path().string());
-    Screen::SetSize(1280, 720);
-    EngineOptions o;
-    o.headless = true;
-    o.contentDirs = contentDirs;
-    o.dataDir = folder_.path().string();
-    Engine engine(o);
+    std::unique_ptr<Engine> tool = MakeToolEngine(contentDirs, folder_.path());
+    Engine& engine = *tool;
     auto file = engine.resources().FindAsset("scenes", name, {".json"});
     if (!file) return Fail(Format("no scene named \"{}\" in the content folders", name));
     report_.file = file->string();

@@ -10,10 +10,8 @@
 #include "platform/core/SceneFormat.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
-#include "platform/files/Paths.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/Screen.h"
 
 #include <algorithm>
 #include <memory>
@@ -139,22 +137,6 @@ std::string ReferencePath(const Widget* w) {
 }
 
 /// The headless engine the level is loaded into, with a data folder of its own.
-class CombineEngine {
- public:
-  CombineEngine(const std::vector<std::string>& contentDirs, const fs::path& dataDir) {
-    Paths::SetDataDir(dataDir.string());
-    Screen::SetSize(1280, 720);
-    EngineOptions o;
-    o.headless = true;
-    o.contentDirs = contentDirs;
-    o.dataDir = dataDir.string();
-    engine_ = std::make_unique<Engine>(o);
-  }
-  Engine& engine() { return *engine_; }
-
- private:
-  std::unique_ptr<Engine> engine_;
-};
 
 /// The combiners of the loaded level, on active objects, in the order of the level's objects.
 std::vector<GameEngineMeshColliderCombine*> Combiners() {
@@ -181,8 +163,8 @@ class LevelCombiner {
     if (!argument_.problem.empty()) return Fail("", argument_.problem);
     if (data_.path().empty()) return Fail("", "no temporary folder to load the level in");
     LogCapture logged;
-    CombineEngine combine(argument_.contentDirs, data_.path());
-    Engine& engine = combine.engine();
+    std::unique_ptr<Engine> combine = MakeToolEngine(argument_.contentDirs, data_.path());
+    Engine& engine = *combine;
     // 1. The level file, read for writing back, and loaded as the game loads it.
     auto file = engine.resources().FindAsset("scenes", argument_.name, {".json"});
     if (!file) return Fail("", Format("no scene named \"{}\" in the content folders", argument_.name));

@@ -105,23 +105,6 @@ class SceneSource {
 
 /// The engine of one check run: headless, at the game's frame and screen, with the level
 /// maker's content folders and a data folder of its own.
-class CheckEngine {
- public:
-  CheckEngine(const std::vector<std::string>& contentDirs, const fs::path& dataDir) {
-    Paths::SetDataDir(dataDir.string());
-    Screen::SetSize(1280, 720);
-    EngineOptions o;
-    o.headless = true;
-    o.frameTime = kFrameSeconds;
-    o.contentDirs = contentDirs;
-    o.dataDir = dataDir.string();
-    engine_ = std::make_unique<Engine>(o);
-  }
-  Engine& engine() { return *engine_; }
-
- private:
-  std::unique_ptr<Engine> engine_;
-};
 
 /// What a run of a level showed.
 struct RunResult {
@@ -226,11 +209,11 @@ class LevelChecker {
       // What the game logs while the level loads and plays is shown too: a missing reference
       // or a value it had to repair plays wrong without a word on the screen.
       LogCapture logged;
-      CheckEngine check(argument_.contentDirs, data_.path() / "static");
-      goOn = LoadAndCheck(check.engine());
+      std::unique_ptr<Engine> check = MakeToolEngine(argument_.contentDirs, data_.path() / "static");
+      goOn = LoadAndCheck(*check);
       if (goOn) {
-        noInput_ = RunLevel(check.engine(), {}, true);
-        contentDirs_ = check.engine().resources().contentDirs();
+        noInput_ = RunLevel(*check, {}, true);
+        contentDirs_ = check->resources().contentDirs();
       }
       NoteLogged(logged);
     }
@@ -408,9 +391,10 @@ class LevelChecker {
           Error(file.string(), "", error);
         continue;
       }
-      CheckEngine check(argument_.contentDirs, data_.path() / ("replay-" + file.stem().string()));
-      if (!check.engine().scenes().LoadSceneNow(argument_.name).empty()) continue;
-      RunResult r = RunLevel(check.engine(), std::move(events), false);
+      std::unique_ptr<Engine> check =
+          MakeToolEngine(argument_.contentDirs, data_.path() / ("replay-" + file.stem().string()));
+      if (!check->scenes().LoadSceneNow(argument_.name).empty()) continue;
+      RunResult r = RunLevel(*check, std::move(events), false);
       reachedInReplays_.insert(r.goalsReached.begin(), r.goalsReached.end());
       if (!r.ended)
         Error(file.string(), "", "the replay no longer wins: the level does not end");
@@ -448,6 +432,17 @@ class LevelChecker {
 };
 
 }  // namespace
+
+std::unique_ptr<Engine> MakeToolEngine(const std::vector<std::string>& contentDirs, const fs::path& dataDir) {
+  Paths::SetDataDir(dataDir.string());
+  Screen::SetSize(1280, 720);
+  EngineOptions o;
+  o.headless = true;
+  o.frameTime = kFrameSeconds;
+  o.contentDirs = contentDirs;
+  o.dataDir = dataDir.string();
+  return std::make_unique<Engine>(o);
+}
 
 TemporaryFolder::TemporaryFolder() {
   std::string pattern = (fs::temp_directory_path() / "critters-level-XXXXXX").string();

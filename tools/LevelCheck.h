@@ -16,8 +16,11 @@
 // the player's progress.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+class Engine;
 
 struct LevelCheckOptions {
   /// Content folders searched before the built-in one, in this order.
@@ -73,3 +76,9 @@ struct SceneArgument {
   std::string problem;
 };
 SceneArgument ReadSceneArgument(const std::string& scene, const std::vector<std::string>& contentDirs);
+
+/// A headless engine for one run of a level tool: a 1280x720 virtual screen, the content
+/// folders given (searched before the built-in one) and `dataDir` as its data folder, so that
+/// nothing reaches the player's own progress.
+std::unique_ptr<Engine> MakeToolEngine(const std::vector<std::string>& contentDirs,
+                                       const std::filesystem::path& dataDir);

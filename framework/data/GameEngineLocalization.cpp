@@ -2,6 +2,7 @@
 
 #include "framework/core/GameEngineGameProfile.h"
 #include "framework/data/GameEngineStorage.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
@@ -31,6 +32,11 @@ constexpr const char* kTestText = "\xE2\x9C\x93";  // ✓
 void GameEngineLocalization::Awake() {
   ResetCache();
   LoadTranslation(file, localizedLanguages, localizationMap);
+  // A language picked on the command line becomes the stored choice before it is read.
+  if (const std::string& picked = Engine::Current().options().language; !picked.empty()) {
+    ChangeActiveLanguageTo(picked);
+    if (GameEngineStorage* storage = GameEngineStorage::Instance()) storage->Save(true, false);
+  }
   SetActiveLanguageFromSystem();
 }
 

@@ -4,7 +4,8 @@
 // column per language, and Translate replaces a text by its translation in the active
 // language, leaving any text the table does not know unchanged. The active language is
 // chosen once per run: the stored choice ("ActiveLanguage"), else the desktop's language,
-// else English.
+// else English. A language picked on the command line (`--language de`) is stored as the
+// choice, and saved, when the service starts, so it holds for this run and the next ones.
 //
 // The table, line 1 naming the languages (column 0 holds the key texts):
 //

@@ -149,7 +149,11 @@ class WavDecoder final : public AudioDecoder {
   std::vector<unsigned char> raw_;
 };
 
-/// Ogg Vorbis through stb_vorbis, pulling pages from the file as it goes.
+/// Compressed Vorbis files up to this size are read whole and decoded from memory: stb_vorbis
+/// pulls a file byte by byte, which costs more than decoding. Larger ones are read as they play.
+constexpr std::uintmax_t kVorbisInMemoryBytes = 1u << 20;
+
+/// Ogg Vorbis through stb_vorbis, from the file's bytes in memory or pulling pages from the file.
 class VorbisDecoder final : public AudioDecoder {
  public:
   ~VorbisDecoder() override {
@@ -158,7 +162,14 @@ class VorbisDecoder final : public AudioDecoder {
 
   bool Open(const std::filesystem::path& file, std::string& error) {
     int err = 0;
-    v_ = stb_vorbis_open_filename(file.c_str(), &err, nullptr);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size <= kVorbisInMemoryBytes && ReadWhole(file, size)) {
+      v_ = stb_vorbis_open_memory(bytes_.data(), static_cast<int>(bytes_.size()), &err, nullptr);
+    } else {
+      bytes_.clear();
+      v_ = stb_vorbis_open_filename(file.c_str(), &err, nullptr);
+    }
     if (!v_) {
       error = file.string() + ": not a readable Ogg Vorbis file (error " + std::to_string(err) + ")";
       return false;
@@ -197,6 +208,15 @@ class VorbisDecoder final : public AudioDecoder {
   }
 
  private:
+  bool ReadWhole(const std::filesystem::path& file, std::uintmax_t size) {
+    FilePtr f(std::fopen(file.c_str(), "rb"));
+    if (!f) return false;
+    bytes_.resize(static_cast<size_t>(size));
+    return std::fread(bytes_.data(), 1, bytes_.size(), f.get()) == bytes_.size();
+  }
+
+  /// The whole file when it is decoded from memory (stb_vorbis reads from it until closed).
+  std::vector<unsigned char> bytes_;
   stb_vorbis* v_ = nullptr;
 };
 

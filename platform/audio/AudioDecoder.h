@@ -1,7 +1,8 @@
 #pragma once
 // Reads a sound file in chunks of 16-bit interleaved samples: WAV (PCM 8/16/24/32-bit or
 // 32-bit float) and Ogg Vorbis, mono or stereo. Short sounds are read whole once when they
-// load; music keeps one decoder per playing stream and never holds more than a chunk.
+// load; music keeps one decoder per playing stream and never holds more than a chunk of
+// decoded sound (a compressed file of up to 1 MiB is kept whole for its decoder to read).
 
 #include <cstdint>
 #include <filesystem>

@@ -49,4 +49,8 @@ struct EngineOptions {
   std::optional<SafeAreaInsets> safeArea;
   /// Limits of web requests.
   NetOptions net;
+  /// A language the player picked on the command line, by its system-language name
+  /// ("German"): the localization service stores it as the player's choice when it starts.
+  /// Empty: the stored choice (or the desktop's language) holds.
+  std::string language;
 };

@@ -122,6 +122,8 @@ int PhysicsWorld::Impl::Overlap(const btVector3& lo, const btVector3& hi, int la
     std::uint32_t mask;
     bool triggers;
     bool process(const btBroadphaseProxy* proxy) override {
+      // The proxy's group holds at least its object's layers (see MirrorLayerBits).
+      if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask)) return true;
       ObjectSlot* o = SlotOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
       if (o && (o->layerBits & mask) && (triggers || !o->allTriggers)) list->push_back(o);
       return true;

@@ -439,6 +439,15 @@ void PhysicsWorld::Impl::AddToWorld(ObjectSlot* o) {
   if (o->inWorld) return;
   world->addRigidBody(o->bt.get(), 1, -1);
   o->inWorld = true;
+  MirrorLayerBits(o);
+}
+
+void PhysicsWorld::Impl::MirrorLayerBits(ObjectSlot* o) {
+  // The proxy's group holds the object's layers, never none (Bullet's own group checks pass
+  // any group against our all-layers masks), so the broadphase can turn away most pairs and
+  // query candidates without reaching into the object.
+  if (btBroadphaseProxy* proxy = o->inWorld ? o->bt->getBroadphaseHandle() : nullptr)
+    proxy->m_collisionFilterGroup = static_cast<int>(o->layerBits ? o->layerBits : 1u);
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(ObjectSlot* o) {
@@ -463,6 +472,7 @@ void PhysicsWorld::Impl::UpdateLayerBits(ObjectSlot* o) {
     o->layerBits |= 1u << s->layer;
     o->allTriggers = o->allTriggers && s->isTrigger;
   }
+  MirrorLayerBits(o);
 }
 
 namespace {

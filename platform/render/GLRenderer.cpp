@@ -20,21 +20,28 @@ layout(location = 3) in vec2 aUV;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aBoneIndex;
 layout(location = 9) in vec4 aBoneWeight;
+layout(location = 10) in int aBoneBase;
 uniform mat4 uViewProj;
 uniform mat4 uView;
 uniform int uSkinned;
-uniform mat4 uBones[32];
+layout(std140) uniform Bones { mat4 uBones[BONE_MATRICES]; };
 uniform mat4 uShadowVP;
 uniform vec4 uST;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUV;
+#if FOG
 out float vDepth;
+#endif
+#if SHADOWS
 out vec4 vShadow;
+#endif
+// This instance's bone i, counted from its first matrix in the bone block.
+mat4 Bone(float i) { return uBones[aBoneBase + int(i)]; }
 mat4 Model() {
   if (uSkinned == 0) return aModel;
-  return aBoneWeight.x * uBones[int(aBoneIndex.x)] + aBoneWeight.y * uBones[int(aBoneIndex.y)] +
-         aBoneWeight.z * uBones[int(aBoneIndex.z)] + aBoneWeight.w * uBones[int(aBoneIndex.w)];
+  return aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y) +
+         aBoneWeight.z * Bone(aBoneIndex.z) + aBoneWeight.w * Bone(aBoneIndex.w);
 }
 void main() {
   mat4 model = Model();
@@ -42,8 +49,12 @@ void main() {
   vNormal = transpose(inverse(mat3(model))) * aNormal;
   vColor = aColor;
   vUV = aUV * uST.xy + uST.zw;
+#if FOG
   vDepth = (uView * wp).z;
+#endif
+#if SHADOWS
   vShadow = uShadowVP * wp;
+#endif
   gl_Position = uViewProj * wp;
 }
 )";
@@ -52,8 +63,12 @@ const char* kLitFS = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUV;
+#if FOG
 in float vDepth;
+#endif
+#if SHADOWS
 in vec4 vShadow;
+#endif
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowTex;
 uniform vec4 uColor;
@@ -72,6 +87,7 @@ uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform float uShadowTexel;
 out vec4 fragColor;
+#if SHADOWS
 float ShadowLight() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -84,6 +100,7 @@ float ShadowLight() {
   }
   return s * 0.25;
 }
+#endif
 void main() {
   vec4 c = texture(uTex, vUV) * uColor;
   if (uVColor == 1) c *= vColor;
@@ -92,9 +109,12 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, -uLightDir), 0.0);
     float lit = 1.0;
+#if SHADOWS
     if (uShadowOn == 1 && uReceive == 1 && ndl > 0.0) lit = 1.0 - uShadowStrength * (1.0 - ShadowLight());
+#endif
     c.rgb *= uAmbient + uLightColor * ndl * lit;
   }
+#if FOG
   if (uFog == 1) {
     float d = max(vDepth, 0.0);
     float f = 1.0;
@@ -103,6 +123,7 @@ void main() {
     else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
     c.rgb = mix(uFogColor.rgb, c.rgb, f);
   }
+#endif
   fragColor = c;
 }
 )";
@@ -112,14 +133,16 @@ layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aBoneIndex;
 layout(location = 9) in vec4 aBoneWeight;
+layout(location = 10) in int aBoneBase;
 uniform mat4 uViewProj;
 uniform int uSkinned;
-uniform mat4 uBones[32];
+layout(std140) uniform Bones { mat4 uBones[BONE_MATRICES]; };
+mat4 Bone(float i) { return uBones[aBoneBase + int(i)]; }
 void main() {
   mat4 model = aModel;
   if (uSkinned != 0)
-    model = aBoneWeight.x * uBones[int(aBoneIndex.x)] + aBoneWeight.y * uBones[int(aBoneIndex.y)] +
-            aBoneWeight.z * uBones[int(aBoneIndex.z)] + aBoneWeight.w * uBones[int(aBoneIndex.w)];
+    model = aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y) +
+            aBoneWeight.z * Bone(aBoneIndex.z) + aBoneWeight.w * Bone(aBoneIndex.w);
   gl_Position = uViewProj * model * vec4(aPos, 1.0);
 }
 )";
@@ -128,18 +151,26 @@ const char* kDepthFS = R"(#version 330 core
 void main() {}
 )";
 
+// The view ray through a point of the screen, from the near plane to the far one, changes
+// linearly across the screen: worked out at the corners of the screen-filling triangle, the
+// rasterizer's interpolation gives it for every pixel.
 const char* kSkyVS = R"(#version 330 core
+uniform mat4 uInvViewProj;
 out vec2 vNdc;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
   vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFS = R"(#version 330 core
 in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 uniform vec4 uBottom;
@@ -152,9 +183,7 @@ void main() {
     fragColor = texture(uTex, vNdc * 0.5 + 0.5) * uColor;
     return;
   }
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vRay);
   float t = dir.y;
   vec3 c = t >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(t, 0.6)) : mix(uHorizon.rgb, uBottom.rgb, pow(-t, 0.6));
   fragColor = vec4(c, 1.0);
@@ -227,17 +256,34 @@ unsigned Link(const char* vs, const char* fs, std::string& error) {
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-void SetInstanceAttributes(size_t firstInstance) {
+}  // namespace
+
+void GLRenderer::SetInstanceAttributes(size_t firstInstance) {
+  const size_t first = firstInstance * sizeof(Instance);
   for (int i = 0; i < 4; ++i) {
     glEnableVertexAttribArray(static_cast<GLuint>(4 + i));
-    glVertexAttribPointer(
-        static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
-        reinterpret_cast<const void*>(firstInstance * sizeof(Matrix4) + sizeof(float) * 4 * static_cast<size_t>(i)));
+    glVertexAttribPointer(static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(first + sizeof(float) * 4 * static_cast<size_t>(i)));
     glVertexAttribDivisor(static_cast<GLuint>(4 + i), 1);
   }
+  glEnableVertexAttribArray(10);
+  glVertexAttribIPointer(10, 1, GL_INT, sizeof(Instance),
+                         reinterpret_cast<const void*>(first + offsetof(Instance, boneBase)));
+  glVertexAttribDivisor(10, 1);
 }
 
+namespace {
+
 constexpr std::uint64_t kDeformedKey = 1ull << 63;
+// Bones a skinned mesh may use; its vertices' other bones count as the first.
+constexpr int kMaxBones = 32;
+
+/// A shader with `defines` ("#define ...\n" lines) after its version line.
+std::string WithDefines(const char* source, const std::string& defines) {
+  std::string s(source);
+  s.insert(s.find('\n') + 1, defines);
+  return s;
+}
 constexpr std::uint64_t kKeepFrames = 300;
 
 }  // namespace
@@ -256,19 +302,29 @@ bool GLRenderer::Init(std::string& error) {
   }
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   version_ = v ? v : "";
-  litProgram_ = Link(kLitVS, kLitFS, error);
-  depthProgram_ = litProgram_ ? Link(kDepthVS, kDepthFS, error) : 0;
+  // The bone block holds as many matrices as a uniform block may (at most 1024); a list
+  // whose skinned instances need more draws in several segments.
+  GLint blockBytes = 0;
+  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
+  maxBoneMatrices_ =
+      std::clamp<size_t>(static_cast<size_t>(std::max(blockBytes, 0)) / sizeof(Matrix4), kMaxBones, 1024);
+  const std::string depthVS = WithDefines(kDepthVS, "#define BONE_MATRICES " + std::to_string(maxBoneMatrices_) + "\n");
+  // The lit program with shadows and fog proves the shaders here; the others are made when
+  // first drawn with.
+  litProgram_ = LitVariant(kLitShadows | kLitFog, error);
+  depthProgram_ = litProgram_ ? Link(depthVS.c_str(), kDepthFS, error) : 0;
   skyProgram_ = depthProgram_ ? Link(kSkyVS, kSkyFS, error) : 0;
   uiProgram_ = skyProgram_ ? Link(kUiVS, kUiFS, error) : 0;
   if (!uiProgram_) return false;
-  auto L = [this](const char* n) { return glGetUniformLocation(litProgram_, n); };
-  u_ = {L("uViewProj"),       L("uView"),       L("uShadowVP"),    L("uST"),      L("uTex"),      L("uShadowTex"),
-        L("uColor"),          L("uLit"),        L("uVColor"),      L("uFog"),     L("uReceive"),  L("uShadowOn"),
-        L("uSoft"),           L("uLightDir"),   L("uLightColor"),  L("uAmbient"), L("uFogColor"), L("uFogParams"),
-        L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned"), L("uBones")};
   depthSkinned_ = glGetUniformLocation(depthProgram_, "uSkinned");
-  depthBones_ = glGetUniformLocation(depthProgram_, "uBones");
+  const GLuint block = glGetUniformBlockIndex(depthProgram_, "Bones");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(depthProgram_, block, 0);
   glGenBuffers(1, &instanceVbo_);
+  // The bone matrices of a list's skinned instances, one block of them at a time.
+  glGenBuffers(1, &boneVbo_);
+  glBindBuffer(GL_UNIFORM_BUFFER, boneVbo_);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * sizeof(Matrix4)), nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   glGenVertexArrays(1, &skyVao_);
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
@@ -296,6 +352,25 @@ bool GLRenderer::Init(std::string& error) {
   return true;
 }
 
+unsigned GLRenderer::LitVariant(int features, std::string& error) {
+  LitProgram& l = lit_[features];
+  if (l.id) return l.id;
+  std::string defines = "#define BONE_MATRICES " + std::to_string(maxBoneMatrices_) + "\n";
+  defines += (features & kLitShadows) ? "#define SHADOWS 1\n" : "#define SHADOWS 0\n";
+  defines += (features & kLitFog) ? "#define FOG 1\n" : "#define FOG 0\n";
+  const std::string vs = WithDefines(kLitVS, defines), fs = WithDefines(kLitFS, defines);
+  l.id = Link(vs.c_str(), fs.c_str(), error);
+  if (!l.id) return 0;
+  auto L = [&l](const char* n) { return glGetUniformLocation(l.id, n); };
+  l.u = {L("uViewProj"),       L("uView"),       L("uShadowVP"),    L("uST"),      L("uTex"),      L("uShadowTex"),
+         L("uColor"),          L("uLit"),        L("uVColor"),      L("uFog"),     L("uReceive"),  L("uShadowOn"),
+         L("uSoft"),           L("uLightDir"),   L("uLightColor"),  L("uAmbient"), L("uFogColor"), L("uFogParams"),
+         L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned")};
+  const GLuint block = glGetUniformBlockIndex(l.id, "Bones");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(l.id, block, 0);
+  return l.id;
+}
+
 GLRenderer::~GLRenderer() {
   for (auto& [k, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
@@ -307,11 +382,13 @@ GLRenderer::~GLRenderer() {
   FreeTarget(resolve_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-  unsigned bufs[4] = {instanceVbo_, uiVbo_, uiIbo_, 0};
-  glDeleteBuffers(3, bufs);
+  unsigned bufs[4] = {instanceVbo_, uiVbo_, uiIbo_, boneVbo_};
+  glDeleteBuffers(4, bufs);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &uiVao_);
-  for (unsigned p : {litProgram_, depthProgram_, skyProgram_, uiProgram_})
+  for (const LitProgram& l : lit_)
+    if (l.id && !l.shared) glDeleteProgram(l.id);
+  for (unsigned p : {depthProgram_, skyProgram_, uiProgram_})
     if (p) glDeleteProgram(p);
 }
 
@@ -386,13 +463,16 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const DrawItem& d) {
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(16));
       }
       std::vector<float> skin(n * 8);
+      g.boneSlots = 1;
       for (size_t i = 0; i < n; ++i) {
         const BoneWeight& w = m.boneWeights[i];
         for (int k = 0; k < 4; ++k) {
           // Bones beyond what the shader holds fall back to the first.
-          skin[i * 8 + static_cast<size_t>(k)] =
-              static_cast<float>(w.bone[static_cast<size_t>(k)] < 32 ? w.bone[static_cast<size_t>(k)] : 0);
+          const int bone = w.bone[static_cast<size_t>(k)];
+          const int slot = bone >= 0 && bone < kMaxBones ? bone : 0;
+          skin[i * 8 + static_cast<size_t>(k)] = static_cast<float>(slot);
           skin[i * 8 + 4 + static_cast<size_t>(k)] = w.weight[static_cast<size_t>(k)];
+          g.boneSlots = std::max(g.boneSlots, static_cast<size_t>(slot) + 1);
         }
       }
       glBindBuffer(GL_ARRAY_BUFFER, g.vboSkin);
@@ -520,8 +600,8 @@ void GLRenderer::Collect() {
     if (frameNo_ - it->second.lastUsed > kKeepFrames) {
       GpuMesh& m = it->second;
       glDeleteVertexArrays(1, &m.vao);
-      unsigned b[3] = {m.vboA, m.vboB, m.ibo};
-      glDeleteBuffers(3, b);
+      unsigned b[4] = {m.vboA, m.vboB, m.ibo, m.vboSkin};
+      glDeleteBuffers(m.vboSkin ? 4 : 3, b);
       it = meshes_.erase(it);
     } else {
       ++it;
@@ -555,64 +635,117 @@ void GLRenderer::SetMaterial(const RenderFrame& f, const Material& m, bool recei
   if (m.transparent) glBlendFunc(GL_SRC_ALPHA, m.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GLRenderer::SetSkin(int skinnedLocation, int bonesLocation, const std::vector<Matrix4>* skin) {
-  if (!skin || skin->empty()) {
-    glUniform1i(skinnedLocation, 0);
-    return;
-  }
-  glUniform1i(skinnedLocation, 1);
-  const GLsizei count = static_cast<GLsizei>(std::min<size_t>(skin->size(), 32));
-  glUniformMatrix4fv(bonesLocation, count, GL_FALSE, glm::value_ptr((*skin)[0]));
+bool GLRenderer::SameRun(const DrawItem& a, const DrawItem& b, bool depthOnly) {
+  // Own vertices live in the renderer's own buffers: such an item is drawn alone.
+  if (a.vertices || b.vertices) return false;
+  if (a.mesh != b.mesh || a.subMesh != b.subMesh || (a.skin != nullptr) != (b.skin != nullptr)) return false;
+  return depthOnly || (a.material == b.material && a.receiveShadows == b.receiveShadows);
 }
 
-void GLRenderer::DrawItems(const RenderFrame& f, const CameraView& v, const std::vector<DrawItem>& items,
-                           bool transparent) {
-  (void)v;
-  if (items.empty()) return;
-  // Instance matrices for the whole list in one upload; runs point into it.
+void GLRenderer::PrepareRuns(const std::vector<DrawItem>& items, bool depthOnly) {
+  // 1. Runs of consecutive items that draw as one instanced call: the same mesh and sub-mesh
+  //    (and, in colour, material and shadow receiving). Instances draw in list order, so a
+  //    run keeps the back-to-front order of blended items too.
+  // 2. Each instance's matrix, and for a skinned one the offset of its bone matrices in the
+  //    bone buffer. When the bones outgrow what one buffer texture holds, a new segment of
+  //    the buffer starts, uploaded before the run that needs it.
+  runs_.clear();
+  bones_.clear();
+  boneSegments_.clear();
   instances_.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) instances_[i] = items[i].model;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  const size_t bytes = instances_.size() * sizeof(Matrix4);
-  if (bytes > instanceCapacity_) {
-    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
-
-  const Material* current = nullptr;
-  bool currentReceive = true;
+  size_t segmentStart = 0;
   for (size_t i = 0; i < items.size();) {
     const DrawItem& d = items[i];
-    // A run: same mesh (not deformed), sub-mesh, material and shadow receiving.
     size_t j = i + 1;
-    if (!transparent && !d.vertices && !d.skin)
-      while (j < items.size() && items[j].mesh == d.mesh && !items[j].vertices && !items[j].skin &&
-             items[j].subMesh == d.subMesh && items[j].material == d.material &&
-             items[j].receiveShadows == d.receiveShadows)
-        ++j;
+    while (j < items.size() && SameRun(d, items[j], depthOnly)) ++j;
+    GpuMesh* g = Upload(d);
+    const bool skinned = d.skin && !d.skin->empty() && g->vboSkin;
+    Run run{i, 0, g, skinned, -1};
+    if (skinned && boneSegments_.empty()) boneSegments_.push_back({0, 0});
+    for (size_t k = i; k < j; ++k) {
+      Instance& inst = instances_[k];
+      inst.model = items[k].model;
+      inst.boneBase = 0;
+      if (!skinned) continue;
+      const std::vector<Matrix4>& skin = *items[k].skin;
+      const size_t own = std::min<size_t>(skin.size(), kMaxBones);
+      const size_t block = std::max(own, g->boneSlots);
+      if (bones_.size() - segmentStart + block > maxBoneMatrices_ && bones_.size() > segmentStart) {
+        // This instance starts a new segment (and a new run).
+        if (k > run.first) {
+          run.count = k - run.first;
+          run.segment = static_cast<int>(boneSegments_.size()) - 1;
+          runs_.push_back(run);
+        }
+        segmentStart = bones_.size();
+        boneSegments_.push_back({segmentStart, 0});
+        run.first = k;
+      }
+      inst.boneBase = static_cast<std::int32_t>(bones_.size() - segmentStart);
+      bones_.insert(bones_.end(), skin.begin(), skin.begin() + static_cast<std::ptrdiff_t>(own));
+      // Slots the mesh names beyond the renderer's bones hold no matrix.
+      bones_.resize(bones_.size() + (block - own), Matrix4(0.0f));
+      boneSegments_.back().count = bones_.size() - segmentStart;
+    }
+    run.count = j - run.first;
+    if (skinned) run.segment = static_cast<int>(boneSegments_.size()) - 1;
+    runs_.push_back(run);
+    i = j;
+  }
+  // The instance data of the whole list in one upload; runs point into it.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t bytes = instances_.size() * sizeof(Instance);
+  instanceCapacity_ = std::max(bytes, instanceCapacity_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+  uploadedSegment_ = -1;
+}
+
+void GLRenderer::BindBoneSegment(int segment) {
+  if (segment < 0 || segment == uploadedSegment_) return;
+  const BoneSegment& s = boneSegments_[static_cast<size_t>(segment)];
+  // A fresh store of the block's full size each time (draws already made keep the old one).
+  glBindBuffer(GL_UNIFORM_BUFFER, boneVbo_);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * sizeof(Matrix4)), nullptr, GL_STREAM_DRAW);
+  if (s.count)
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(s.count * sizeof(Matrix4)),
+                    glm::value_ptr(bones_[s.first]));
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, boneVbo_);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  uploadedSegment_ = segment;
+}
+
+void GLRenderer::DrawRun(const Run& r, const DrawItem& d, int skinnedLocation) {
+  GpuMesh* g = r.mesh;
+  glBindVertexArray(g->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  SetInstanceAttributes(r.first);
+  if (r.skinned) BindBoneSegment(r.segment);
+  glUniform1i(skinnedLocation, r.skinned ? 1 : 0);
+  const size_t s = static_cast<size_t>(d.subMesh);
+  if (s < g->subCount.size() && g->subCount[s] > 0) {
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4),
+                            static_cast<GLsizei>(r.count));
+    ++drawCalls_;
+  }
+}
+
+void GLRenderer::DrawItems(const RenderFrame& f, const std::vector<DrawItem>& items) {
+  if (items.empty()) return;
+  PrepareRuns(items, false);
+  const Material* current = nullptr;
+  bool currentReceive = true;
+  for (const Run& r : runs_) {
+    const DrawItem& d = items[r.first];
     if (d.material != current || d.receiveShadows != currentReceive) {
       SetMaterial(f, *d.material, d.receiveShadows);
       current = d.material;
       currentReceive = d.receiveShadows;
     }
-    GpuMesh* g = Upload(d);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    SetInstanceAttributes(i);
-    const bool skinned = d.skin && g->vboSkin;
-    if (skinned) SetSkin(u_.skinned, u_.bones, d.skin);
-    const size_t s = static_cast<size_t>(d.subMesh);
-    if (s < g->subCount.size() && g->subCount[s] > 0) {
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4),
-                              static_cast<GLsizei>(j - i));
-      ++drawCalls_;
-    }
-    if (skinned) SetSkin(u_.skinned, u_.bones, nullptr);
-    i = j;
+    DrawRun(r, d, u_.skinned);
   }
+  glUniform1i(u_.skinned, 0);
   glBindVertexArray(0);
 }
 
@@ -630,27 +763,11 @@ void GLRenderer::DrawShadows(const RenderFrame& f) {
                      glm::value_ptr(f.light.shadowViewProjection));
   glUniform1i(depthSkinned_, 0);
   const auto& items = f.shadowCasters;
-  instances_.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) instances_[i] = items[i].model;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  const size_t bytes = instances_.size() * sizeof(Matrix4);
-  instanceCapacity_ = std::max(bytes, instanceCapacity_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
-  for (size_t i = 0; i < items.size(); ++i) {
-    GpuMesh* g = Upload(items[i]);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    SetInstanceAttributes(i);
-    const bool skinned = items[i].skin && g->vboSkin;
-    if (skinned) SetSkin(depthSkinned_, depthBones_, items[i].skin);
-    const size_t s = static_cast<size_t>(items[i].subMesh);
-    if (s < g->subCount.size() && g->subCount[s] > 0) {
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(static_cast<size_t>(g->subOffset[s]) * 4), 1);
-      ++drawCalls_;
-    }
-    if (skinned) SetSkin(depthSkinned_, depthBones_, nullptr);
-  }
+  if (items.empty()) return;
+  // Depth alone: the order of the casters does not matter, nor their materials.
+  PrepareRuns(items, true);
+  for (const Run& r : runs_) DrawRun(r, items[r.first], depthSkinned_);
+  glUniform1i(depthSkinned_, 0);
   glBindVertexArray(0);
 }
 
@@ -700,6 +817,18 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  // Shadow and fog lookups cost every pixel (and their values every vertex) even when off:
+  // the frame draws with the program that has only what it uses.
+  const bool shadowOn = f.light.shadows && shadowTex_;
+  std::string error;
+  const int want = (shadowOn ? kLitShadows : 0) | (f.settings.fog ? kLitFog : 0);
+  if (!LitVariant(want, error)) {
+    Log::Warning("GLRenderer: {}; drawing with shadows and fog", error);
+    lit_[want] = lit_[kLitShadows | kLitFog];
+    lit_[want].shared = true;
+  }
+  litProgram_ = lit_[want].id;
+  u_ = lit_[want].u;
   glUseProgram(litProgram_);
   glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
   glUniformMatrix4fv(u_.view, 1, GL_FALSE, glm::value_ptr(v.view));
@@ -711,7 +840,6 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
   const FrameLight& l = f.light;
-  const bool shadowOn = l.shadows && shadowTex_;
   glUniform1i(u_.shadowOn, shadowOn ? 1 : 0);
   glUniform1i(u_.soft, l.softShadows ? 1 : 0);
   glUniform1f(u_.shadowStrength, l.shadowStrength);
@@ -726,10 +854,10 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glUniform4f(u_.fogColor, fc.r, fc.g, fc.b, 1);
   glUniform4f(u_.fogParams, static_cast<float>(f.settings.fogMode), f.settings.fogStartDistance,
               f.settings.fogEndDistance, f.settings.fogDensity);
-  DrawItems(f, v, v.opaque, false);
+  DrawItems(f, v.opaque);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  DrawItems(f, v, v.transparent, true);
+  DrawItems(f, v.transparent);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
@@ -750,8 +878,19 @@ void GLRenderer::DrawOverlay(const RenderFrame& f, int w, int h) {
   for (const OverlayBatch* b : f.overlay) {
     const auto base = static_cast<std::uint32_t>(uiVerts_.size());
     uiVerts_.insert(uiVerts_.end(), b->vertices.begin(), b->vertices.end());
-    ranges.push_back({uiIdx_.size(), b->indices.size()});
-    for (std::uint32_t i : b->indices) uiIdx_.push_back(base + i);
+    const size_t first = uiIdx_.size();
+    // A triangle whose corners are all fully transparent leaves every pixel as it was (an
+    // image faded out, a shade waiting to fall): it is not drawn, which spares the software
+    // rasterizer whole screens of blending.
+    const size_t n = b->vertices.size();
+    for (size_t t = 0; t + 2 < b->indices.size(); t += 3) {
+      const std::uint32_t i0 = b->indices[t], i1 = b->indices[t + 1], i2 = b->indices[t + 2];
+      if (i0 < n && i1 < n && i2 < n && b->vertices[i0].color.a <= 0 && b->vertices[i1].color.a <= 0 &&
+          b->vertices[i2].color.a <= 0)
+        continue;
+      uiIdx_.insert(uiIdx_.end(), {base + i0, base + i1, base + i2});
+    }
+    ranges.push_back({first, uiIdx_.size() - first});
   }
   if (uiIdx_.empty()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL 3.3 core back end: draws a RenderFrame into the current context. Uploaded meshes
 // and textures are cached by their unique id and re-uploaded only when their version changes;
-// runs of the same mesh and material draw as one instanced call. Entries not used for a few
+// runs of the same mesh and material draw as one instanced call, skinned meshes too (each
+// instance finds its bone matrices in a uniform block). Entries not used for a few
 // seconds of frames are freed. Works only while the window's context is current.
 
 #include "platform/render/RenderFrame.h"
@@ -31,7 +32,27 @@ class GLRenderer {
     std::uint64_t version = ~0ull, deformVersion = ~0ull;
     std::vector<std::uint32_t> subOffset, subCount;
     size_t vertexCount = 0;
+    /// Bone matrices a skinned instance of this mesh needs (one past its highest bone).
+    size_t boneSlots = 0;
     std::uint64_t lastUsed = 0;
+  };
+  /// What each instance of a list hands the shaders.
+  struct Instance {
+    Matrix4 model{1.0f};
+    /// Its first bone matrix in the bone block (skinned instances).
+    std::int32_t boneBase = 0;
+    std::int32_t pad[3] = {0, 0, 0};
+  };
+  /// Items first .. first + count - 1 of a list, drawn as one instanced call.
+  struct Run {
+    size_t first = 0, count = 0;
+    GpuMesh* mesh = nullptr;
+    bool skinned = false;
+    /// The bone buffer segment its instances read (-1: none).
+    int segment = -1;
+  };
+  struct BoneSegment {
+    size_t first = 0, count = 0;
   };
   struct GpuTexture {
     unsigned id = 0;
@@ -55,7 +76,13 @@ class GLRenderer {
   void DrawShadows(const RenderFrame& f);
   void DrawView(const RenderFrame& f, const CameraView& v);
   void DrawSky(const RenderFrame& f, const CameraView& v);
-  void DrawItems(const RenderFrame& f, const CameraView& v, const std::vector<DrawItem>& items, bool transparent);
+  void DrawItems(const RenderFrame& f, const std::vector<DrawItem>& items);
+  static bool SameRun(const DrawItem& a, const DrawItem& b, bool depthOnly);
+  /// Splits `items` into runs and uploads their instance data and bone matrices.
+  void PrepareRuns(const std::vector<DrawItem>& items, bool depthOnly);
+  void BindBoneSegment(int segment);
+  void DrawRun(const Run& r, const DrawItem& first, int skinnedLocation);
+  static void SetInstanceAttributes(size_t firstInstance);
   void DrawOverlay(const RenderFrame& f, int w, int h);
   void SetMaterial(const RenderFrame& f, const Material& m, bool receiveShadows);
   void Collect();
@@ -71,7 +98,13 @@ class GLRenderer {
   Target scene_, resolve_;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
-  std::vector<Matrix4> instances_;
+  std::vector<Instance> instances_;
+  std::vector<Run> runs_;
+  unsigned boneVbo_ = 0;
+  std::vector<Matrix4> bones_;
+  std::vector<BoneSegment> boneSegments_;
+  int uploadedSegment_ = -1;
+  size_t maxBoneMatrices_ = 0;
   std::vector<float> scratchA_;
   std::vector<std::uint8_t> scratchB_;
   std::vector<std::uint32_t> scratchI_;
@@ -80,12 +113,24 @@ class GLRenderer {
   std::uint64_t frameNo_ = 0;
   int drawCalls_ = 0;
   int maxSamples_ = 0;
-  // Uniform locations of the lit program.
-  struct {
+  // Uniform locations of a lit program.
+  struct LitUniforms {
     int viewProj, view, shadowVP, st, tex, shadowTex, color, lit, vcolor, fog, receive, shadowOn, soft, lightDir,
-        lightColor, ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned, bones;
-  } u_{};
-  int depthSkinned_ = -1, depthBones_ = -1;
-  /// Sets the bone matrices of a skinned draw (none: back to instance matrices).
-  void SetSkin(int skinnedLocation, int bonesLocation, const std::vector<Matrix4>* skin);
+        lightColor, ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned;
+  };
+  // The lit program in four kinds: with or without shadow lookups, with or without fog.
+  static constexpr int kLitShadows = 1, kLitFog = 2;
+  struct LitProgram {
+    unsigned id = 0;
+    LitUniforms u{};
+    /// Stands in for another kind that did not build (deleted with that one).
+    bool shared = false;
+  };
+  LitProgram lit_[4];
+  /// The lit program of the frame being drawn, and its uniforms.
+  LitUniforms u_{};
+  /// The lit program with `features` (kLitShadows, kLitFog), built on first use; 0 with
+  /// `error` set when it does not build.
+  unsigned LitVariant(int features, std::string& error);
+  int depthSkinned_ = -1;
 };

@@ -77,6 +77,8 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::Get() { return gRender; }
 
+int RenderSystem::drawCalls() const { return gl_ ? gl_->drawCalls() : 0; }
+
 std::string RenderSystem::glVersion() const { return gl_ ? gl_->version() : std::string(); }
 
 void RenderSystem::SceneLoaded(Scene& scene) { RenderSettings::Current().Read(scene.settings); }

@@ -48,6 +48,8 @@ class RenderSystem : public EngineSystem {
   bool hasGL() const { return gl_ != nullptr; }
   /// The GL version string, empty without GL.
   std::string glVersion() const;
+  /// Draw calls of the last frame drawn with GL (0 without GL).
+  int drawCalls() const;
 
   /// Reads the pixels of the next frame drawn; false without GL.
   bool RequestCapture();

@@ -88,6 +88,10 @@ TEST_F(CommandLineTest, AValueOutsideItsRangeIsRefusedWithOneLineNamingTheOption
       {{"--max-line-bytes", "1073741825"}, "--max-line-bytes: expected a number of bytes"},
       {{"--screenshot", ""}, "--screenshot: expected a file name, got nothing"},
       {{"--screenshot", "x.png"}, "--screenshot draws in a window: leave out --headless"},
+      {{"--language", "es"}, "--language: expected one of en (English), de (German), fr (French), got 'es'"},
+      {{"--language", "German"}, "--language: expected one of en"},
+      {{"--language", "DE"}, "--language: expected one of en"},
+      {{"--language", ""}, "--language: expected one of en"},
       {{"--no-such-option"}, "--no-such-option"},
   };
   for (const Case& c : cases) {

@@ -107,6 +107,27 @@ TEST_F(GameRunTest, AWindowStartWithoutASoundCardSaysSoInOneWarning) {
   }
 }
 
+TEST_F(GameRunTest, ALanguagePickedOnTheCommandLineHoldsForTheNextRuns) {
+  const std::vector<std::string> quiet = {"SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null"};
+  auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> argv = {CRITTERS_GAME, "--headless", "--frames", "2", "--data-dir", data().string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ProcessResult r = RunProcess(argv, quiet);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  };
+  auto stored = [&] {
+    ProcessResult r =
+        RunProcess({CRITTERS_STORE, "get", (data() / "data" / "gameData.plist").string(), "ActiveLanguage"}, quiet);
+    return r.out;
+  };
+  run({"--language", "de"});
+  EXPECT_EQ(stored(), "German\n");
+  run({});
+  EXPECT_EQ(stored(), "German\n") << "a run without the option keeps the choice";
+  run({"--language", "fr"});
+  EXPECT_EQ(stored(), "French\n");
+}
+
 TEST_F(GameRunTest, AutoplayRunsTheDebugConfigurationAndOnlyThenPlaysByItself) {
   // A scene whose menu manager brings up the application core (and with it automatic play).
   env.WriteContent("scenes/AutoStart.json",

@@ -1,5 +1,7 @@
 // The ability panel and the HUD: stock, looks, clicks, the hint, the nuke's lock.
 
+#include "framework/data/GameEngineLocalization.h"
+#include "framework/data/GameEngineStorage.h"
 #include "level/AbilityButton.h"
 #include "level/AbilityPanel.h"
 #include "level/Game.h"
@@ -167,6 +169,20 @@ TEST_F(PanelTest, ThePauseButtonPausesAndTheHudShowsIt) {
   float timeLeft = game_->timeLeft;
   engine().RunSeconds(0.5);
   EXPECT_FLOAT_EQ(game_->timeLeft, timeLeft);  // the timer stands still
+}
+
+TEST_F(PanelTest, ThePauseTitleComesFromTheTranslationTable) {
+  struct Case {
+    const char* language;
+    const char* title;
+  };
+  for (const Case& c : {Case{"English", "PAUSED"}, Case{"German", "PAUSIERT"}, Case{"French", "EN PAUSE"}}) {
+    SCOPED_TRACE(c.language);
+    GameEngineStorage::Instance()->plist.setString("ActiveLanguage", c.language);
+    if (GameEngineLocalization* l = GameEngineLocalization::Instance()) l->SetActiveLanguageFromSystem();
+    Level({});
+    EXPECT_EQ(Widget::Find("Level/HudCanvas/Hud/PauseShade/Title")->GetComponent<Text>()->text, c.title);
+  }
 }
 
 TEST(LevelSafeAreaTest, TheHudAndTheAbilityPanelKeepOutOfANotch) {

@@ -70,6 +70,10 @@ inline bool LayerBitsMeet(const PhysicsSettings& settings, std::uint32_t a, std:
 struct BroadphaseFilter : public btOverlapFilterCallback {
   const PhysicsSettings* settings = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    // Every proxy's group holds at least its object's layers (see MirrorLayerBits).
+    if (settings && !LayerBitsMeet(*settings, static_cast<std::uint32_t>(p0->m_collisionFilterGroup),
+                                   static_cast<std::uint32_t>(p1->m_collisionFilterGroup)))
+      return false;
     const ObjectSlot* a = SlotOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     const ObjectSlot* b = SlotOf(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return true;
@@ -161,6 +165,8 @@ struct PhysicsWorld::Impl : public physics_detail::SweepRules, public physics_de
   void RemoveFromWorld(ObjectSlot* o);
   void WakeAround(const ObjectSlot* o);
   void UpdateLayerBits(ObjectSlot* o);
+  /// Copies the object's layers into its broadphase proxy's group, for the broadphase's first test.
+  void MirrorLayerBits(ObjectSlot* o);
   void Refilter(ObjectSlot* o);
   void RefilterLayers(std::uint32_t layers);
   void RemoveJointsOf(ObjectSlot* o);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -313,6 +314,41 @@ TEST_F(LocalizationTest, ChangingTheLanguageStoresItForTheNextStart) {
   EXPECT_TRUE(storage->IsInvoking("SaveNow"));  // a delayed save
   l->ChangeActiveLanguageTo("Klingon");
   EXPECT_EQ(storage->plist.getString("ActiveLanguage", ""), "English");
+}
+
+TEST(LocalizationPickedLanguageTest, ALanguagePickedOnTheCommandLineIsStoredSavedAndUsedFromTheStart) {
+  struct Case {
+    std::string picked;    ///< the engine's language option
+    std::string stored;    ///< what the store held before
+    std::string expected;  ///< the active and stored language afterwards
+  };
+  const std::vector<Case> cases = {
+      {"German", "French", "German"},
+      {"French", "", "French"},
+      {"Klingon", "German", "English"},  // a name the table lacks falls back like any choice
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picked);
+    EngineOptions options;
+    options.language = c.picked;
+    TestEngine env(options);
+    env.WriteContent("text/csvFile.csv", kTable);
+    GameEngineStorage* storage = GameEngineStorage::Instance();
+    if (!c.stored.empty()) storage->plist.setString("ActiveLanguage", c.stored);
+    const auto file = GameEngineStorage::GetAbsoluteStoragePath("gameData.plist");
+    std::filesystem::remove(file);
+    auto* l = GameEngineLocalization::Instance();
+    EXPECT_EQ(l->activeLanguage, c.expected);
+    EXPECT_EQ(storage->plist.getString("ActiveLanguage", ""), c.expected);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "saved at once, not one second later";
+  }
+}
+
+TEST_F(LocalizationTest, WithoutAPickedLanguageTheStoredChoiceIsLeftAlone) {
+  GameEngineStorage::Instance()->plist.setString("ActiveLanguage", "French");
+  auto* l = Make(kTable);
+  EXPECT_EQ(l->activeLanguage, "French");
+  EXPECT_FALSE(GameEngineStorage::Instance()->IsInvoking("SaveNow"));
 }
 
 TEST_F(LocalizationTest, ADebugBuildAddsATestColumnOfTicks) {

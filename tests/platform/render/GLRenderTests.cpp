@@ -6,12 +6,15 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,4 +130,87 @@ TEST_F(GLRenderTest, TheWindowTellsTheDisplaysOwnMode) {
   EXPECT_GT(display.height, 0);
   EXPECT_GT(display.refreshRate, 0);
   EXPECT_EQ(Screen::width(), 320);  // the window's size is its own
+}
+
+// Skinned figures of one mesh draw together, each with its own bones: 40 squares skinned by
+// the last of 32 bones (so each needs a full block of 32 matrices, and the bone block holds
+// at most 1024 of them: the later figures fall into a second block).
+TEST_F(GLRenderTest, SkinnedFiguresOfOneMeshEachShowAtTheirOwnBones) {
+  env.WriteContent("materials/White.json", R"({"shader": "Unlit", "color": [1, 1, 1], "doubleSided": true})");
+  std::string poses, weights;
+  for (int i = 0; i < 32; ++i) poses += std::string(i ? ", " : "") + R"({"position": [0, 0, 0]})";
+  env.WriteContent("meshes/Square.json",
+                   R"({"vertices": [[-0.2, -0.2, 0], [0.2, -0.2, 0], [0.2, 0.2, 0], [-0.2, 0.2, 0]],
+      "subMeshes": [[0, 1, 2, 0, 2, 3]], "bindPoses": [)" +
+                       poses + R"(], "boneWeights": [[31, 1], [31, 1], [31, 1], [31, 1]]})");
+  std::string objects = R"({"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+      "components": [{"type": "Camera", "fieldOfView": 40, "clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}]})";
+  std::vector<Vector3> places;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    std::string bones;
+    for (int b = 0; b < 32; ++b) bones += std::string(b ? ", " : "") + R"({"ref": ")" + name + R"(/Bone"})";
+    // The figure's object stays at the origin; only its bone says where it is.
+    const Vector3 at(-4.9f + 1.4f * static_cast<float>(i % 8), -2.8f + 1.4f * static_cast<float>(i / 8), 0);
+    places.push_back(at);
+    objects += R"(, {"name": ")" + name + R"(", "components": [{"type": "SkinnedMeshRenderer", "sharedMesh": "Square",
+        "materials": ["White"], "bones": [)" +
+               bones + R"(]}], "children": [{"name": "Bone", "position": [)" + std::to_string(at.x) + ", " +
+               std::to_string(at.y) + R"(, 0]}]})";
+  }
+  env.LoadSceneText("Figures", R"({"objects": [)" + objects + "]}");
+  const CapturedImage& img = Shoot();
+  for (size_t i = 0; i < places.size(); ++i) {
+    Vector3 sp = Camera::main()->WorldToScreenPoint(places[i]);
+    EXPECT_GT(img.At(static_cast<int>(sp.x), static_cast<int>(sp.y)).r, 0.9f) << "figure " << i << " missing";
+    Vector3 gap = Camera::main()->WorldToScreenPoint(places[i] + Vector3(0.7f, 0.7f, 0));
+    EXPECT_LT(img.At(static_cast<int>(gap.x), static_cast<int>(gap.y)).r, 0.1f) << "beside figure " << i;
+  }
+  EXPECT_LE(RenderSystem::Get()->drawCalls(), 3) << "figures of one mesh draw together";
+}
+
+// A faded-out full-screen image (a flash, a shade) costs the software rasterizer a whole screen
+// of blending for nothing: it is left out, and drawn again once it shows.
+TEST_F(GLRenderTest, AFullyTransparentImageIsNotDrawnUntilItShows) {
+  env.LoadSceneText("Shade", R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Shade", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                       {"type": "Image", "color": [1, 1, 1, 0]}]}]}]})");
+  EXPECT_LT(Shoot().At(160, 90).r, 0.05f);
+  EXPECT_EQ(RenderSystem::Get()->drawCalls(), 0);
+  Widget::Find("Canvas/Shade")->GetComponent<Image>()->color = Color(1, 1, 1, 1);
+  EXPECT_GT(Shoot().At(160, 90).r, 0.95f);
+  EXPECT_EQ(RenderSystem::Get()->drawCalls(), 1);
+}
+
+// Fog is drawn by its own kind of the lit program: a box beyond the fog's end takes the fog's
+// colour, one before its start keeps its own, and with the fog off both keep theirs.
+TEST_F(GLRenderTest, FogHidesOnlyWhatLiesBeyondItsEnd) {
+  env.WriteContent("materials/Red.json", R"({"shader": "Unlit", "color": [1, 0, 0]})");
+  auto scene = [](bool fog) {
+    return std::string(R"({"settings": {"fog": )") + (fog ? "true" : "false") +
+           R"(, "fogMode": "Linear", "fogStart": 12, "fogEnd": 20, "fogColor": [0, 0, 1]}, "objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera", "fieldOfView": 40, "clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Near", "position": [-1.5, 0, 0], "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "materials": ["Red"]}]},
+      {"name": "Far", "position": [6, 0, 20], "scale": [3, 3, 3], "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "materials": ["Red"]}]}]})";
+  };
+  for (bool fog : {true, false}) {
+    SCOPED_TRACE(fog ? "fog on" : "fog off");
+    env.LoadSceneText(fog ? "Fog" : "Clear", scene(fog));
+    const CapturedImage& img = Shoot();
+    Vector3 nearAt = Camera::main()->WorldToScreenPoint({-1.5f, 0, 0});
+    Vector3 farAt = Camera::main()->WorldToScreenPoint({6, 0, 18.4f});
+    Color nearC = img.At(static_cast<int>(nearAt.x), static_cast<int>(nearAt.y));
+    Color farC = img.At(static_cast<int>(farAt.x), static_cast<int>(farAt.y));
+    EXPECT_GT(nearC.r, 0.95f);
+    EXPECT_LT(nearC.b, 0.05f);
+    if (fog) {
+      EXPECT_GT(farC.b, 0.95f);
+      EXPECT_LT(farC.r, 0.05f);
+    } else {
+      EXPECT_GT(farC.r, 0.95f);
+      EXPECT_LT(farC.b, 0.05f);
+    }
+  }
 }
