@@ -116,14 +116,16 @@ TEST_F(MenuDecorationsTest, AFadingCanvasStopsItsAnimatorFadesByTheFrameTimeAndS
 }
 
 TEST_F(MenuDecorationsTest, MenuCrittersDrawTheirFirstTimeInTheirRange) {
+  // Twenty of them in one scene (every load of a scene draws the same numbers).
+  json critters = json::array();
+  for (int i = 0; i < 20; ++i)
+    critters.push_back({{"name", "Critters" + std::to_string(i)},
+                        {"components", json::array({{{"type", "MenuCritters"}, {"minSpawn", 2}, {"maxSpawn", 3}}})}});
+  Canvas(critters);
+  env.Step(1);
   std::vector<float> drawn;
-  for (int i = 0; i < 20; ++i) {
-    Canvas(
-        json::array({{{"name", "Critters"},
-                      {"components", json::array({{{"type", "MenuCritters"}, {"minSpawn", 2}, {"maxSpawn", 3}}})}}}));
-    env.Step(1);
-    drawn.push_back(Widget::Find("Canvas/Critters")->GetComponent<MenuCritters>()->nextSpawn);
-  }
+  for (int i = 0; i < 20; ++i)
+    drawn.push_back(Widget::Find("Canvas/Critters" + std::to_string(i))->GetComponent<MenuCritters>()->nextSpawn);
   for (float d : drawn) {
     EXPECT_GE(d, 2);
     EXPECT_LE(d, 3);
