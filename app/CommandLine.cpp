@@ -212,6 +212,11 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& o) {
   app.Add("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)").ExistingFile();
   app.Flag("--autoplay", o.autoplay,
            "Let the game play itself through the menus and the levels (runs the debug build configuration)");
+  app.Flag("--verify-replays", o.verifyReplays,
+           "Play every level's replays headless, print what each won and fail when one no longer wins as it "
+           "claims");
+  app.Add("--jobs", o.jobs, "Processes --verify-replays plays in side by side (default: one per core)")
+      .Checked(WholeNumber(1, 1024, "a number of processes"), Range(1, 1024));
   app.Flag("--until-end", o.untilEnd, "Stop when the level ends and print won or lost");
   app.Add("--screenshot", o.screenshot,
           "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG")

@@ -50,6 +50,11 @@ struct CommandLine {
   /// Let the game play itself through its menus and levels: runs the debug build
   /// configuration, the only one that allows automatic play.
   bool autoplay = false;
+  /// Play every replay of every level of the build list headless, print a table of the
+  /// results and fail when one no longer wins as its name claims.
+  bool verifyReplays = false;
+  /// Worker processes of --verify-replays; 0: one per core.
+  int jobs = 0;
 
   /// Reads the arguments into `out`. Returns the exit status when the program ends here
   /// (0 after --help or --version, 2 after a line naming what is wrong), nothing to go on.

@@ -1,5 +1,6 @@
 #include "app/GameRun.h"
 
+#include "app/ReplayVerify.h"
 #include "framework/core/GameEngineAutoplay.h"
 #include "framework/core/GameEngineBuildSettings.h"
 #include "level/LevelRunner.h"
@@ -49,6 +50,7 @@ GameRun::~GameRun() = default;
 
 int GameRun::Run() {
   ApplySettings();
+  if (options_.verifyReplays) return VerifyReplays(options_);
   engine_ = std::make_unique<Engine>(options_.ToEngineOptions(headless_));
   // Ctrl+C and SIGTERM quit like the close button: OnApplicationQuit saves the game.
   engine_->AddSystem(QuitSignals::Install(*engine_));

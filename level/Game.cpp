@@ -186,6 +186,7 @@ void Game::Update() {
   HandleTouchedCritter();
   // 3. End of the level?
   CheckGameFinished();
+  CheckStillWinnable();
   // 4. The keys a player reaches for.
   HandleKeys();
   // 5. The next frame's replay input. A level being left queues none (it would reach the
@@ -538,6 +539,16 @@ void Game::CheckGameFinished() {
   }
   if (gameEnded) ReportEnd();
   ShowSummary(kSummaryDelay);
+}
+
+void Game::CheckStillWinnable() {
+  if (gameEnded || cannotBeWon) return;
+  const int stillNeeded = crittersRequired - crittersSaved;
+  if (static_cast<int>(critters.size()) + crittersToSpawn >= stillNeeded) return;
+  cannotBeWon = true;
+  Log::Info("Game: the level can no longer be won: {} critters left and {} to come, {} still needed", critters.size(),
+            crittersToSpawn, stillNeeded);
+  cannotBeWonEvent.Raise();
 }
 
 void Game::ReportEnd() {

@@ -99,6 +99,11 @@ class Game : public Component {
   /// Raised once, in the frame the level ends; the result is then read from this controller
   /// (IsWon, crittersSaved, crittersRequired, timeLeft, the star times).
   GameEngineEvent<> levelEndedEvent;
+  /// Set once fewer critters are alive and still to come than the goals still need: the level
+  /// can no longer be won (it plays on until it ends as before).
+  bool cannotBeWon = false;
+  /// Raised once, in the frame `cannotBeWon` is set (the level offers a restart then).
+  GameEngineEvent<> cannotBeWonEvent;
   /// Raised each time `isPaused` changes (the pause menu comes and goes with it).
   GameEngineEvent<> pauseChangedEvent;
   /// The star a won level stored for this run (none when it stored none: a worse run than the
@@ -124,6 +129,9 @@ class Game : public Component {
   void ChangeImage();
   void ShowSummary(float delayTime);
   void CheckGameFinished();
+  /// Sets `cannotBeWon` (and raises its event) once the critters alive and still to come are
+  /// fewer than the goals still need, in a level that has not ended.
+  void CheckStillWinnable();
 
   /// The ability of the panel's selected button, or Walker when none is selected.
   Ability SelectedAbility() const;

@@ -15,13 +15,21 @@
 //       bakes ambient occlusion into the level's meshes as vertex colours and writes the
 //       scene back; prints "FILE: baked N objects, V vertices (...)".
 //
+//   critters-level solve [--content-dir DIR]... [--seconds N] [--jobs N] [--out FILE] SCENE
+//       searches headless for the sequence of abilities that wins the level with the most time
+//       left, on every core (or N worker processes), for N seconds (60); prints the tries, the
+//       best time left with its star and touches, and the best win played again from its
+//       replay, which --out writes. Exit status 1 when no win was found.
+//
 // Exit status: 0 when every level is fine, 1 when one is not, 2 for bad usage.
 
 #include "platform/core/CommandLineParser.h"
 #include "platform/core/Version.h"
+#include "platform/files/Files.h"
 #include "tools/AmbientOcclusionBaker.h"
 #include "tools/ColliderCombine.h"
 #include "tools/LevelCheck.h"
+#include "tools/LevelSolve.h"
 
 #include <cstdio>
 #include <string>
@@ -67,6 +75,34 @@ int BakeAo(const std::string& scene, const AmbientOcclusionBakeOptions& options)
   std::printf("%s: baked %d objects, %d vertices (%d rays, distance %g, intensity %g); darkest %.2f, mean %.2f\n",
               report.file.c_str(), report.objects, report.vertices, s.rays, static_cast<double>(s.distance),
               static_cast<double>(s.intensity), static_cast<double>(report.darkest), static_cast<double>(report.mean));
+  return 0;
+}
+
+int Solve(const std::string& scene, const SolveOptions& options) {
+  const SolveReport r = SolveLevel(scene, options);
+  if (!r.error.empty()) {
+    std::printf("%s: error: %s\n", r.file.c_str(), r.error.c_str());
+    return 1;
+  }
+  std::printf("%s: %lld tries in %.1f s on %d processes (%.1f tries/s)\n", r.file.c_str(), r.tries, r.wallSeconds,
+              r.workers, r.triesPerSecond());
+  if (!r.found) {
+    std::printf("%s: no win found\n", r.file.c_str());
+    return 1;
+  }
+  std::printf("%s: best: %.1f s left (%s) with %d touches; played again: %s\n", r.file.c_str(),
+              static_cast<double>(r.timeLeft), r.star.c_str(), r.touches, r.provedLine.c_str());
+  if (!r.proved) {
+    std::printf("%s: error: the best win does not win again from its replay\n", r.file.c_str());
+    return 1;
+  }
+  if (!options.out.empty()) {
+    if (!Files::WriteAtomically(options.out, ReplayText(r.replay))) {
+      std::printf("%s: error: cannot write %s\n", r.file.c_str(), options.out.c_str());
+      return 1;
+    }
+    std::printf("%s: wrote %s\n", r.file.c_str(), options.out.c_str());
+  }
   return 0;
 }
 
@@ -130,6 +166,32 @@ int main(int argc, char** argv) {
       "how dark a fully hidden vertex gets, 0 to 1 (the scene's setting, or 0.8)");
   bakeAo.Add("scene", bakeScene, "a scene name (Level_3) or file (<folder>/scenes/<Name>.json)").Required();
 
+  SolveOptions solve;
+  std::string solveScene;
+  CommandLineParser& solveVerb =
+      parser.Subcommand("solve", "search for the abilities that win a level with the most time left");
+  solveVerb.Add("--content-dir", solve.contentDirs, "extra content folder searched before the built-in one")
+      .ExistingFolder();
+  solveVerb.Take<double>(
+      "--seconds",
+      [&](const double& s) -> std::string {
+        if (!(s > 0 && s <= 86400)) return "must be more than 0 and at most 86400";
+        solve.seconds = s;
+        return {};
+      },
+      "wall seconds to search (60)");
+  solveVerb.Take<int>(
+      "--jobs",
+      [&](const int& n) -> std::string {
+        if (n < 1 || n > 1024) return "must be 1 to 1024";
+        solve.jobs = n;
+        return {};
+      },
+      "worker processes (one per core)");
+  solveVerb.Add("--out", solve.out, "write the best win's replay to this file");
+  solveVerb.Flag("--verbose", solve.verbose, "show the game's log while the tries run");
+  solveVerb.Add("scene", solveScene, "a scene name (Level_3) or file (<folder>/scenes/<Name>.json)").Required();
+
   std::string error;
   switch (parser.Parse(argc, argv, error)) {
     case CommandLineParser::Result::Printed:
@@ -143,5 +205,6 @@ int main(int argc, char** argv) {
   if (validate.Chosen()) return Validate(scenes, options);
   if (combine.Chosen()) return Combine(combineScenes, combineOptions);
   if (bakeAo.Chosen()) return BakeAo(bakeScene, bake);
+  if (solveVerb.Chosen()) return Solve(solveScene, solve);
   return 2;
 }

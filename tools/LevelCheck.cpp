@@ -3,6 +3,7 @@
 #include "level/Game.h"
 #include "level/Goal.h"
 #include "level/LevelRunner.h"
+#include "level/ReplayCheck.h"
 #include "level/Spawner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Format.h"
@@ -111,6 +112,7 @@ struct RunResult {
   bool ended = false;
   bool won = false;
   std::string resultLine;
+  LevelResult::Star star = LevelResult::kNone;
   /// Goals (by their index among the level's goals) that took at least one critter in.
   std::set<std::size_t> goalsReached;
 };
@@ -149,30 +151,9 @@ RunResult RunLevel(Engine& engine, std::vector<ReplayEvent> replay, bool untilEv
   result.ended = runner->ended();
   result.won = runner->won();
   result.resultLine = runner->ResultLine();
+  if (result.won)
+    result.star = LevelResult::StarFor(game->timeLeft, {game->timeGold, game->timeSilver, game->timeBronze});
   return result;
-}
-
-/// The replays of a level in the content folders: "<Level>.jsonl" and "<Level>-<anything>.jsonl"
-/// (so Level_1's are not Level_10's), the first folder's copy of a name winning.
-std::vector<fs::path> ReplaysOf(const std::string& level, const std::vector<fs::path>& contentDirs) {
-  std::vector<fs::path> found;
-  std::set<std::string> names;
-  for (const fs::path& dir : contentDirs) {
-    std::error_code ec;
-    std::vector<fs::path> here;
-    for (const auto& e : fs::directory_iterator(dir / "replays", ec)) {
-      const std::string name = e.path().filename().string();
-      if (e.path().extension() != ".jsonl" || names.count(name)) continue;
-      const std::string stem = e.path().stem().string();
-      if (stem == level || stem.rfind(level + "-", 0) == 0) here.push_back(e.path());
-    }
-    std::sort(here.begin(), here.end());
-    for (const fs::path& p : here) {
-      names.insert(p.filename().string());
-      found.push_back(p);
-    }
-  }
-  return found;
 }
 
 /// The abilities a level gives, as "blocker 1, bridge 2"; empty when it gives none.
@@ -378,7 +359,7 @@ class LevelChecker {
   }
 
   void CheckReplays() {
-    for (const fs::path& file : ReplaysOf(argument_.name, contentDirs_)) {
+    for (const fs::path& file : ReplaysOfLevel(argument_.name, contentDirs_)) {
       std::vector<ReplayEvent> events;
       std::string error;
       if (!LevelRunner::ReadReplay(file, events, error)) {
@@ -400,6 +381,11 @@ class LevelChecker {
         Error(file.string(), "", "the replay no longer wins: the level does not end");
       else if (!r.won)
         Error(file.string(), "", Format("the replay no longer wins: {}", r.resultLine));
+      else if (const ReplayClaim claim = ClaimOfReplay(argument_.name, file);
+               claim != ReplayClaim::Win && r.star != ClaimStar(claim))
+        Error(
+            file.string(), "",
+            Format("the replay wins {} by its name but wins {}: {}", ClaimName(claim), StarName(r.star), r.resultLine));
     }
   }
 
@@ -442,16 +428,6 @@ std::unique_ptr<Engine> MakeToolEngine(const std::vector<std::string>& contentDi
   o.contentDirs = contentDirs;
   o.dataDir = dataDir.string();
   return std::make_unique<Engine>(o);
-}
-
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "critters-level-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ec;
-  if (!path_.empty()) fs::remove_all(path_, ec);
 }
 
 SceneArgument ReadSceneArgument(const std::string& scene, const std::vector<std::string>& contentDirs) {

@@ -10,10 +10,13 @@
 //      has taken a critter in): a goal no critter reaches is an error, or only a note when the
 //      level gives abilities a player can open the way with;
 //   4. each of its replays (replays/<Level>.jsonl and replays/<Level>-*.jsonl in the content
-//      folders) still wins, and the goals critters reach in them count as reached.
+//      folders) still wins, with the star its name claims ("<Level>-gold.jsonl"), and the
+//      goals critters reach in them count as reached.
 //
 // Every run uses an engine of its own with a temporary data folder, so nothing is recorded in
 // the player's progress.
+
+#include "platform/files/TemporaryFolder.h"
 
 #include <filesystem>
 #include <memory>
@@ -52,20 +55,6 @@ struct LevelReport {
 /// Checks one level: `scene` is a scene name ("Level_3") looked up in the content folders, or
 /// a path to "<folder>/scenes/<Name>.json" (its <folder> is then searched first).
 LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& options);
-
-/// A folder of its own below the system's temporary folder, removed with the object; its path
-/// is empty when none could be made.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 /// A level named on the command line: its scene name and the content folders to search for
 /// it (an argument naming a file in a "scenes" folder searches that folder's parent first).
