@@ -43,8 +43,12 @@ std::string PlayJob(const CommandLine& options, const ReplayJob& job) {
     if (error.empty()) {
       const ReplayOutcome o = PlayLoadedLevel(*engine, std::move(events));
       error = o.error;
-      out = {{"ended", o.ended}, {"won", o.won},           {"saved", o.saved},
-             {"required", o.required}, {"timeLeft", o.timeLeft}, {"star", static_cast<int>(o.star)},
+      out = {{"ended", o.ended},
+             {"won", o.won},
+             {"saved", o.saved},
+             {"required", o.required},
+             {"timeLeft", o.timeLeft},
+             {"star", static_cast<int>(o.star)},
              {"saidCannotBeWon", o.saidCannotBeWon}};
     }
   }
@@ -100,8 +104,7 @@ int VerifyReplays(const CommandLine& options) {
     return 1;
   }
   const int workers = options.jobs > 0 ? options.jobs : Workers::Cores();
-  const auto results =
-      Workers::Run(jobs.size(), workers, [&](std::size_t i) { return PlayJob(options, jobs[i]); });
+  const auto results = Workers::Run(jobs.size(), workers, [&](std::size_t i) { return PlayJob(options, jobs[i]); });
   // 1. The rows, then the table with its columns as wide as their widest cell.
   std::vector<std::vector<std::string>> rows = {{"level", "replay", "claim", "result", "star", "time left"}};
   std::vector<std::string> failing;
@@ -115,8 +118,7 @@ int VerifyReplays(const CommandLine& options) {
     for (std::size_t c = 0; c < r.size(); ++c) width[c] = std::max(width[c], r[c].size());
   for (const auto& r : rows) {
     std::string line;
-    for (std::size_t c = 0; c < r.size(); ++c)
-      line += c + 1 < r.size() ? Format("{:<{}}  ", r[c], width[c]) : r[c];
+    for (std::size_t c = 0; c < r.size(); ++c) line += c + 1 < r.size() ? Format("{:<{}}  ", r[c], width[c]) : r[c];
     std::printf("%s\n", line.c_str());
   }
   // 2. The verdict.

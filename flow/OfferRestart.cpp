@@ -16,9 +16,9 @@ void OfferRestart::Awake() {
     if (Widget* g = Widget::Find("Game")) game = g->GetComponent<Game>();
   Game* level = game.Get();
   if (!level) return;
-  // Owned by this component: the subscriptions end with it.
+  // Owned by this component: the subscription ends with it. (When the level ends, the summary
+  // takes the front and closes an offer still up.)
   level->cannotBeWonEvent.Subscribe([this] { OnCannotBeWon(); }, this);
-  level->levelEndedEvent.Subscribe([this] { OnLevelEnded(); }, this);
 }
 
 void OfferRestart::OnCannotBeWon() {
@@ -39,12 +39,4 @@ void OfferRestart::OnCannotBeWon() {
   d->initialSelectedWidget = d->panelButtonLeft;
   dialog_ = d;
   manager->PushMenu(d);
-}
-
-void OfferRestart::OnLevelEnded() {
-  // The summary takes over: an offer still up goes.
-  Dialog* d = dialog_.Get();
-  dialog_ = nullptr;
-  GameEngineMenuManager* manager = GameEngineMenuManager::Find();
-  if (d && manager) manager->PopMenu(d);
 }

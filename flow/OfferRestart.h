@@ -2,7 +2,8 @@
 // Tells the player when a level can no longer be won and offers to play it again: once the
 // level controller finds fewer critters alive and still to come than the goals still need, a
 // dialog asks whether to restart. Restart plays the level again from its start; play on closes
-// the dialog and lets the level run to its end. The dialog goes by itself when the level ends.
+// the dialog and lets the level run to its end. When the level ends the summary takes over
+// and closes an offer still up.
 
 #include "platform/core/Component.h"
 
@@ -12,7 +13,8 @@ class Game;
 class OfferRestart : public Component {
  public:
   static constexpr const char* kTitle = "TOO FEW CRITTERS LEFT";
-  static constexpr const char* kText = "Not enough critters are left to reach the goals. This level can no longer be won.";
+  static constexpr const char* kText =
+      "Not enough critters are left to reach the goals. This level can no longer be won.";
   static constexpr const char* kRestartButton = "RESTART";
   static constexpr const char* kPlayOnButton = "PLAY ON";
 
@@ -28,6 +30,5 @@ class OfferRestart : public Component {
 
  private:
   void OnCannotBeWon();
-  void OnLevelEnded();
   Ref<Dialog> dialog_;
 };

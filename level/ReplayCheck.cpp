@@ -21,9 +21,8 @@ constexpr double kLongestUntimedRun = 3600;
 
 ReplayClaim ClaimOfReplay(const std::string& level, const fs::path& file) {
   const std::string stem = file.stem().string();
-  for (auto [suffix, claim] : {std::pair{"-gold", ReplayClaim::Gold},
-                               {"-silver", ReplayClaim::Silver},
-                               {"-bronze", ReplayClaim::Bronze}})
+  for (auto [suffix, claim] :
+       {std::pair{"-gold", ReplayClaim::Gold}, {"-silver", ReplayClaim::Silver}, {"-bronze", ReplayClaim::Bronze}})
     if (stem == level + suffix) return claim;
   return ReplayClaim::Win;
 }

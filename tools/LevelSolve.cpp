@@ -102,8 +102,8 @@ class Searcher {
       plan_ = best->touches;
       for (Touch& t : plan_)
         if (Coin(0.5)) {
-          const long long shifted = static_cast<long long>(t.frame) +
-                                    std::uniform_int_distribution<int>(-kLargestShift, kLargestShift)(rng_);
+          const long long shifted =
+              static_cast<long long>(t.frame) + std::uniform_int_distribution<int>(-kLargestShift, kLargestShift)(rng_);
           t.frame = static_cast<std::uint64_t>(std::max(1LL, shifted));
         }
       if (!plan_.empty() && Coin(0.3))
@@ -200,7 +200,8 @@ class Searcher {
     const std::size_t pick = picks[std::uniform_int_distribution<std::size_t>(0, picks.size() - 1)(rng_)];
     std::vector<int> takers;
     for (const auto& ref : game.critters)
-      if (Critter* c = ref.Get(); c && Takes(*c, kPickable[pick].ability) && TouchPoint(*c)) takers.push_back(c->spawnId);
+      if (Critter* c = ref.Get(); c && Takes(*c, kPickable[pick].ability) && TouchPoint(*c))
+        takers.push_back(c->spawnId);
     if (takers.empty()) return std::nullopt;
     return Touch{frame, pick, takers[std::uniform_int_distribution<std::size_t>(0, takers.size() - 1)(rng_)]};
   }
@@ -291,8 +292,8 @@ SolveReport SolveLevel(const std::string& scene, const SolveOptions& options) {
   // 2. The workers search side by side until the time is up.
   report.workers = options.jobs > 0 ? options.jobs : Workers::Cores();
   const auto start = SteadyClock::now();
-  const auto deadline = start + std::chrono::duration_cast<SteadyClock::duration>(
-                                    std::chrono::duration<double>(options.seconds));
+  const auto deadline =
+      start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(options.seconds));
   const auto results = Workers::Run(static_cast<std::size_t>(report.workers), report.workers, [&](std::size_t w) {
     return SearchUntil(level, data.path() / Format("worker-{}", w), static_cast<unsigned>(w) * 7919u + 1u, deadline);
   });
@@ -322,8 +323,8 @@ SolveReport SolveLevel(const std::string& scene, const SolveOptions& options) {
     const ReplayOutcome o = PlayLoadedLevel(*engine, report.replay);
     report.proved = o.won;
     report.star = StarName(o.star);
-    report.provedLine = Format("{} {}/{}, {:.1f} s left", o.won ? "won" : (o.ended ? "lost" : "did not end"),
-                               o.saved, o.required, o.timeLeft);
+    report.provedLine = Format("{} {}/{}, {:.1f} s left", o.won ? "won" : (o.ended ? "lost" : "did not end"), o.saved,
+                               o.required, o.timeLeft);
   }
   return report;
 }

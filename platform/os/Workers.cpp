@@ -7,13 +7,14 @@
 
 #if defined(__linux__) || defined(__APPLE__)
 #define CRITTERS_HAVE_FORK 1
-#include <atomic>
-#include <cerrno>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #endif
 
 namespace Workers {
@@ -28,8 +29,7 @@ int Cores() {
 
 namespace {
 
-std::vector<std::optional<std::string>> RunHere(std::size_t count,
-                                                const std::function<std::string(std::size_t)>& job) {
+std::vector<std::optional<std::string>> RunHere(std::size_t count, const std::function<std::string(std::size_t)>& job) {
   std::vector<std::optional<std::string>> results(count);
   for (std::size_t i = 0; i < count; ++i) results[i] = job(i);
   return results;
@@ -89,8 +89,8 @@ std::vector<std::optional<std::string>> Run(std::size_t count, int workers,
 #if CRITTERS_HAVE_FORK
   if (workers <= 1) return RunHere(count, job);
   // 1. A job counter all workers share, so a free worker takes the next job.
-  void* shared = mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                      -1, 0);
+  void* shared =
+      mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return RunHere(count, job);
   auto* next = new (shared) std::atomic<std::size_t>(0);
   // 2. One worker per pipe.
