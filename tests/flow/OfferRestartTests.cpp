@@ -17,13 +17,15 @@ class OfferRestartTest : public LevelMenusTest {
   /// Three critters walk left off the floor into the void; the goal on the right needs
   /// `quota` of them.
   void DoomedLevel(int quota, float timeLeft = 60) {
-    const json spawner = {
-        {"template", "Spawner"},
-        {"name", "Spawner"},
-        {"position", {-8, 3, 0}},
-        {"components",
-         {{{"type", "Spawner"}, {"crittersToSpawn", 3}, {"delayFirstSpawn", 0.2}, {"delaySpawn", 0.6},
-           {"spawnDirection", "Left"}}}}};
+    const json spawner = {{"template", "Spawner"},
+                          {"name", "Spawner"},
+                          {"position", {-8, 3, 0}},
+                          {"components",
+                           {{{"type", "Spawner"},
+                             {"crittersToSpawn", 3},
+                             {"delayFirstSpawn", 0.2},
+                             {"delaySpawn", 0.6},
+                             {"spawnDirection", "Left"}}}}};
     Level("Level_9", {{"timeLeft", timeLeft}}, json::array({spawner, GoalFor(quota)}));
   }
   OfferRestart* offer() const { return Widget::Find("OfferRestart")->GetComponent<OfferRestart>(); }
