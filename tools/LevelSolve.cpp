@@ -35,6 +35,9 @@ constexpr int kTouchAfterKey = 2;
 constexpr double kOvertimeSeconds = 30;
 /// Game seconds a try of a level without a timer runs at most.
 constexpr double kLongestTry = 600;
+/// Game seconds without a critter saved or lost, once all have come out and no touch is
+/// waiting, after which a try gives up: the critters pace where they are.
+constexpr double kStallSeconds = 20;
 /// The most frames a touch of the best try is moved by when a try starts from it.
 constexpr int kLargestShift = 45;
 
@@ -132,7 +135,10 @@ class Searcher {
     std::optional<Touch> pending;
     std::optional<Vector3> pressedAt;
     double overtime = 0;
-    for (double t = 0; t < kLongestTry && overtime < kOvertimeSeconds; t += dt) {
+    double stalled = 0;
+    std::size_t alive = game->critters.size();
+    int saved = game->crittersSaved;
+    for (double t = 0; t < kLongestTry && overtime < kOvertimeSeconds && stalled < kStallSeconds; t += dt) {
       // 1. Queue the input of the next frame.
       const std::uint64_t next = engine->clock().frameCount + 1;
       auto queue = [&](ReplayEvent e) {
@@ -167,6 +173,10 @@ class Searcher {
       if (game->gameEnded || game->cannotBeWon) break;
       if (!game->timeDisabled && game->timeLeft <= 0) overtime += dt;
       if (toBeat && !game->timeDisabled && game->timeLeft <= *toBeat) break;
+      const bool changed = game->critters.size() != alive || game->crittersSaved != saved || pending || pressedAt;
+      stalled = changed || game->crittersToSpawn > 0 ? 0 : stalled + dt;
+      alive = game->critters.size();
+      saved = game->crittersSaved;
     }
     result.won = game->gameEnded && game->IsWon();
     result.timeLeft = game->timeLeft;
@@ -203,7 +213,12 @@ class Searcher {
       if (Critter* c = ref.Get(); c && Takes(*c, kPickable[pick].ability) && TouchPoint(*c))
         takers.push_back(c->spawnId);
     if (takers.empty()) return std::nullopt;
-    return Touch{frame, pick, takers[std::uniform_int_distribution<std::size_t>(0, takers.size() - 1)(rng_)]};
+    // The critters in front (the earlier out) are the ones that open the way more often:
+    // the n-th taker is picked with a weight of 1 / n.
+    std::vector<double> weights;
+    for (std::size_t i = 0; i < takers.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
+    const std::size_t at = std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(rng_);
+    return Touch{frame, pick, takers[at]};
   }
 
   const SceneArgument& level_;
@@ -278,7 +293,12 @@ SolveReport SolveLevel(const std::string& scene, const SolveOptions& options) {
   // 1. The level loads and has a controller (before any worker starts).
   {
     std::unique_ptr<Engine> engine = MakeToolEngine(level.contentDirs, data.path() / "check");
-    if (auto file = engine->resources().FindAsset("scenes", level.name, {".json"})) report.file = file->string();
+    auto file = engine->resources().FindAsset("scenes", level.name, {".json"});
+    if (!file) {
+      report.error = Format("no scene named \"{}\" in the content folders", level.name);
+      return report;
+    }
+    report.file = file->string();
     if (std::string error = engine->scenes().LoadSceneNow(level.name); !error.empty()) {
       report.error = error;
       return report;

@@ -225,3 +225,81 @@ TEST_F(CrittersLevelTest, BadUsageExitsWithTwo) {
     EXPECT_NE(r.err.find("critters-level: "), std::string::npos) << r.err;
   }
 }
+
+TEST_F(CrittersLevelTest, AReplayNamedForAStarMustWinThatStar) {
+  // Won by walking with about 35 of 40 s left: bronze by the default star times.
+  WriteLevel("Level_99", GoodLevel());
+  env_.WriteContent("replays/Level_99-bronze.jsonl", "");
+  env_.WriteContent("replays/Level_99-gold.jsonl", "");
+  auto r = Run({"validate", "--content-dir", env_.contentDir().string(), "Level_99"});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_EQ(Errors(r.out), 1) << r.out;
+  EXPECT_NE(r.out.find(Replay("Level_99-gold") + ": error: the replay wins gold by its name but wins bronze: won 3/3"),
+            std::string::npos)
+      << r.out;
+}
+
+namespace {
+
+/// A floor with a gap no critter gets over; the goal beyond it needs 2 of 3 critters, and the
+/// level gives three bridges, one of which a critter must start in time before the gap.
+json GapLevel() {
+  return json::parse(R"({
+    "objects": [
+      {"template": "LevelBase", "name": "Level",
+       "children": [{"name": "Game", "components": [{"type": "Game", "timeLeft": 30, "timeGold": 20,
+                                                     "timeSilver": 10, "timeBronze": 5, "abilityBridge": 3}]}]},
+      {"template": "Block", "name": "FloorLeft", "position": [-5.5, -0.5, 0], "scale": [11, 1, 3]},
+      {"template": "Block", "name": "FloorRight", "position": [6, -0.5, 0], "scale": [10, 1, 3]},
+      {"template": "Spawner", "name": "Spawner", "position": [-7, 3, 0],
+       "components": [{"type": "Spawner", "crittersToSpawn": 3, "delayFirstSpawn": 0.5, "delaySpawn": 1}]},
+      {"template": "Goal", "name": "Goal", "position": [5, 0, 0],
+       "components": [{"type": "Goal", "crittersRequired": 2}]}
+    ]
+  })");
+}
+
+}  // namespace
+
+TEST_F(CrittersLevelTest, SolveFindsAWinItsReplayProvesInTheGame) {
+  WriteLevel("Level_98", GapLevel());
+  const std::string out = (env_.root() / "best.jsonl").string();
+  auto r = Run({"solve", "--content-dir", env_.contentDir().string(), "--seconds", "8", "--jobs", "2", "--out", out,
+                "Level_98"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("on 2 processes"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" touches; played again: won 2/2"), std::string::npos) << r.out;
+  // The game itself wins with the written replay; nobody touching anything loses.
+  const std::vector<std::string> game = {CRITTERS_GAME,
+                                         "--headless",
+                                         "--scene",
+                                         "Level_98",
+                                         "--until-end",
+                                         "--content-dir",
+                                         env_.contentDir().string(),
+                                         "--data-dir",
+                                         (env_.root() / "data").string()};
+  std::vector<std::string> withReplay = game;
+  withReplay.insert(withReplay.end(), {"--replay", out});
+  auto won = RunProcess(withReplay);
+  EXPECT_NE(won.out.find("won 2/2"), std::string::npos) << won.out << won.err;
+  auto lost = RunProcess(game);
+  EXPECT_NE(lost.out.find("lost"), std::string::npos) << lost.out << lost.err;
+}
+
+TEST_F(CrittersLevelTest, SolveSaysWhenItFindsNoWinOrCannotRun) {
+  json walled = GoodLevel();
+  walled["objects"].push_back(Wall());
+  WriteLevel("Level_97", walled);
+  struct Case {
+    const char* scene;
+    const char* says;
+  };
+  for (const Case& c : {Case{"Level_97", "Level_97.json: no win found"},
+                        Case{"Missing", "Missing: error: no scene named \"Missing\""}}) {
+    SCOPED_TRACE(c.scene);
+    auto r = Run({"solve", "--content-dir", env_.contentDir().string(), "--seconds", "1", "--jobs", "2", c.scene});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}

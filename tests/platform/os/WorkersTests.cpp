@@ -5,12 +5,12 @@
 #include "platform/os/Workers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 TEST(Workers, ResultsComeBackInTheOrderOfTheJobsFromWorkerProcesses) {
   struct Case {
