@@ -15,7 +15,7 @@ class OfferRestart : public Component {
   static constexpr const char* kTitle = "TOO FEW CRITTERS LEFT";
   static constexpr const char* kText =
       "Not enough critters are left to reach the goals. This level can no longer be won.";
-  static constexpr const char* kRestartButton = "RESTART";
+  static constexpr const char* kRestartButton = "TRY AGAIN";
   static constexpr const char* kPlayOnButton = "PLAY ON";
 
   /// The level controller (the object "Game" when not set).

@@ -51,9 +51,9 @@ TEST_F(OfferRestartTest, TooFewCrittersLeftBringsTheOfferBeforeTheLevelEndsInThe
     std::vector<std::string> texts;  ///< title, restart, play on
   };
   const std::vector<Case> cases = {
-      {"English", {"TOO FEW CRITTERS LEFT", "RESTART", "PLAY ON"}},
-      {"German", {"ZU WENIGE CRITTER ÜBRIG", "NEUSTART", "WEITERSPIELEN"}},
-      {"French", {"TROP PEU DE CRITTERS", "RECOMMENCER", "CONTINUER"}},
+      {"English", {"TOO FEW CRITTERS LEFT", "TRY AGAIN", "PLAY ON"}},
+      {"German", {"ZU WENIGE CRITTER ÜBRIG", "NOCHMAL", "WEITER"}},
+      {"French", {"TROP PEU DE CRITTERS", "REJOUER", "CONTINUER"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);

@@ -9,13 +9,11 @@ TEST(ReplayClaims, TheNameClaimsAStarOnlyForTheLevelItBelongsTo) {
     const char* file;
     ReplayClaim claim;
   };
-  for (const Case& c : {Case{"replays/Level_4-gold.jsonl", ReplayClaim::Gold},
-                        Case{"Level_4-silver.jsonl", ReplayClaim::Silver},
-                        Case{"Level_4-bronze.jsonl", ReplayClaim::Bronze},
-                        Case{"Level_4.jsonl", ReplayClaim::Win},
-                        Case{"Level_4-keys.jsonl", ReplayClaim::Win},
-                        Case{"Level_4-gold-keys.jsonl", ReplayClaim::Win},
-                        Case{"Level_40-gold.jsonl", ReplayClaim::Win}}) {
+  for (const Case& c :
+       {Case{"replays/Level_4-gold.jsonl", ReplayClaim::Gold}, Case{"Level_4-silver.jsonl", ReplayClaim::Silver},
+        Case{"Level_4-bronze.jsonl", ReplayClaim::Bronze}, Case{"Level_4.jsonl", ReplayClaim::Win},
+        Case{"Level_4-keys.jsonl", ReplayClaim::Win}, Case{"Level_4-gold-keys.jsonl", ReplayClaim::Win},
+        Case{"Level_40-gold.jsonl", ReplayClaim::Win}}) {
     EXPECT_EQ(ClaimOfReplay("Level_4", c.file), c.claim) << c.file;
   }
 }
