@@ -64,6 +64,8 @@ struct Touch {
 struct TryResult {
   bool won = false;
   float timeLeft = 0;
+  /// Critters saved when the try stopped.
+  int saved = 0;
   std::vector<Touch> touches;
   std::vector<ReplayEvent> events;
 };
@@ -95,12 +97,14 @@ class Searcher {
     return Play(std::nullopt);
   }
 
-  /// Plays one try: from the best one found so far or afresh.
+  /// Plays one try: from the most promising one so far (the best win, or before any win the
+  /// try that saved the most critters) or afresh.
   TryResult Try(const std::optional<TryResult>& best) {
     plan_.clear();
-    chance_ = std::uniform_real_distribution<double>(0.02, 0.35)(rng_);
+    // Touches per decision from rare to nearly every time, more often rare.
+    chance_ = std::pow(std::uniform_real_distribution<double>(0.15, 0.95)(rng_), 2.0);
     extra_ = true;
-    if (best && Coin(0.5)) {
+    if (best && !best->touches.empty() && Coin(0.5)) {
       // A variation of the best try: touches moved in time, maybe one left out, few new ones.
       plan_ = best->touches;
       for (Touch& t : plan_)
@@ -115,7 +119,7 @@ class Searcher {
       chance_ *= 0.2;
       extra_ = Coin(0.5);
     }
-    return Play(best ? std::optional<float>(best->timeLeft) : std::nullopt);
+    return Play(best && best->won ? std::optional<float>(best->timeLeft) : std::nullopt);
   }
 
  private:
@@ -180,6 +184,7 @@ class Searcher {
     }
     result.won = game->gameEnded && game->IsWon();
     result.timeLeft = game->timeLeft;
+    result.saved = game->crittersSaved;
     // A touch whose key came but whose press did not is left out of the replay's end.
     while (!result.events.empty() && result.events.back().kind == ReplayEvent::Kind::Key) result.events.pop_back();
     return result;
@@ -245,6 +250,14 @@ Json EventJson(const ReplayEvent& e) {
           {"y", std::round(e.y * 100) / 100}};
 }
 
+/// Whether `r` is a better start for later tries than `best`: a win beats no win, a win with
+/// more time left beats one with less, and before any win more critters saved is better.
+bool Better(const TryResult& r, const std::optional<TryResult>& best) {
+  if (!best) return r.won || r.saved > 0;
+  if (r.won != best->won) return r.won;
+  return r.won ? r.timeLeft > best->timeLeft : r.saved > best->saved;
+}
+
 /// One worker's search until `deadline`: its tries and its best win, as JSON text.
 std::string SearchUntil(const SceneArgument& level, const fs::path& dataDir, unsigned seed,
                         SteadyClock::time_point deadline) {
@@ -255,8 +268,9 @@ std::string SearchUntil(const SceneArgument& level, const fs::path& dataDir, uns
   do {
     TryResult r = tries == 0 ? searcher.Untouched() : searcher.Try(best);
     ++tries;
-    if (r.won && (!best || r.timeLeft > best->timeLeft)) best = std::move(r);
+    if (Better(r, best)) best = std::move(r);
   } while (SteadyClock::now() < deadline);
+  if (best && !best->won) best.reset();
   Json out = {{"tries", tries}, {"found", best.has_value()}};
   if (best) {
     Json events = Json::array();

@@ -6,11 +6,11 @@
 //
 // A try picks, every quarter of a second, with a chance drawn for the try, an ability still in
 // stock and a critter that takes it, and touches the critter where it stands (the ability's
-// key, the touch two frames later, as a player would). Once a win is known, half of the tries
-// start from the best one instead: its touches moved a little in time, one left out or one
-// added. A try stops early when it can no longer beat the best (less time left) or when the
-// level can no longer be won. Tries run in worker processes side by side, each with its own
-// sequence of choices; the number of a worker and of its try decide a try's choices.
+// key, the touch two frames later, as a player would). Half of the tries start from the most
+// promising one so far instead (the best win, or before any win the try that saved the most
+// critters): its touches moved a little in time, one left out, a few added. A try stops early when it can no longer
+// beat the best (less time left) or when the level can no longer be won. Tries run in worker processes side by side,
+// each with its own sequence of choices; the number of a worker and of its try decide a try's choices.
 
 #include "level/ReplayEvent.h"
 
