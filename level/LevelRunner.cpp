@@ -181,8 +181,7 @@ std::string LevelRunner::TraceLine() const {
                     {"crittersToSpawn", g->crittersToSpawn},
                     {"gameEnded", g->gameEnded},
                     {"possibleStar", g->possibleStar},
-                    {"isPaused", g->isPaused},
-                    {"cannotBeWon", g->cannotBeWon}};
+                    {"isPaused", g->isPaused}};
     for (size_t i = 0; i < g->spawnedCritters.size(); ++i) {
       Critter* cr = g->spawnedCritters[i].Get();
       json j;

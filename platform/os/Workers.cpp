@@ -37,7 +37,7 @@ std::vector<std::optional<std::string>> RunHere(std::size_t count, const std::fu
 
 #if CRITTERS_HAVE_FORK
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
+bool WriteToPipe(int fd, const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = write(fd, at, size);
@@ -58,7 +58,7 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     if (i >= count) break;
     const std::string text = job(i);
     const std::uint64_t head[2] = {i, text.size()};
-    if (!WriteAll(fd, head, sizeof(head)) || !WriteAll(fd, text.data(), text.size())) break;
+    if (!WriteToPipe(fd, head, sizeof(head)) || !WriteToPipe(fd, text.data(), text.size())) break;
   }
   close(fd);
   // The copy ends here without running the program's exit handlers: they belong to the parent.
