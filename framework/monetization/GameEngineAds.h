@@ -167,6 +167,15 @@ class GameEngineAds : public GameEngineSingleton<GameEngineAds> {
   /// "3 hours", "1 hour", "2 minutes", "1 minute".
   static std::string GetTimeStringFor(double seconds);
 
+  // Consent: whether ads may be personalised. Until the player has answered they are not.
+  static constexpr const char* kAdsConsentPersonalised = "AdsConsentPersonalised";
+  static constexpr const char* kAdsConsentAsked = "AdsConsentAsked";
+  bool adsConsentPersonalised() const;
+  /// Stores the player's answer (asked from then on), saves and tells the network.
+  void adsConsentPersonalised(bool personalised);
+  /// Whether the player has answered the consent question.
+  bool adsConsentAsked() const;
+
   // Pacing: true means too early.
   bool ShouldPaceInterstitial();
   bool ShouldPaceBanner();

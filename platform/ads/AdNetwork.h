@@ -23,14 +23,14 @@
 // "video=3", comma-separated); tests set them directly. The network runs on unscaled time, so
 // a paused game does not stop an ad.
 
+#include "platform/core/Object.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Object.h"
 
 class Widget;
 
