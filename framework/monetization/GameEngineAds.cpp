@@ -17,8 +17,7 @@
 REGISTER_COMPONENT(GameEngineAds) {
   t.Field("gameEngineBannerCanvasTemplate", &GameEngineAds::gameEngineBannerCanvasTemplate);
   t.Field("gameEngineInterstitialCanvasTemplate", &GameEngineAds::gameEngineInterstitialCanvasTemplate);
-  t.Field("gameEngineRewardedInterstitialCanvasTemplate",
-          &GameEngineAds::gameEngineRewardedInterstitialCanvasTemplate);
+  t.Field("gameEngineRewardedInterstitialCanvasTemplate", &GameEngineAds::gameEngineRewardedInterstitialCanvasTemplate);
   t.Field("allowRewardedAsIntersitial", &GameEngineAds::allowRewardedAsIntersitial);
   t.Field("videosToWatch", &GameEngineAds::videosToWatch);
   t.Field("videosWatchDisableForSeconds", &GameEngineAds::videosWatchDisableForSeconds);
@@ -41,9 +40,8 @@ namespace {
   return std::unique_ptr<EngineSystem>();
 });
 
-[[maybe_unused]] const int kAdsBringUp = GameEngine::RegisterService(GameEngine::Service::Ads, [] {
-  GameEngineAds::Initialize();
-});
+[[maybe_unused]] const int kAdsBringUp =
+    GameEngine::RegisterService(GameEngine::Service::Ads, [] { GameEngineAds::Initialize(); });
 
 GameEngineStorage* Storage() { return GameEngineStorage::Instance(); }
 
@@ -80,6 +78,9 @@ void GameEngineAds::Awake() {
   requestedTagInterstitial.clear();
   startTime = Now();
   lastInterstitialAd = DateTime::MinValue();
+  if (DebugLogging())
+    Log::Info("GameEngineAds: started at {}, installed at {}", startTime.ToGeneralLocal(),
+              installDate().ToGeneralLocal());
   // 2. The network's adapter.
   adapter = std::make_unique<GameEngineAdsAdapterVideoAds>();
   // 3. The offerwall waits; its balances are looked at every 5 seconds.
@@ -111,7 +112,8 @@ void GameEngineAds::Update() {
   if (adapter) adapter->Update();
 }
 
-bool GameEngineAds::Debug() const {
+bool GameEngineAds::DebugLogging() {
+  if (logDecisions) return true;
   const GameEngineGameProfileBase* p = GameEngineGameProfileBase::Current();
   return p && p->debugAds;
 }
@@ -214,8 +216,8 @@ bool GameEngineAds::LocationListContains(std::string_view list, std::string_view
   size_t start = 0;
   while (start <= all.size()) {
     size_t comma = all.find(',', start);
-    std::string_view name = std::string_view(all).substr(start, comma == std::string::npos ? std::string::npos
-                                                                                            : comma - start);
+    std::string_view name =
+        std::string_view(all).substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (name == "all" || (!name.empty() && name == wanted)) return true;
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -232,7 +234,7 @@ void GameEngineAds::ShouldShowInterstitial(const std::string& /*location*/,
 void GameEngineAds::OnLocationChanged(const std::string& l) {
   // 1. No adapter, no ads.
   if (!adapter) return;
-  const bool debug = Debug();
+  const bool debug = DebugLogging();
   // 2.
   if (debug) Log::Info("GameEngineAds: OnLocationChanged {}", l);
   // 3. Only a free install sees ads.
@@ -296,7 +298,7 @@ void GameEngineAds::OnLocationChanged(const std::string& l) {
 // Pacing
 
 bool GameEngineAds::ShouldPaceInterstitial() {
-  const bool debug = Debug();
+  const bool debug = DebugLogging();
   const DateTime now = Now();
   DateTime moment;
   // 1.
@@ -328,7 +330,7 @@ bool GameEngineAds::ShouldPaceInterstitial() {
 bool GameEngineAds::ShouldPaceBanner() {
   DateTime moment;
   if (pacingBannerHiddenUntilMinutes > 0 && LaterThan(installDate(), pacingBannerHiddenUntilMinutes, Now(), moment)) {
-    if (Debug()) Log::Info("GameEngineAds: Pacing banner, too early");
+    if (DebugLogging()) Log::Info("GameEngineAds: Pacing banner, too early");
     return true;
   }
   return false;
@@ -447,7 +449,7 @@ bool GameEngineAds::adsDisabledPermanently() const {
 }
 
 void GameEngineAds::adsDisabledPermanently(bool value) {
-  if (Debug()) Log::Info("GameEngineAds: Disable Ads permanently");
+  if (DebugLogging()) Log::Info("GameEngineAds: Disable Ads permanently");
   if (GameEngineStorage* s = Storage()) {
     s->plist.setBool(kAdsDisabledPermanently, value);
     s->Save(true, false);
