@@ -10,7 +10,7 @@ pacing of the run itself holds interstitials back. A long headless run with --au
 - interstitials only at the locations the shipped configuration lists (MenuLevel,
   MenuSummary), never in a level or the main menu;
 - none in the first 2 minutes of the run, and at least 3 minutes between two;
-- at least one (so the check can fail).
+- at least two (so the spacing is seen and the check can fail).
 
 A headless run keeps the ads' time by its frames, so the run is the same every time.
 """
@@ -45,7 +45,7 @@ def main():
     ap.add_argument("--critters", required=True)
     ap.add_argument("--store", required=True)
     ap.add_argument("--data", required=True)
-    ap.add_argument("--frames", type=int, default=20000)
+    ap.add_argument("--frames", type=int, default=40000)
     a = ap.parse_args()
     shutil.rmtree(a.data, ignore_errors=True)
     os.makedirs(a.data)
@@ -75,8 +75,8 @@ def main():
     places = re.findall(r"GameEngineAds: Show interstitial for location (\S+)", log)
     closes = [when(t) for t in re.findall(r"GameEngineAds: lastShownInterstitial set to (\S+ \S+)", log)]
     print(f"interstitials at {places}, closed at {[str(c) for c in closes]}, run started {started}")
-    if not places:
-        sys.exit("no interstitial in the whole run")
+    if len(places) < 2:
+        sys.exit(f"{len(places)} interstitials in the whole run: too short a run to see the spacing")
     wrong = [p for p in places if p not in SHOW_AT]
     if wrong:
         sys.exit(f"interstitials where the configuration does not show them: {wrong}")
