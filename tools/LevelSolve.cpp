@@ -85,6 +85,15 @@ std::optional<Vector3> TouchPoint(const Critter& c) {
   return p;
 }
 
+/// A press or a release of the pointer at a screen point.
+ReplayEvent Pointer(ReplayEvent::Kind kind, const Vector3& at) {
+  ReplayEvent e;
+  e.kind = kind;
+  e.x = at.x;
+  e.y = at.y;
+  return e;
+}
+
 class Searcher {
  public:
   Searcher(const SceneArgument& level, fs::path dataDir, unsigned seed)
@@ -151,13 +160,13 @@ class Searcher {
         result.events.push_back(std::move(e));
       };
       if (pressedAt) {
-        queue({0, ReplayEvent::Kind::Up, pressedAt->x, pressedAt->y, {}, {}});
+        queue(Pointer(ReplayEvent::Kind::Up, *pressedAt));
         pressedAt.reset();
       } else if (pending && next == pending->frame + kTouchAfterKey) {
         Critter* c = CritterNo(*game, pending->critter);
         const std::optional<Vector3> at = c ? TouchPoint(*c) : std::nullopt;
         if (c && at && Takes(*c, kPickable[pending->pick].ability) && stock[pending->pick] > 0) {
-          queue({0, ReplayEvent::Kind::Down, at->x, at->y, {}, {}});
+          queue(Pointer(ReplayEvent::Kind::Down, *at));
           pressedAt = at;
           --stock[pending->pick];
           result.touches.push_back(*pending);
@@ -235,14 +244,17 @@ class Searcher {
 };
 
 Json EventJson(const ReplayEvent& e) {
+  // The search only taps keys and touches the screen.
   switch (e.kind) {
-    case ReplayEvent::Kind::Key:
-      return {{"frame", e.frame}, {"type", "key"}, {"key", e.key}};
-    case ReplayEvent::Kind::Click:
-      return {{"frame", e.frame}, {"type", "click"}, {"target", e.target}};
     case ReplayEvent::Kind::Down:
     case ReplayEvent::Kind::Up:
       break;
+    case ReplayEvent::Kind::Key:
+    case ReplayEvent::Kind::Click:
+    case ReplayEvent::Kind::Button:
+    case ReplayEvent::Kind::Axis:
+    case ReplayEvent::Kind::Move:
+      return {{"frame", e.frame}, {"type", "key"}, {"key", e.key}};
   }
   return {{"frame", e.frame},
           {"type", e.kind == ReplayEvent::Kind::Down ? "down" : "up"},
