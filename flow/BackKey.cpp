@@ -1,5 +1,6 @@
 #include "flow/BackKey.h"
 
+#include "framework/input/GameEngineInput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -20,7 +21,12 @@ Taken& LastTaken() {
 
 }  // namespace
 
-bool BackKey::Down() { return Input::GetKeyDown("escape") || Input::GetKeyDown("button b"); }
+bool BackKey::Down() {
+  // "UICancel" of any player; before the input service is up, the keys it maps.
+  GameEngineInput* input = GameEngineInput::Instance();
+  if (input && input->IsReady()) return input->GetButtonDown(GameEngineInputActionID::UICancel, -1);
+  return Input::GetKeyDown("escape") || Input::GetKeyDown("button b");
+}
 
 bool BackKey::Take() {
   if (!Down() || !Engine::HasCurrent()) return false;

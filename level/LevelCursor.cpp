@@ -50,9 +50,9 @@ void LevelCursor::Update() {
   }
   const bool couch = GameEngineInput::OnTV();
   // 2. A touch or a click hands the level back to the pointer (outside couch mode).
-  if (!couch && (Input::GetMouseButtonDown(0) ||
-                 std::any_of(Input::touches().begin(), Input::touches().end(),
-                             [](const Touch& t) { return t.phase == TouchPhase::Began; })))
+  if (!couch &&
+      (Input::GetMouseButtonDown(0) || std::any_of(Input::touches().begin(), Input::touches().end(),
+                                                   [](const Touch& t) { return t.phase == TouchPhase::Began; })))
     used_ = false;
   // 3. The stick, the D-pad or the arrows move the cursor.
   const float dt = Time::unscaledDeltaTime();
@@ -144,7 +144,8 @@ Critter* LevelCursor::NearestInReach() const {
 
 void LevelCursor::Show(bool cursorShown, bool markShown) {
   shown_ = cursorShown;
-  if (RectTransform* c = cursor.Get(); c && c->widget()->activeSelf() != cursorShown) c->widget()->SetActive(cursorShown);
+  if (RectTransform* c = cursor.Get(); c && c->widget()->activeSelf() != cursorShown)
+    c->widget()->SetActive(cursorShown);
   if (RectTransform* m = mark.Get(); m && m->widget()->activeSelf() != markShown) m->widget()->SetActive(markShown);
 }
 

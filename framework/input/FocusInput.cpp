@@ -1,5 +1,6 @@
 #include "framework/input/FocusInput.h"
 
+#include "framework/input/GameEngineInput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr const char* kNavigationKeys[] = {"up", "down", "left", "right", "tab", "return", "keypad enter"};
-constexpr const char* kSubmitKeys[] = {"return", "keypad enter", "button a"};
 
 struct KeyboardWatch {
   const Engine* engine = nullptr;
@@ -36,11 +36,18 @@ bool PointerWentDown() {
   return false;
 }
 
+/// The input service, once its mapping library is up.
+GameEngineInput* FocusInputService() {
+  GameEngineInput* input = GameEngineInput::Instance();
+  return input && input->IsReady() ? input : nullptr;
+}
+
 }  // namespace
 
 bool FocusInput::IsControllerConnected() {
   if (Installed().isControllerConnected) return Installed().isControllerConnected();
-  return Input::controllerCount() > 0;
+  GameEngineInput* input = FocusInputService();
+  return input && input->IsControllerConnected();
 }
 
 bool FocusInput::KeyboardNavigation() {
@@ -63,15 +70,17 @@ bool FocusInput::HighlightShown() { return IsControllerConnected() || KeyboardNa
 
 bool FocusInput::IsAnyButtonDown() {
   if (Installed().isAnyButtonDown) return Installed().isAnyButtonDown();
-  return Input::anyKeyDown();
+  GameEngineInput* input = FocusInputService();
+  return input && input->IsAnyButtonDown(-1);
 }
 
 bool FocusInput::SubmitDown() {
   if (Installed().submitDown) return Installed().submitDown();
-  for (const char* key : kSubmitKeys)
-    if (Input::GetKeyDown(key)) return true;
-  return false;
+  GameEngineInput* input = FocusInputService();
+  return input && input->GetButtonDown("UISubmit", -1);
 }
+
+bool FocusInput::NewsfeedShowing() { return GameEngineInput::NewsfeedShowing(); }
 
 Widget* FocusInput::selectedWidget() {
   EventSystem* es = EventSystem::current();
@@ -79,6 +88,10 @@ Widget* FocusInput::selectedWidget() {
 }
 
 void FocusInput::SetSelectedWidget(Widget* w) {
+  if (GameEngineInput* input = GameEngineInput::Instance()) {
+    input->selectedWidget(w);
+    return;
+  }
   EventSystem* es = EventSystem::current();
   if (!es) return;
   es->SetSelectedGameObject(nullptr);

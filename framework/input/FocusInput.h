@@ -1,6 +1,7 @@
 #pragma once
-// What the focus navigation asks of the input side: whether the focus highlight is wanted,
-// whether a button and the confirm action went down in this frame, and the UI selection.
+// What the focus navigation asks of the input service (GameEngineInput): whether the focus
+// highlight is wanted, whether a button and the confirm action went down in this frame, and
+// the UI selection.
 //
 // The highlight is wanted while a game controller is connected, and also while the player
 // steers the menus with the keyboard: an arrow key, Tab or Enter turns keyboard navigation
@@ -36,9 +37,8 @@ class FocusInput {
   /// Clears the selection, then selects `w`, so `w` always hears a fresh select event.
   static void SetSelectedWidget(Widget* w);
 
-  /// Whether the newsfeed overlay is showing (set by the newsfeed; unset means no).
-  static inline std::function<bool()> isNewsfeedShowing;
-  static bool NewsfeedShowing() { return isNewsfeedShowing && isNewsfeedShowing(); }
+  /// Whether the newsfeed overlay is showing (GameEngineInput::isNewsfeedShowing).
+  static bool NewsfeedShowing();
 
   /// Replaces the built-in answers (the input service calls it; tests reset with {}).
   static void SetQueries(Queries queries);

@@ -110,9 +110,7 @@ class GameEngineInput : public GameEngineSingleton<GameEngineInput> {
   bool GetButtonUp(int actionID, int playerId);
   bool GetButtonDown(int actionID, int playerId);
   bool GetButtonUp(GameEngineInputActionID id, int playerId) { return GetButtonUp(static_cast<int>(id), playerId); }
-  bool GetButtonDown(GameEngineInputActionID id, int playerId) {
-    return GetButtonDown(static_cast<int>(id), playerId);
-  }
+  bool GetButtonDown(GameEngineInputActionID id, int playerId) { return GetButtonDown(static_cast<int>(id), playerId); }
   bool GetNegativeButton(std::string_view button, int playerId);
   bool GetNegativeButtonUp(std::string_view button, int playerId);
   bool GetNegativeButtonDown(std::string_view button, int playerId);

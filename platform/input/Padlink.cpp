@@ -38,9 +38,20 @@ Library& L() {
   return l;
 }
 
-const char* const kJoystickButtons[] = {"a",           "b",          "x",         "y",           "back",
-                                        "guide",       "start",      "left shoulder", "right shoulder",
-                                        "left stick",  "right stick", "dpad up",   "dpad down",   "dpad left",
+const char* const kJoystickButtons[] = {"a",
+                                        "b",
+                                        "x",
+                                        "y",
+                                        "back",
+                                        "guide",
+                                        "start",
+                                        "left shoulder",
+                                        "right shoulder",
+                                        "left stick",
+                                        "right stick",
+                                        "dpad up",
+                                        "dpad down",
+                                        "dpad left",
                                         "dpad right"};
 const char* const kJoystickAxes[] = {"leftx", "lefty", "rightx", "righty", "left trigger", "right trigger"};
 const char* const kMouseButtons[] = {"left button", "right button", "middle button"};
@@ -193,8 +204,8 @@ bool Padlink::Load(std::string_view jsonText, std::string& error) {
         if (!ElementKnown(map.controllerType, line.element))
           return fail("unknown " + m["device"].get<std::string>() + " element \"" + line.element + "\"");
         const std::string action = e["action"].get<std::string>();
-        auto it = std::find_if(next.actions.begin(), next.actions.end(),
-                               [&](const Action& a) { return a.name == action; });
+        auto it =
+            std::find_if(next.actions.begin(), next.actions.end(), [&](const Action& a) { return a.name == action; });
         if (it == next.actions.end()) return fail("a map line names the unknown action \"" + action + "\"");
         line.actionId = it->id;
         const std::string pole = e.value("pole", std::string());
@@ -305,9 +316,9 @@ std::string Padlink::TypeOfName(std::string_view name) {
   std::string n(name);
   for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (n.find("xbox") != std::string::npos || n.find("x-box") != std::string::npos) return "xbox";
-  if (n.find("ps3") != std::string::npos || n.find("ps4") != std::string::npos ||
-      n.find("ps5") != std::string::npos || n.find("playstation") != std::string::npos ||
-      n.find("dualshock") != std::string::npos || n.find("dualsense") != std::string::npos)
+  if (n.find("ps3") != std::string::npos || n.find("ps4") != std::string::npos || n.find("ps5") != std::string::npos ||
+      n.find("playstation") != std::string::npos || n.find("dualshock") != std::string::npos ||
+      n.find("dualsense") != std::string::npos)
     return "playstation";
   if (n.find("switch") != std::string::npos || n.find("nintendo") != std::string::npos ||
       n.find("joy-con") != std::string::npos)
@@ -343,8 +354,8 @@ std::size_t Padlink::ListenerCount() { return L().connected.size() + L().disconn
 
 std::string Padlink::JoystickKey(std::string_view element) {
   if (IsJoystickAxis(element)) return {};
-  if (element == "a" || element == "b" || element == "x" || element == "y" || element == "back" ||
-      element == "guide" || element == "start")
+  if (element == "a" || element == "b" || element == "x" || element == "y" || element == "back" || element == "guide" ||
+      element == "start")
     return "button " + std::string(element);
   if (element == "left stick") return "left stick button";
   if (element == "right stick") return "right stick button";
@@ -366,10 +377,9 @@ bool Padlink::Player::UsesMap(const ControllerMap& m) const {
   if (!joysticks.empty())
     for (const Joystick& j : L().joysticks)
       if (j.id == joysticks.front()) type = j.type;
-  const bool typeHasMaps =
-      !type.empty() && std::any_of(maps.begin(), maps.end(), [&](const ControllerMap& o) {
-        return o.controllerType == ControllerType::Joystick && o.joystickType == type;
-      });
+  const bool typeHasMaps = !type.empty() && std::any_of(maps.begin(), maps.end(), [&](const ControllerMap& o) {
+    return o.controllerType == ControllerType::Joystick && o.joystickType == type;
+  });
   return typeHasMaps ? m.joystickType == type : m.joystickType.empty();
 }
 
@@ -396,9 +406,7 @@ float Padlink::Player::Value(int actionId, int pole, When when) const {
   return best;
 }
 
-bool Padlink::Player::GetButton(int actionId) const {
-  return Value(actionId, 1, When::Now) >= kAxisButtonThreshold;
-}
+bool Padlink::Player::GetButton(int actionId) const { return Value(actionId, 1, When::Now) >= kAxisButtonThreshold; }
 bool Padlink::Player::GetButtonDown(int actionId) const {
   return GetButton(actionId) && Value(actionId, 1, When::Before) < kAxisButtonThreshold;
 }
@@ -414,9 +422,7 @@ bool Padlink::Player::GetNegativeButtonDown(int actionId) const {
 bool Padlink::Player::GetNegativeButtonUp(int actionId) const {
   return !GetNegativeButton(actionId) && Value(actionId, -1, When::Before) <= -kAxisButtonThreshold;
 }
-float Padlink::Player::GetAxis(int actionId) const {
-  return std::clamp(Value(actionId, 0, When::Now), -1.0f, 1.0f);
-}
+float Padlink::Player::GetAxis(int actionId) const { return std::clamp(Value(actionId, 0, When::Now), -1.0f, 1.0f); }
 
 bool Padlink::Player::GetAnyButtonDown() const {
   for (const Action& a : L().actions)

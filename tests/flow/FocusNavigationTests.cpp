@@ -15,6 +15,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
+#include "platform/input/Padlink.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "progress/PlayerProfile.h"
@@ -28,7 +29,7 @@ namespace {
 
 class FocusNavigationTest : public EngineTest {
  protected:
-  void SetUp() override { Input::SetControllers({"Test Pad"}); }
+  void SetUp() override { Padlink::JoystickConnected(1, "Test Pad", "xbox"); }
   void TearDown() override { FocusInput::Reset(); }
 
   GameEngineMenuManager* manager() const { return GameEngineMenuManager::Find(); }
@@ -57,12 +58,14 @@ class FocusNavigationTest : public EngineTest {
     if (!f) return ::testing::AssertionFailure() << "nothing in focus";
     if (f->name != name) return ::testing::AssertionFailure() << "in focus: " << f->Path();
     auto* focusable = f->GetComponent<GameEngineFocusable>();
-    if (!focusable || !focusable->isSelected) return ::testing::AssertionFailure() << f->Path() << " is not highlighted";
+    if (!focusable || !focusable->isSelected)
+      return ::testing::AssertionFailure() << f->Path() << " is not highlighted";
     Transform* frame = f->transform().Find("Focus");
     if (!frame || !frame->widget()->activeInHierarchy())
       return ::testing::AssertionFailure() << f->Path() << " shows no focus frame";
     for (GameEngineFocusable* other : FindObjectsOfType<GameEngineFocusable>())
-      if (other != focusable && other->isSelected) return ::testing::AssertionFailure() << other->widget()->Path() << " too";
+      if (other != focusable && other->isSelected)
+        return ::testing::AssertionFailure() << other->widget()->Path() << " too";
     return ::testing::AssertionSuccess();
   }
   void Press(const char* button, int frames = 3) {
@@ -99,7 +102,12 @@ TEST_F(FocusNavigationTest, TheDPadAndAReachALevelPauseItWithStartAndComeBackWit
   EXPECT_TRUE(HighlightOn("ButtonLevel8"));
   env.Step(90);
   Widget* eighth = Focused();
-  const Rect shown = Widget::Find("MenuLevel")->transform().Find("Map/Viewport")->widget()->GetComponent<RectTransform>()->screenRect();
+  const Rect shown = Widget::Find("MenuLevel")
+                         ->transform()
+                         .Find("Map/Viewport")
+                         ->widget()
+                         ->GetComponent<RectTransform>()
+                         ->screenRect();
   const Rect button = eighth->GetComponent<RectTransform>()->screenRect();
   EXPECT_GE(button.x, shown.x - 1);
   EXPECT_LE(button.x + button.width, shown.x + shown.width + 1) << "level 8 scrolled into view";

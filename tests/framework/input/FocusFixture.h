@@ -5,6 +5,7 @@
 #include "framework/input/FocusInput.h"
 #include "framework/input/GameEngineFocusable.h"
 #include "platform/input/Input.h"
+#include "platform/input/Padlink.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -45,6 +46,11 @@ class FocusTest : public UiCanvasTest {
   static Button* ButtonOf(Widget* w) { return w->GetComponent<Button>(); }
   static Text* LabelOf(Widget* w) { return Child(w, "Label")->GetComponent<Text>(); }
 
-  void Pad(bool connected) { Input::SetControllers(connected ? std::vector<std::string>{"Test Pad"} : std::vector<std::string>{}); }
+  void Pad(bool connected) {
+    if (connected)
+      Padlink::JoystickConnected(1, "Test Pad", "xbox");
+    else
+      Padlink::JoystickDisconnected(1);
+  }
   Widget* selected() const { return events->currentSelectedGameObject(); }
 };

@@ -53,8 +53,8 @@ TEST_F(NavigatableContentTest, AGridOfSevenInThreeColumnsLinksEveryNodeByTheGrid
     int node, up, down, left, right;  // -1: nothing written
   };
   const Case cases[] = {
-      {0, 0, 3, 0, 1},  {1, 0, 4, 0, 2},  {2, 0, 5, 1, -1}, {3, 0, 6, -1, 4},
-      {4, 1, 6, 3, 5},  {5, 2, 6, 4, -1}, {6, 3, 6, -1, 6},
+      {0, 0, 3, 0, 1}, {1, 0, 4, 0, 2},  {2, 0, 5, 1, -1}, {3, 0, 6, -1, 4},
+      {4, 1, 6, 3, 5}, {5, 2, 6, 4, -1}, {6, 3, 6, -1, 6},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("node " + std::to_string(k.node));
