@@ -147,6 +147,9 @@ void MenuGameMode::OnMenuOpened() {
   }
   // 2. The connector lines.
   RefreshLines();
+  // 3. The level in focus as the map opens is where the player goes on: the map's own scroll
+  //    above stands, the scroll view follows the focus from the player's first move on.
+  if (Widget* focused = initialSelectedWidget.Get(); focused && scrollView) scrollView->lastFocusedWidget = focused;
 }
 
 Widget* MenuGameMode::Content() const {

@@ -48,7 +48,7 @@ class Game : public Component {
   static constexpr float kSummaryDelay = 1;
   static constexpr float kSummaryDelayAfterNuke = 2;
   /// Keys that pause the level and resume it, and the key that restarts it.
-  static constexpr const char* kPauseKeys[] = {"escape", "p", "button start"};
+  static constexpr const char* kPauseKeys[] = {"escape", "p"};
   static constexpr const char* kRestartKey = "r";
   /// Achievements unlocked by the first blocker and by the nuke.
   static constexpr int kAchievementBlocker = 1;

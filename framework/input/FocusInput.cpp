@@ -11,25 +11,25 @@
 
 namespace {
 
-constexpr const char* kNavigationKeys[] = {"up", "down", "left", "right", "tab", "return", "keypad enter"};
+constexpr const char* kFocusNavigationKeys[] = {"up", "down", "left", "right", "tab", "return", "keypad enter"};
 
-struct KeyboardWatch {
+struct FocusKeyboardWatch {
   const Engine* engine = nullptr;
   std::uint64_t frame = ~0ull;
   bool on = false;
 };
 
-KeyboardWatch& Watch() {
-  static KeyboardWatch w;
+FocusKeyboardWatch& FocusWatch() {
+  static FocusKeyboardWatch w;
   return w;
 }
 
-FocusInput::Queries& Installed() {
+FocusInput::Queries& FocusQueries() {
   static FocusInput::Queries q;
   return q;
 }
 
-bool PointerWentDown() {
+bool FocusPointerWentDown() {
   if (Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1)) return true;
   for (const Touch& t : Input::touches())
     if (t.fingerId > 0 && t.phase == TouchPhase::Began) return true;
@@ -45,21 +45,21 @@ GameEngineInput* FocusInputService() {
 }  // namespace
 
 bool FocusInput::IsControllerConnected() {
-  if (Installed().isControllerConnected) return Installed().isControllerConnected();
+  if (FocusQueries().isControllerConnected) return FocusQueries().isControllerConnected();
   GameEngineInput* input = FocusInputService();
   return input && input->IsControllerConnected();
 }
 
 bool FocusInput::KeyboardNavigation() {
   if (!Engine::HasCurrent()) return false;
-  KeyboardWatch& w = Watch();
+  FocusKeyboardWatch& w = FocusWatch();
   const Engine* engine = &Engine::Current();
   const std::uint64_t frame = Time::frameCount();
   if (w.engine != engine) w.on = false;
   if (w.engine != engine || w.frame != frame) {
-    for (const char* key : kNavigationKeys)
+    for (const char* key : kFocusNavigationKeys)
       if (Input::GetKeyDown(key)) w.on = true;
-    if (PointerWentDown()) w.on = false;
+    if (FocusPointerWentDown()) w.on = false;
     w.engine = engine;
     w.frame = frame;
   }
@@ -69,13 +69,13 @@ bool FocusInput::KeyboardNavigation() {
 bool FocusInput::HighlightShown() { return IsControllerConnected() || KeyboardNavigation(); }
 
 bool FocusInput::IsAnyButtonDown() {
-  if (Installed().isAnyButtonDown) return Installed().isAnyButtonDown();
+  if (FocusQueries().isAnyButtonDown) return FocusQueries().isAnyButtonDown();
   GameEngineInput* input = FocusInputService();
   return input && input->IsAnyButtonDown(-1);
 }
 
 bool FocusInput::SubmitDown() {
-  if (Installed().submitDown) return Installed().submitDown();
+  if (FocusQueries().submitDown) return FocusQueries().submitDown();
   GameEngineInput* input = FocusInputService();
   return input && input->GetButtonDown("UISubmit", -1);
 }
@@ -98,6 +98,6 @@ void FocusInput::SetSelectedWidget(Widget* w) {
   es->SetSelectedGameObject(w);
 }
 
-void FocusInput::SetQueries(Queries queries) { Installed() = std::move(queries); }
+void FocusInput::SetQueries(Queries queries) { FocusQueries() = std::move(queries); }
 
-void FocusInput::Reset() { Watch() = KeyboardWatch{}; }
+void FocusInput::Reset() { FocusWatch() = FocusKeyboardWatch{}; }

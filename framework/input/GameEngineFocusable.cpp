@@ -55,18 +55,18 @@ namespace {
 
 /// The look's lists skip entries that are gone.
 template <typename T, typename F>
-void ForEach(const std::vector<Ref<T>>& list, F&& f) {
+void ForEachPresent(const std::vector<Ref<T>>& list, F&& f) {
   for (const Ref<T>& r : list)
     if (T* p = r.Get()) f(*p);
 }
 
 /// Stops an image of a focus object from catching touches meant for the control.
-void NoTouches(Widget* w) {
+void NoTouchesOnFocusObject(Widget* w) {
   if (!w) return;
   if (Image* image = w->GetComponent<Image>()) image->raycastTarget = false;
 }
 
-bool Quitting() { return Engine::HasCurrent() && Engine::Current().quitting(); }
+bool FocusAppQuitting() { return Engine::HasCurrent() && Engine::Current().quitting(); }
 
 }  // namespace
 
@@ -105,11 +105,11 @@ void GameEngineFocusable::Awake() {
   listWidgets_.clear();
   if (!activateFocusObject || !activableObjects.empty()) {
     listWidgets_ = activableObjects;
-    ForEach(listWidgets_, [](Widget& w) { NoTouches(&w); });
+    ForEachPresent(listWidgets_, [](Widget& w) { NoTouchesOnFocusObject(&w); });
   } else {
     for (Transform* child : transform()->children()) {
       if (child->widget()->name != "Focus") continue;
-      NoTouches(child->widget());
+      NoTouchesOnFocusObject(child->widget());
       listWidgets_.emplace_back(child->widget());
       break;
     }
@@ -147,7 +147,7 @@ void GameEngineFocusable::Select() {
 void GameEngineFocusable::OnSelect(BaseEventData&) { Select(); }
 
 void GameEngineFocusable::OnDeselect(BaseEventData&) {
-  if (Quitting()) return;
+  if (FocusAppQuitting()) return;
   isSelected = false;
   UpdateLook();
 }
@@ -168,10 +168,10 @@ void GameEngineFocusable::UpdateLook() {
   lookHighlight_ = FocusInput::HighlightShown();
   const bool focused = isSelected && lookHighlight_;
   const Color& c = focused ? colorFocus : colorNormal;
-  ForEach(listWidgets_, [focused](Widget& w) { w.SetActive(focused); });
-  if (highlightText) ForEach(listTextObjects_, [&c](Text& t) { t.color = c; });
+  ForEachPresent(listWidgets_, [focused](Widget& w) { w.SetActive(focused); });
+  if (highlightText) ForEachPresent(listTextObjects_, [&c](Text& t) { t.color = c; });
   // The image list is coloured whatever `highlightImage` says; the flag only builds the list.
-  ForEach(listImageObjects_, [&c](Image& i) { i.color = c; });
+  ForEachPresent(listImageObjects_, [&c](Image& i) { i.color = c; });
 }
 
 void GameEngineFocusable::Flash() {
@@ -180,10 +180,10 @@ void GameEngineFocusable::Flash() {
   const float alpha = v * flashMultiplier;
   const Color pulse(colorFocus.r, colorFocus.g, colorFocus.b, alpha);
   // 2. Texts, 3. images, 4. the focus objects' images (their own colour, the pulse's alpha).
-  if (flashFocusText) ForEach(listTextObjects_, [&pulse](Text& t) { t.color = pulse; });
-  if (flashFocusImage) ForEach(listImageObjects_, [&pulse](Image& i) { i.color = pulse; });
+  if (flashFocusText) ForEachPresent(listTextObjects_, [&pulse](Text& t) { t.color = pulse; });
+  if (flashFocusImage) ForEachPresent(listImageObjects_, [&pulse](Image& i) { i.color = pulse; });
   if (flashFocusObject)
-    ForEach(listWidgets_, [alpha](Widget& w) {
+    ForEachPresent(listWidgets_, [alpha](Widget& w) {
       if (Image* image = w.GetComponent<Image>()) image->color.a = alpha;
     });
 }
@@ -321,14 +321,14 @@ void GameEngineFocusable::InvokeButtonClick(Button* button) {
 // Setting neighbours
 
 namespace {
-void Replace(std::vector<Ref<Selectable>>& list, Selectable* next) {
+void ReplaceNeighbours(std::vector<Ref<Selectable>>& list, Selectable* next) {
   list.clear();
   if (next) list.emplace_back(next);
 }
 }  // namespace
 
-void GameEngineFocusable::SetNavigationUp(Selectable* next) { Replace(up, next); }
-void GameEngineFocusable::SetNavigationDown(Selectable* next) { Replace(down, next); }
-void GameEngineFocusable::SetNavigationLeft(Selectable* next) { Replace(left, next); }
-void GameEngineFocusable::SetNavigationRight(Selectable* next) { Replace(right, next); }
-void GameEngineFocusable::SetNavigationConfirm(Selectable* next) { Replace(confirm, next); }
+void GameEngineFocusable::SetNavigationUp(Selectable* next) { ReplaceNeighbours(up, next); }
+void GameEngineFocusable::SetNavigationDown(Selectable* next) { ReplaceNeighbours(down, next); }
+void GameEngineFocusable::SetNavigationLeft(Selectable* next) { ReplaceNeighbours(left, next); }
+void GameEngineFocusable::SetNavigationRight(Selectable* next) { ReplaceNeighbours(right, next); }
+void GameEngineFocusable::SetNavigationConfirm(Selectable* next) { ReplaceNeighbours(confirm, next); }

@@ -22,13 +22,13 @@ namespace {
 
 /// Every active focusable in the node and below it.
 template <typename F>
-void ForFocusables(RectTransform* rect, F&& f) {
+void ForFocusablesInNode(RectTransform* rect, F&& f) {
   if (!rect) return;
   for (GameEngineFocusable* focusable : rect->widget()->GetComponentsInChildren<GameEngineFocusable>()) f(*focusable);
 }
 
 /// Integer remainder with the sign of the dividend, as the grid rule counts columns.
-int Mod(int a, int c) { return a % c; }
+int GridMod(int a, int c) { return a % c; }
 
 }  // namespace
 
@@ -48,16 +48,16 @@ Selectable* GameEngineNavigatableContent::GetFocusable(RectTransform* rect) {
 }
 
 void GameEngineNavigatableContent::SetNavigationUp(RectTransform* rect, Selectable* next) {
-  ForFocusables(rect, [next](GameEngineFocusable& f) { f.SetNavigationUp(next); });
+  ForFocusablesInNode(rect, [next](GameEngineFocusable& f) { f.SetNavigationUp(next); });
 }
 void GameEngineNavigatableContent::SetNavigationDown(RectTransform* rect, Selectable* next) {
-  ForFocusables(rect, [next](GameEngineFocusable& f) { f.SetNavigationDown(next); });
+  ForFocusablesInNode(rect, [next](GameEngineFocusable& f) { f.SetNavigationDown(next); });
 }
 void GameEngineNavigatableContent::SetNavigationLeft(RectTransform* rect, Selectable* next) {
-  ForFocusables(rect, [next](GameEngineFocusable& f) { f.SetNavigationLeft(next); });
+  ForFocusablesInNode(rect, [next](GameEngineFocusable& f) { f.SetNavigationLeft(next); });
 }
 void GameEngineNavigatableContent::SetNavigationRight(RectTransform* rect, Selectable* next) {
-  ForFocusables(rect, [next](GameEngineFocusable& f) { f.SetNavigationRight(next); });
+  ForFocusablesInNode(rect, [next](GameEngineFocusable& f) { f.SetNavigationRight(next); });
 }
 
 void GameEngineNavigatableContent::SetNavigationDown(int from, int to) {
@@ -117,7 +117,7 @@ void GameEngineNavigatableContent::RebuildNavigation() {
     RectTransform* node = Node(i);
     SetNavigationUp(node, GetFocusable(Node(std::max(0, i - c))));
     SetNavigationDown(node, GetFocusable(Node(std::min(n - 1, i + c))));
-    if (Mod(i + 1, c) > Mod(i, c)) SetNavigationRight(node, GetFocusable(Node(std::min(n - 1, i + 1))));
-    if (Mod(i - 1, c) < Mod(i, c)) SetNavigationLeft(node, GetFocusable(Node(std::max(0, i - 1))));
+    if (GridMod(i + 1, c) > GridMod(i, c)) SetNavigationRight(node, GetFocusable(Node(std::min(n - 1, i + 1))));
+    if (GridMod(i - 1, c) < GridMod(i, c)) SetNavigationLeft(node, GetFocusable(Node(std::max(0, i - 1))));
   }
 }
