@@ -63,12 +63,19 @@ void LevelCursor::Update() {
     const Vector2 step = tilt * (speed * static_cast<float>(Screen::height()) * dt);
     position_ += step;
   }
-  // 4. The nearest critter within reach is marked; a resting cursor settles on it.
+  // 4. The nearest critter within reach is marked; a resting cursor settles on it and, once
+  //    there, walks along with it.
+  Critter* previous = marked_.Get();
   marked_.Reset(NearestInReach());
-  if (Critter* c = marked_.Get(); c && !moving) {
-    const Vector3 p = c->GetScreenPosition();
-    const float k = std::min(1.0f, snapRate * dt);
-    position_ += (Vector2(p.x, p.y) - position_) * k;
+  if (Critter* c = marked_.Get()) {
+    const Vector3 p3 = c->GetScreenPosition();
+    const Vector2 p(p3.x, p3.y);
+    if (!moving) {
+      if (c == previous) position_ += p - markedAt_;
+      const float k = std::min(1.0f, snapRate * dt);
+      position_ += (p - position_) * k;
+    }
+    markedAt_ = p;
   }
   position_.x = std::clamp(position_.x, 0.0f, static_cast<float>(Screen::width()));
   position_.y = std::clamp(position_.y, 0.0f, static_cast<float>(Screen::height()));

@@ -52,6 +52,8 @@ class LevelCursor : public Component {
   Ref<Game> game_;
   Vector2 position_{0};
   Ref<Critter> marked_;
+  /// Where the marked critter was on screen in the frame before.
+  Vector2 markedAt_{0};
   bool used_ = false;
   bool shown_ = false;
   bool placed_ = false;

@@ -363,6 +363,7 @@ std::string Padlink::JoystickKey(std::string_view element) {
 }
 
 bool Padlink::IsJoystickAxis(std::string_view element) { return IsOneOf(element, kJoystickAxes); }
+bool Padlink::IsJoystickButton(std::string_view element) { return IsOneOf(element, kJoystickButtons); }
 
 // ---------------------------------------------------------------------------------------
 // Player queries

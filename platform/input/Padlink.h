@@ -144,4 +144,5 @@ class Padlink {
   /// The Input key name of a joystick button element ("a" -> "button a"); empty for an axis.
   static std::string JoystickKey(std::string_view element);
   static bool IsJoystickAxis(std::string_view element);
+  static bool IsJoystickButton(std::string_view element);
 };
