@@ -208,7 +208,7 @@ std::string ButtonOfKey(const std::string& key) {
 bool IsStickKey(const std::string& key) { return key.rfind("stick ", 0) == 0; }
 
 /// Screen pixels as a replay writes them: whole numbers where they are whole.
-Json Pixel(float v) {
+Json ReplayPixel(float v) {
   if (v == std::floor(v) && std::fabs(v) < 1e7f) return Json(static_cast<long long>(v));
   return Json(v);
 }
@@ -225,13 +225,13 @@ std::string LevelRunner::RecordLine(std::uint64_t frame, const InputEvent& e) {
       // The replay's pointer is the left button.
       if (e.button != 0) return {};
       line["type"] = e.kind == K::PointerDown ? "down" : "up";
-      line["x"] = Pixel(e.x);
-      line["y"] = Pixel(e.y);
+      line["x"] = ReplayPixel(e.x);
+      line["y"] = ReplayPixel(e.y);
       break;
     case K::PointerMove:
       line["type"] = "move";
-      line["x"] = Pixel(e.x);
-      line["y"] = Pixel(e.y);
+      line["x"] = ReplayPixel(e.x);
+      line["y"] = ReplayPixel(e.y);
       break;
     case K::KeyDown:
     case K::KeyUp: {

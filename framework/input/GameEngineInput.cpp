@@ -59,7 +59,7 @@ Routine SelectNextFrame(Ref<GameEngineInput> input, Ref<Widget> target) {
   (void)input;
 }
 
-const GameEngineBuildConfiguration* BuildConfiguration() { return GameEngine::buildConfiguration(); }
+const GameEngineBuildConfiguration* InputBuildConfiguration() { return GameEngine::buildConfiguration(); }
 
 }  // namespace
 
@@ -129,7 +129,7 @@ void GameEngineInput::InitializePlayer(int index) {
   if (!slot) slot = Padlink::GetPlayer(index);
   if (!slot) return;
   // 2. and 3. Devices the build does not support have their maps off.
-  const GameEngineBuildConfiguration* config = BuildConfiguration();
+  const GameEngineBuildConfiguration* config = InputBuildConfiguration();
   if (!config || !config->mouseSupported()) slot->SetAllMapsEnabled(Padlink::ControllerType::Mouse, false);
   if (!config || !config->keyboardSupported()) slot->SetAllMapsEnabled(Padlink::ControllerType::Keyboard, false);
 }
@@ -243,16 +243,16 @@ int GameEngineInput::touchCount() const { return Input::touchCount(); }
 Vector2 GameEngineInput::mousePosition() const { return Input::mousePosition(); }
 
 bool GameEngineInput::hasTouch() const {
-  const GameEngineBuildConfiguration* config = BuildConfiguration();
+  const GameEngineBuildConfiguration* config = InputBuildConfiguration();
   GameEngineDevice* device = GameEngineDevice::IsAwake() ? GameEngineDevice::Instance() : nullptr;
   return config && config->touchSupported() && !(device && device->IsAndroidTV());
 }
 bool GameEngineInput::hasMouse() const {
-  const GameEngineBuildConfiguration* config = BuildConfiguration();
+  const GameEngineBuildConfiguration* config = InputBuildConfiguration();
   return config && config->mouseSupported();
 }
 bool GameEngineInput::hasKeyboard() const {
-  const GameEngineBuildConfiguration* config = BuildConfiguration();
+  const GameEngineBuildConfiguration* config = InputBuildConfiguration();
   return config && config->keyboardSupported();
 }
 

@@ -17,15 +17,15 @@ namespace {
 /// An axis counts as a pressed button past half way.
 constexpr float kAxisButtonThreshold = 0.5f;
 
-struct Category {
+struct PadlinkCategory {
   int id = 0;
   std::string name;
 };
 
-struct Library {
+struct PadlinkState {
   bool loaded = false;
   std::vector<Padlink::Action> actions;
-  std::vector<Category> categories;
+  std::vector<PadlinkCategory> categories;
   std::vector<Padlink::ControllerMap> maps;
   std::vector<std::unique_ptr<Padlink::Player>> players;
   std::vector<Padlink::Joystick> joysticks;
@@ -33,8 +33,8 @@ struct Library {
   std::uint64_t nextHandle = 0;
 };
 
-Library& L() {
-  static Library l;
+PadlinkState& Maps() {
+  static PadlinkState l;
   return l;
 }
 
@@ -56,18 +56,18 @@ const char* const kJoystickButtons[] = {"a",
 const char* const kJoystickAxes[] = {"leftx", "lefty", "rightx", "righty", "left trigger", "right trigger"};
 const char* const kMouseButtons[] = {"left button", "right button", "middle button"};
 
-bool IsOneOf(std::string_view s, const auto& list) {
+bool IsOneOfNames(std::string_view s, const auto& list) {
   return std::any_of(std::begin(list), std::end(list), [s](const char* e) { return s == e; });
 }
 
-int MouseButton(std::string_view element) {
+int MouseButtonOf(std::string_view element) {
   for (int i = 0; i < 3; ++i)
     if (element == kMouseButtons[i]) return i;
   return -1;
 }
 
 /// The value of one element now or in the frame before: held buttons 1, axes -1..1.
-float ElementValue(Padlink::ControllerType type, const std::string& element, bool before) {
+float ElementValueOf(Padlink::ControllerType type, const std::string& element, bool before) {
   switch (type) {
     case Padlink::ControllerType::Keyboard: {
       // Input keeps this frame's flags: a key held now was held before unless it went down
@@ -77,7 +77,7 @@ float ElementValue(Padlink::ControllerType type, const std::string& element, boo
       return ((held && !Input::GetKeyDown(element)) || Input::GetKeyUp(element)) ? 1.0f : 0.0f;
     }
     case Padlink::ControllerType::Mouse: {
-      const int b = MouseButton(element);
+      const int b = MouseButtonOf(element);
       if (b < 0) return 0;
       const bool held = Input::GetMouseButton(b);
       if (!before) return held ? 1.0f : 0.0f;
@@ -94,7 +94,7 @@ float ElementValue(Padlink::ControllerType type, const std::string& element, boo
   return 0;
 }
 
-bool ParseType(const std::string& s, Padlink::ControllerType& out) {
+bool ParseControllerType(const std::string& s, Padlink::ControllerType& out) {
   if (s == "keyboard")
     out = Padlink::ControllerType::Keyboard;
   else if (s == "mouse")
@@ -106,19 +106,19 @@ bool ParseType(const std::string& s, Padlink::ControllerType& out) {
   return true;
 }
 
-bool ElementKnown(Padlink::ControllerType type, const std::string& element) {
+bool IsKnownElement(Padlink::ControllerType type, const std::string& element) {
   switch (type) {
     case Padlink::ControllerType::Keyboard:
       return !element.empty();
     case Padlink::ControllerType::Mouse:
-      return MouseButton(element) >= 0;
+      return MouseButtonOf(element) >= 0;
     case Padlink::ControllerType::Joystick:
-      return IsOneOf(element, kJoystickButtons) || IsOneOf(element, kJoystickAxes);
+      return IsOneOfNames(element, kJoystickButtons) || IsOneOfNames(element, kJoystickAxes);
   }
   return false;
 }
 
-void Notify(const std::vector<std::pair<std::uint64_t, Padlink::Listener>>& list) {
+void NotifyListeners(const std::vector<std::pair<std::uint64_t, Padlink::Listener>>& list) {
   // A listener may subscribe or unsubscribe: walk a copy.
   auto copy = list;
   for (auto& [h, l] : copy)
@@ -127,7 +127,7 @@ void Notify(const std::vector<std::pair<std::uint64_t, Padlink::Listener>>& list
 
 Padlink::Player* PlayerWithFewestJoysticks() {
   Padlink::Player* best = nullptr;
-  for (auto& p : L().players)
+  for (auto& p : Maps().players)
     if (!best || p->joysticks.size() < best->joysticks.size()) best = p.get();
   return best;
 }
@@ -144,7 +144,7 @@ bool Padlink::Load(std::string_view jsonText, std::string& error) {
     return false;
   };
   if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
-  Library next;
+  PadlinkState next;
   // 1. Actions.
   if (!doc.contains("actions") || !doc["actions"].is_array()) return fail("\"actions\" must be a list");
   for (const Json& a : doc["actions"]) {
@@ -174,7 +174,7 @@ bool Padlink::Load(std::string_view jsonText, std::string& error) {
       return true;
     }
     const Json& c = m["category"];
-    for (const Category& cat : next.categories)
+    for (const PadlinkCategory& cat : next.categories)
       if ((c.is_string() && cat.name == c.get<std::string>()) || (c.is_number_integer() && cat.id == c.get<int>())) {
         out = cat.id;
         return true;
@@ -187,7 +187,7 @@ bool Padlink::Load(std::string_view jsonText, std::string& error) {
     for (const Json& m : doc["maps"]) {
       ControllerMap map;
       if (!m.is_object() || !m.contains("device") || !m["device"].is_string() ||
-          !ParseType(m["device"].get<std::string>(), map.controllerType))
+          !ParseControllerType(m["device"].get<std::string>(), map.controllerType))
         return fail("a map needs \"device\": \"keyboard\", \"mouse\" or \"joystick\"");
       if (!categoryOf(m, map.categoryId)) return fail("a map names an unknown category");
       map.layoutId = m.value("layout", 0);
@@ -201,7 +201,7 @@ bool Padlink::Load(std::string_view jsonText, std::string& error) {
         ActionElementMap line;
         line.element = e["element"].get<std::string>();
         if (map.controllerType == ControllerType::Keyboard) line.element = Input::NormalizeKeyName(line.element);
-        if (!ElementKnown(map.controllerType, line.element))
+        if (!IsKnownElement(map.controllerType, line.element))
           return fail("unknown " + m["device"].get<std::string>() + " element \"" + line.element + "\"");
         const std::string action = e["action"].get<std::string>();
         auto it =
@@ -228,7 +228,7 @@ bool Padlink::Load(std::string_view jsonText, std::string& error) {
   }
   next.loaded = true;
   // The connected joysticks and the listeners stay; the joysticks go to the new players.
-  Library& l = L();
+  PadlinkState& l = Maps();
   next.joysticks = std::move(l.joysticks);
   next.connected = std::move(l.connected);
   next.disconnected = std::move(l.disconnected);
@@ -256,19 +256,19 @@ bool Padlink::LoadFromContent(const Resources& resources) {
   return true;
 }
 
-void Padlink::Reset() { L() = Library{}; }
+void Padlink::Reset() { Maps() = PadlinkState{}; }
 
-bool Padlink::isReady() { return L().loaded; }
+bool Padlink::isReady() { return Maps().loaded; }
 
-int Padlink::playerCount() { return static_cast<int>(L().players.size()); }
+int Padlink::playerCount() { return static_cast<int>(Maps().players.size()); }
 
 Padlink::Player* Padlink::GetPlayer(int id) {
   if (id < 0 || id >= playerCount()) return nullptr;
-  return L().players[static_cast<std::size_t>(id)].get();
+  return Maps().players[static_cast<std::size_t>(id)].get();
 }
 
 int Padlink::ActionId(std::string_view name) {
-  for (const Action& a : L().actions)
+  for (const Action& a : Maps().actions)
     if (a.name == name) return a.id;
   return -1;
 }
@@ -276,13 +276,13 @@ int Padlink::ActionId(std::string_view name) {
 bool Padlink::HasAction(int id) { return GetAction(id) != nullptr; }
 
 const Padlink::Action* Padlink::GetAction(int id) {
-  for (const Action& a : L().actions)
+  for (const Action& a : Maps().actions)
     if (a.id == id) return &a;
   return nullptr;
 }
 
 int Padlink::CategoryId(std::string_view name) {
-  for (const Category& c : L().categories)
+  for (const PadlinkCategory& c : Maps().categories)
     if (c.name == name) return c.id;
   return -1;
 }
@@ -291,26 +291,26 @@ int Padlink::CategoryId(std::string_view name) {
 // Joysticks
 
 void Padlink::JoystickConnected(int id, std::string name, std::string type) {
-  Library& l = L();
+  PadlinkState& l = Maps();
   if (std::any_of(l.joysticks.begin(), l.joysticks.end(), [id](const Joystick& j) { return j.id == id; })) return;
   if (type.empty()) type = TypeOfName(name);
   l.joysticks.push_back({id, std::move(name), std::move(type)});
   if (Player* p = PlayerWithFewestJoysticks()) p->joysticks.push_back(id);
-  Notify(l.connected);
+  NotifyListeners(l.connected);
 }
 
 void Padlink::JoystickDisconnected(int id) {
-  Library& l = L();
+  PadlinkState& l = Maps();
   const auto before = l.joysticks.size();
   std::erase_if(l.joysticks, [id](const Joystick& j) { return j.id == id; });
   if (l.joysticks.size() == before) return;
   for (auto& p : l.players) std::erase(p->joysticks, id);
-  Notify(l.disconnected);
+  NotifyListeners(l.disconnected);
 }
 
-int Padlink::joystickCount() { return static_cast<int>(L().joysticks.size()); }
+int Padlink::joystickCount() { return static_cast<int>(Maps().joysticks.size()); }
 
-const std::vector<Padlink::Joystick>& Padlink::joysticks() { return L().joysticks; }
+const std::vector<Padlink::Joystick>& Padlink::joysticks() { return Maps().joysticks; }
 
 std::string Padlink::TypeOfName(std::string_view name) {
   std::string n(name);
@@ -327,30 +327,30 @@ std::string Padlink::TypeOfName(std::string_view name) {
 }
 
 std::uint64_t Padlink::SubscribeConnected(Listener l) {
-  const std::uint64_t h = ++L().nextHandle;
-  L().connected.emplace_back(h, std::move(l));
+  const std::uint64_t h = ++Maps().nextHandle;
+  Maps().connected.emplace_back(h, std::move(l));
   return h;
 }
 
 std::uint64_t Padlink::SubscribeDisconnected(Listener l) {
-  const std::uint64_t h = ++L().nextHandle;
-  L().disconnected.emplace_back(h, std::move(l));
+  const std::uint64_t h = ++Maps().nextHandle;
+  Maps().disconnected.emplace_back(h, std::move(l));
   return h;
 }
 
 void Padlink::Unsubscribe(std::uint64_t handle) {
-  std::erase_if(L().connected, [handle](const auto& e) { return e.first == handle; });
-  std::erase_if(L().disconnected, [handle](const auto& e) { return e.first == handle; });
+  std::erase_if(Maps().connected, [handle](const auto& e) { return e.first == handle; });
+  std::erase_if(Maps().disconnected, [handle](const auto& e) { return e.first == handle; });
 }
 
 bool Padlink::IsSubscribed(std::uint64_t handle) {
   auto has = [handle](const auto& list) {
     return std::any_of(list.begin(), list.end(), [handle](const auto& e) { return e.first == handle; });
   };
-  return handle != 0 && (has(L().connected) || has(L().disconnected));
+  return handle != 0 && (has(Maps().connected) || has(Maps().disconnected));
 }
 
-std::size_t Padlink::ListenerCount() { return L().connected.size() + L().disconnected.size(); }
+std::size_t Padlink::ListenerCount() { return Maps().connected.size() + Maps().disconnected.size(); }
 
 std::string Padlink::JoystickKey(std::string_view element) {
   if (IsJoystickAxis(element)) return {};
@@ -362,8 +362,8 @@ std::string Padlink::JoystickKey(std::string_view element) {
   return std::string(element);
 }
 
-bool Padlink::IsJoystickAxis(std::string_view element) { return IsOneOf(element, kJoystickAxes); }
-bool Padlink::IsJoystickButton(std::string_view element) { return IsOneOf(element, kJoystickButtons); }
+bool Padlink::IsJoystickAxis(std::string_view element) { return IsOneOfNames(element, kJoystickAxes); }
+bool Padlink::IsJoystickButton(std::string_view element) { return IsOneOfNames(element, kJoystickButtons); }
 
 // ---------------------------------------------------------------------------------------
 // Player queries
@@ -376,7 +376,7 @@ bool Padlink::Player::UsesMap(const ControllerMap& m) const {
   // Maps for the type of the player's first joystick win over the maps without a type.
   std::string type;
   if (!joysticks.empty())
-    for (const Joystick& j : L().joysticks)
+    for (const Joystick& j : Maps().joysticks)
       if (j.id == joysticks.front()) type = j.type;
   const bool typeHasMaps = !type.empty() && std::any_of(maps.begin(), maps.end(), [&](const ControllerMap& o) {
     return o.controllerType == ControllerType::Joystick && o.joystickType == type;
@@ -391,7 +391,7 @@ float Padlink::Player::Value(int actionId, int pole, When when) const {
     if (!UsesMap(m)) continue;
     for (const ActionElementMap& e : m.elements) {
       if (e.actionId != actionId) continue;
-      float v = ElementValue(m.controllerType, e.element, when == When::Before);
+      float v = ElementValueOf(m.controllerType, e.element, when == When::Before);
       if (e.invert) v = -v;
       // A button line drives one side of the action; an axis line with a pole gives the
       // strength of that side of the stick.
@@ -426,7 +426,7 @@ bool Padlink::Player::GetNegativeButtonUp(int actionId) const {
 float Padlink::Player::GetAxis(int actionId) const { return std::clamp(Value(actionId, 0, When::Now), -1.0f, 1.0f); }
 
 bool Padlink::Player::GetAnyButtonDown() const {
-  for (const Action& a : L().actions)
+  for (const Action& a : Maps().actions)
     if (GetButtonDown(a.id) || GetNegativeButtonDown(a.id)) return true;
   return false;
 }
