@@ -11,6 +11,7 @@
 REGISTER_COMPONENT(MenuPause) {
   t.Base<Menu>();
   t.Field("game", &MenuPause::game);
+  t.Field("disconnectHint", &MenuPause::disconnectHint);
   t.Operation("OnAbortClicked", &MenuPause::OnAbortClicked);
   t.Operation("OnRestartClicked", &MenuPause::OnRestartClicked);
   t.Operation("OnResumeClicked", &MenuPause::OnResumeClicked);
@@ -36,6 +37,7 @@ void MenuPause::OnPauseChanged() {
   GameEngineMenuManager* manager = GameEngineMenuManager::Find();
   Game* level = game.Get();
   if (!manager || !level) return;
+  if (Widget* hint = disconnectHint.Get()) hint->SetActive(level->isPaused && level->pausedByDisconnect);
   if (level->isPaused)
     manager->PushMenu(this);
   else if (manager->CurrentMenu.Get() == this)

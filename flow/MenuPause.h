@@ -16,6 +16,8 @@ class MenuPause : public Menu {
 
   /// The level controller (the object "Game").
   Ref<Game> game;
+  /// Shown while the level waits for an unplugged controller: which button resumes.
+  Ref<Widget> disconnectHint;
 
   void OnAbortClicked();
   void OnRestartClicked();
