@@ -15,7 +15,7 @@
 //       bakes ambient occlusion into the level's meshes as vertex colours and writes the
 //       scene back; prints "FILE: baked N objects, V vertices (...)".
 //
-//   critters-level solve [--content-dir DIR]... [--seconds N] [--jobs N] [--out FILE] SCENE
+//   critters-level solve [--content-dir DIR]... [--seconds N] [--jobs N] [--tries N] [--out FILE] SCENE
 //       searches headless for the sequence of abilities that wins the level with the most time
 //       left, on every core (or N worker processes), for N seconds (60); prints the tries, the
 //       best time left with its star and touches, and the best win played again from its
@@ -188,6 +188,14 @@ int main(int argc, char** argv) {
         return {};
       },
       "worker processes (one per core)");
+  solveVerb.Take<int>(
+      "--tries",
+      [&](const int& n) -> std::string {
+        if (n < 1) return "must be at least 1";
+        solve.tries = n;
+        return {};
+      },
+      "stop each worker after this many tries, for a search that repeats exactly");
   solveVerb.Add("--out", solve.out, "write the best win's replay to this file");
   solveVerb.Flag("--verbose", solve.verbose, "show the game's log while the tries run");
   solveVerb.Add("scene", solveScene, "a scene name (Level_3) or file (<folder>/scenes/<Name>.json)").Required();

@@ -270,9 +270,10 @@ bool Better(const TryResult& r, const std::optional<TryResult>& best) {
   return r.won ? r.timeLeft > best->timeLeft : r.saved > best->saved;
 }
 
-/// One worker's search until `deadline`: its tries and its best win, as JSON text.
+/// One worker's search until `deadline` or `maxTries` (0: no limit): its tries and its best
+/// win, as JSON text.
 std::string SearchUntil(const SceneArgument& level, const fs::path& dataDir, unsigned seed,
-                        SteadyClock::time_point deadline) {
+                        SteadyClock::time_point deadline, long long maxTries) {
   Searcher searcher(level, dataDir, seed);
   std::optional<TryResult> best;
   long long tries = 0;
@@ -281,7 +282,7 @@ std::string SearchUntil(const SceneArgument& level, const fs::path& dataDir, uns
     TryResult r = tries == 0 ? searcher.Untouched() : searcher.Try(best);
     ++tries;
     if (Better(r, best)) best = std::move(r);
-  } while (SteadyClock::now() < deadline);
+  } while (SteadyClock::now() < deadline && (maxTries == 0 || tries < maxTries));
   if (best && !best->won) best.reset();
   Json out = {{"tries", tries}, {"found", best.has_value()}};
   if (best) {
@@ -341,7 +342,8 @@ SolveReport SolveLevel(const std::string& scene, const SolveOptions& options) {
   const auto deadline =
       start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(options.seconds));
   const auto results = Workers::Run(static_cast<std::size_t>(report.workers), report.workers, [&](std::size_t w) {
-    return SearchUntil(level, data.path() / Format("worker-{}", w), static_cast<unsigned>(w) * 7919u + 1u, deadline);
+    return SearchUntil(level, data.path() / Format("worker-{}", w), static_cast<unsigned>(w) * 7919u + 1u, deadline,
+                       options.tries);
   });
   report.wallSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
   // 3. The best win of all workers (the earlier worker's on a tie).

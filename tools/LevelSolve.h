@@ -23,6 +23,9 @@ struct SolveOptions {
   double seconds = 60;
   /// Worker processes; 0: one per core.
   int jobs = 0;
+  /// Tries per worker at most (0: as many as the time allows). Each worker's tries follow
+  /// from its seed, so a limit below what the time allows gives the same search every run.
+  long long tries = 0;
   /// Where to write the best replay; empty: nowhere.
   std::string out;
   bool verbose = false;

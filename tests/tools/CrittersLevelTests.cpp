@@ -264,8 +264,9 @@ json GapLevel() {
 TEST_F(CrittersLevelTest, SolveFindsAWinItsReplayProvesInTheGame) {
   WriteLevel("Level_98", GapLevel());
   const std::string out = (env_.root() / "best.jsonl").string();
-  auto r = Run({"solve", "--content-dir", env_.contentDir().string(), "--seconds", "8", "--jobs", "2", "--out", out,
-                "Level_98"});
+  // A limit of tries, not of time: the same search on a slow machine as on a fast one.
+  auto r = Run({"solve", "--content-dir", env_.contentDir().string(), "--tries", "10", "--seconds", "600", "--jobs",
+                "2", "--out", out, "Level_98"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("on 2 processes"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" touches; played again: won 2/2"), std::string::npos) << r.out;
