@@ -220,7 +220,8 @@ TEST_F(CombineTest, ACombinedLevelPlaysItsReplayToTheSameEnd) {
   const std::string content = env_.contentDir().string();
   const std::string replay = (env_.contentDir() / "replays" / "Level_5.jsonl").string();
 
-  const std::string withBoxes = Play(shipped.string(), "Level_5", (shipped / "replays" / "Level_5-gold.jsonl").string());
+  const std::string withBoxes =
+      Play(shipped.string(), "Level_5", (shipped / "replays" / "Level_5-gold.jsonl").string());
   const std::string before = Play(content, "Level_5", replay);
   auto combined = Tool({"combine", Scene("Level_5").string()});
   ASSERT_EQ(combined.exitCode, 0) << combined.out << combined.err;
