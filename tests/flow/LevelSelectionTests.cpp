@@ -313,15 +313,20 @@ TEST_F(LevelSelectionTest, TheLoadingMenuShowsALevelsOwnTitleAndHint) {
   }
 }
 
-TEST_F(LevelSelectionTest, EveryShippedLevelHasATitleAndAHintInEveryLanguage) {
-  LoadMap(5);
-  GameEngineLocalization* text = GameEngineLocalization::Instance();
-  ASSERT_NE(text, nullptr);
+TEST_F(LevelSelectionTest, EveryShippedLevelHasAButtonOnTheMapATitleAndAHintInEveryLanguage) {
   // The shipped build list, from the built-in content (searched last).
   std::ifstream file(Engine::Current().resources().contentDirs().back() / "build.json");
   const std::vector<std::string> build = nlohmann::json::parse(file).at("scenes").get<std::vector<std::string>>();
   ASSERT_GE(build.size(), 21u);
   const std::size_t levels = build.size() - 1;  // scene 0 is the menu
+  LoadMap(static_cast<int>(levels));
+  for (std::size_t n = 1; n <= levels; ++n) {
+    ASSERT_EQ(build[n], "Level_" + std::to_string(n));
+    ASSERT_NE(Button(static_cast<int>(n)), nullptr) << "no map button for " << build[n];
+    EXPECT_TRUE(Button(static_cast<int>(n))->widget()->activeSelf()) << build[n];
+  }
+  GameEngineLocalization* text = GameEngineLocalization::Instance();
+  ASSERT_NE(text, nullptr);
   ASSERT_GE(loading->levelTitles.size(), levels);
   ASSERT_GE(loading->levelHints.size(), levels);
   for (std::size_t n = 0; n < levels; ++n) {
