@@ -16,6 +16,9 @@ REGISTER_COMPONENT(MenuLevelLoading) {
   t.Field("hints", &MenuLevelLoading::hints);
   t.Field("labelLevelName", &MenuLevelLoading::labelLevelName);
   t.Field("labelHint", &MenuLevelLoading::labelHint);
+  t.Field("levelTitles", &MenuLevelLoading::levelTitles);
+  t.Field("levelHints", &MenuLevelLoading::levelHints);
+  t.Field("labelLevelTitle", &MenuLevelLoading::labelLevelTitle);
   t.Field("levelName", &MenuLevelLoading::levelName);
   t.Field("levelReadableName", &MenuLevelLoading::levelReadableName);
   t.Field("levelIndex", &MenuLevelLoading::levelIndex);
@@ -24,12 +27,30 @@ REGISTER_COMPONENT(MenuLevelLoading) {
 }
 
 void MenuLevelLoading::OnMenuOpening() {
-  // 1. From level 4 on a hint drawn at random; the first levels keep the scene's hint.
-  if (levelIndex > 3 && !hints.empty())
+  // 1. The level's own hint; without one, from level 4 on a hint drawn at random, and the first
+  //    levels keep the scene's hint.
+  const std::string& ownHint = OfLevel(levelHints);
+  if (!ownHint.empty())
+    TextLocalizationExtension::SetLocalizedText(labelHint, ownHint);
+  else if (levelIndex > 3 && !hints.empty())
     TextLocalizationExtension::SetLocalizedText(labelHint, hints[Random::Range(0, static_cast<int>(hints.size()))]);
   Menu::OnMenuOpening();
   TextLocalizationExtension::SetLocalizedText(labelLevelName, "Level {0}", {std::to_string(levelIndex)});
+  // 2. Its title under the name, or nothing.
+  if (Text* title = labelLevelTitle.Get()) {
+    const std::string& text = OfLevel(levelTitles);
+    if (text.empty())
+      title->text.clear();
+    else
+      TextLocalizationExtension::SetLocalizedText(title, text);
+  }
   failed_ = false;
+}
+
+const std::string& MenuLevelLoading::OfLevel(const std::vector<std::string>& perLevel) const {
+  static const std::string none;
+  if (levelIndex < 1 || static_cast<std::size_t>(levelIndex) > perLevel.size()) return none;
+  return perLevel[static_cast<std::size_t>(levelIndex) - 1];
 }
 
 void MenuLevelLoading::OnMenuOpened() {

@@ -27,6 +27,13 @@ class MenuLevelLoading : public Menu {
   Ref<Text> labelLevelName;
   /// Shows a hint; its text from the scene stays for levels 1 to 3.
   Ref<Text> labelHint;
+  /// Each level's own title and hint, as texts of the localization table: entry N - 1 belongs to
+  /// level N (set per menu). A level without a title shows none; one without a hint of its own
+  /// gets one of `hints` (or keeps the scene's, as above).
+  std::vector<std::string> levelTitles;
+  std::vector<std::string> levelHints;
+  /// Shows the level's title under its name (may be empty).
+  Ref<Text> labelLevelTitle;
   /// Scene name of the level to load ("Level_" + N).
   std::string levelName;
   /// "Level N".
@@ -52,5 +59,7 @@ class MenuLevelLoading : public Menu {
 
  private:
   Routine LoadLevelScene();
+  /// The entry of this level in a per-level list; empty when the list has none.
+  const std::string& OfLevel(const std::vector<std::string>& perLevel) const;
   bool failed_ = false;
 };

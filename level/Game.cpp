@@ -236,13 +236,14 @@ void Game::Restart() {
 // Automatic play
 
 void Game::LoadAutoplayReplay() {
-  // The level's proof replay, from the first content folder that has one; without it the
-  // level plays on by itself until it ends.
+  // The level's proof replay ("<Level>.jsonl", else its gold run "<Level>-gold.jsonl"), from
+  // the first content folder that has one; without it the level plays on by itself until it ends.
   Scene* scene = SceneManager::Get().activeScene();
   if (!scene) return;
   for (const auto& dir : Engine::Current().resources().contentDirs()) {
-    const std::filesystem::path file = dir / "replays" / (scene->name() + ".jsonl");
+    std::filesystem::path file = dir / "replays" / (scene->name() + ".jsonl");
     std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) file = dir / "replays" / (scene->name() + "-gold.jsonl");
     if (!std::filesystem::is_regular_file(file, ec)) continue;
     std::string error;
     if (!LevelRunner::ReadReplay(file, autoplayReplay_, error))

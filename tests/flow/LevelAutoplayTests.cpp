@@ -92,3 +92,23 @@ TEST_F(LevelAutoplayTest, ARestartWhileTheReplayHoldsThePointerLetsItGo) {
   engine().RunFrames(1);
   EXPECT_TRUE(Input::GetMouseButtonDown(0)) << "the restarted level's own press";
 }
+
+TEST_F(LevelAutoplayTest, ALevelWithOnlyAGoldRunPlaysItAndAPlainProofComesFirst) {
+  // Level_13 ships only its star runs: the gold one (double speed in frame 10) is played.
+  env.WriteContent("replays/Level_13-gold.jsonl", "{\"frame\": 10, \"type\": \"key\", \"key\": \"s\"}\n");
+  env.WriteContent("replays/Level_13-silver.jsonl", "{\"frame\": 5, \"type\": \"key\", \"key\": \"s\"}\n");
+  Level("Level_13", {{"timeLeft", 60}}, json::array({WaitingSpawner(), GoalFor(1)}));
+  engine().RunFrames(8);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1) << "the silver run is not played";
+  engine().RunFrames(4);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 2);
+  // Level_14 has both: its plain proof (nothing before frame 40) is the one played.
+  Time::SetTimeScale(1);
+  env.WriteContent("replays/Level_14.jsonl", "{\"frame\": 40, \"type\": \"key\", \"key\": \"s\"}\n");
+  env.WriteContent("replays/Level_14-gold.jsonl", "{\"frame\": 10, \"type\": \"key\", \"key\": \"s\"}\n");
+  Level("Level_14", {{"timeLeft", 60}}, json::array({WaitingSpawner(), GoalFor(1)}));
+  engine().RunFrames(20);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  engine().RunFrames(25);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 2);
+}

@@ -7,6 +7,7 @@
 #include "tests/flow/LevelSelectionFixture.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -252,6 +253,7 @@ TEST_F(LevelSelectionTest, AutoplayTakesTheFurthestOpenLevelOnceTheMapHasOpened)
 
 TEST_F(LevelSelectionTest, TheLoadingMenuKeepsTheScenesHintForTheFirstLevelsAndDrawsOneLater) {
   LoadMap(5);
+  loading->levelHints.clear();  // levels without a hint of their own
   const std::string sceneHint = MapObjectOf(loading, "Hint")->GetComponent<Text>()->text;
   ASSERT_FALSE(loading->hints.empty());
   Complete(4);
@@ -275,6 +277,67 @@ TEST_F(LevelSelectionTest, TheLoadingMenuKeepsTheScenesHintForTheFirstLevelsAndD
   loading->levelIndex = 5;
   loading->OnMenuOpening();
   EXPECT_EQ(hint->text, sceneHint);
+}
+
+TEST_F(LevelSelectionTest, TheLoadingMenuShowsALevelsOwnTitleAndHint) {
+  LoadMap(5);
+  Text* hint = MapObjectOf(loading, "Hint")->GetComponent<Text>();
+  Text* title = MapObjectOf(loading, "LevelTitle")->GetComponent<Text>();
+  const std::string sceneHint = hint->text;
+  loading->levelTitles = {"Walk In", "", "Mind the Gap", "Turn Around"};
+  loading->levelHints = {"", "Own hint of two", "", "Own hint of four"};
+  struct Case {
+    int level;
+    std::string title;  // shown under the name
+    std::string hint;   // empty: one of the menu's hints; "scene": the scene's
+  };
+  const Case cases[] = {
+      {1, "Walk In", "scene"},     // no hint of its own: a first level keeps the scene's
+      {2, "", "Own hint of two"},  // no title, a hint of its own even as a first level
+      {4, "Turn Around", "Own hint of four"},
+      {5, "", ""},  // beyond the lists: no title, a hint drawn at random
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    hint->text = sceneHint;
+    title->text = "left over";
+    loading->levelName = "Level_40";  // no such scene: the loading menu gives up at once
+    loading->levelIndex = c.level;
+    loading->OnMenuOpening();
+    EXPECT_EQ(title->text, c.title);
+    if (c.hint == "scene")
+      EXPECT_EQ(hint->text, sceneHint);
+    else if (c.hint.empty())
+      EXPECT_NE(std::find(loading->hints.begin(), loading->hints.end(), hint->text), loading->hints.end());
+    else
+      EXPECT_EQ(hint->text, c.hint);
+  }
+}
+
+TEST_F(LevelSelectionTest, EveryShippedLevelHasAButtonOnTheMapATitleAndAHintInEveryLanguage) {
+  // The shipped build list, from the built-in content (searched last).
+  std::ifstream file(Engine::Current().resources().contentDirs().back() / "build.json");
+  const std::vector<std::string> build = nlohmann::json::parse(file).at("scenes").get<std::vector<std::string>>();
+  ASSERT_GE(build.size(), 21u);
+  const std::size_t levels = build.size() - 1;  // scene 0 is the menu
+  LoadMap(static_cast<int>(levels));
+  for (std::size_t n = 1; n <= levels; ++n) {
+    ASSERT_EQ(build[n], "Level_" + std::to_string(n));
+    ASSERT_NE(Button(static_cast<int>(n)), nullptr) << "no map button for " << build[n];
+    EXPECT_TRUE(Button(static_cast<int>(n))->widget()->activeSelf()) << build[n];
+  }
+  GameEngineLocalization* text = GameEngineLocalization::Instance();
+  ASSERT_NE(text, nullptr);
+  ASSERT_GE(loading->levelTitles.size(), levels);
+  ASSERT_GE(loading->levelHints.size(), levels);
+  for (std::size_t n = 0; n < levels; ++n) {
+    SCOPED_TRACE(build[n + 1]);
+    for (const std::string* key : {&loading->levelTitles[n], &loading->levelHints[n]}) {
+      ASSERT_FALSE(key->empty());
+      for (const char* language : {"German", "French"})
+        EXPECT_NE(text->TranslateToLanguage(*key, language), *key) << *key << " in " << language;
+    }
+  }
 }
 
 TEST_F(LevelSelectionTest, TheLoadingMenuHandsOverToTheLevelSceneOnceItHasClosed) {

@@ -32,8 +32,8 @@ class LevelReloadTest : public ::testing::Test {
     Engine& engine = env.engine();
     std::vector<ReplayEvent> replay;
     std::string error;
-    // The shipped replay: the built-in content folder is searched last.
-    const auto file = engine.resources().contentDirs().back() / "replays" / (level + ".jsonl");
+    // The shipped gold run: the built-in content folder is searched last.
+    const auto file = engine.resources().contentDirs().back() / "replays" / (level + "-gold.jsonl");
     EXPECT_TRUE(LevelRunner::ReadReplay(file, replay, error)) << error;
 
     if (framesBefore == 0) {

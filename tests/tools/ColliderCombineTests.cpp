@@ -216,11 +216,12 @@ TEST_F(CombineTest, ACombinedLevelPlaysItsReplayToTheSameEnd) {
   others.insert(others.begin() + 1, geometry);
   level["objects"] = others;
   env_.WriteContent("scenes/Level_5.json", level.dump(1));
-  env_.WriteContent("replays/Level_5.jsonl", Text(shipped / "replays" / "Level_5.jsonl"));
+  env_.WriteContent("replays/Level_5.jsonl", Text(shipped / "replays" / "Level_5-gold.jsonl"));
   const std::string content = env_.contentDir().string();
   const std::string replay = (env_.contentDir() / "replays" / "Level_5.jsonl").string();
 
-  const std::string withBoxes = Play(shipped.string(), "Level_5", (shipped / "replays" / "Level_5.jsonl").string());
+  const std::string withBoxes =
+      Play(shipped.string(), "Level_5", (shipped / "replays" / "Level_5-gold.jsonl").string());
   const std::string before = Play(content, "Level_5", replay);
   auto combined = Tool({"combine", Scene("Level_5").string()});
   ASSERT_EQ(combined.exitCode, 0) << combined.out << combined.err;

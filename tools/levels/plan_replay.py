@@ -17,7 +17,13 @@ fall together). When it is touched:
             passed this x; "pass": n takes the n-th time it passes (it may walk back and forth);
   "after"   a frame: no earlier than this (alone, without "x": in this very frame, if the critter
             is alive then);
-  "wait"    frames to add once the frame is found (default 0).
+  "wait"    frames to add once the frame is found (default 0);
+  "facing"  "Left" or "Right": only passes made walking that way count (with "after", only
+            those from that frame on), and the touch is in the frame of the pass.
+
+A step {"select": "Bridge", "frame": 300} only presses the ability's key in that frame, touching
+nobody: a level whose hint holds its spawner back until the hinted button is chosen needs it first
+(and waiting longer before it leaves less time on the clock).
 
 The level is played again with the touches so far before each touch is placed (a blocker or a
 bridge changes where the later critters walk), so each touch is taken from a run that holds. At
@@ -77,6 +83,14 @@ def find_frame(trace, step):
                 return d["frame"]
             continue
         now = c["x"] >= step["x"]
+        if "facing" in step:
+            crossed = side is not None and now != side and now == (step["facing"] == "Right")
+            side = now
+            if crossed and d["frame"] >= after and c.get("facing") == step["facing"]:
+                passes += 1
+                if passes >= wanted and alive and c.get("grounded"):
+                    return d["frame"]
+            continue
         if side is not None and now != side:
             passes += 1
         side = now
@@ -109,6 +123,12 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         trace = os.path.join(tmp, "trace.jsonl")
         for n, step in enumerate(plan):
+            if "select" in step:
+                if step["select"] not in KEYS or not isinstance(step.get("frame"), int):
+                    sys.exit("step %d: a selection names an ability and a frame" % n)
+                events.append({"frame": step["frame"], "type": "key", "key": KEYS[step["select"]]})
+                print("step %d: %s selected in frame %d" % (n, step["select"], step["frame"]))
+                continue
             if step.get("ability") not in KEYS:
                 sys.exit("step %d: ability must be one of %s" % (n, ", ".join(KEYS)))
             play(args, events, trace, os.path.join(tmp, "data"))

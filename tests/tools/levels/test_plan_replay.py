@@ -12,8 +12,8 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "levels"))
 import plan_replay  # noqa: E402
 
 
-def critter(x, grounded=True, state="alive", id=0):
-    return {"id": id, "x": x, "y": 0, "z": 0, "grounded": grounded, "state": state}
+def critter(x, grounded=True, state="alive", id=0, facing="Right"):
+    return {"id": id, "x": x, "y": 0, "z": 0, "grounded": grounded, "state": state, "facing": facing}
 
 
 class FindFrameTest(unittest.TestCase):
@@ -26,7 +26,7 @@ class FindFrameTest(unittest.TestCase):
         frames = []
         xs = [0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0]
         for i, x in enumerate(xs, start=1):
-            cs = [critter(x, grounded=(i != 4))]
+            cs = [critter(x, grounded=(i != 4), facing="Right" if i <= 6 else "Left")]
             if i >= 4:
                 cs.append(critter(-2, state="alive" if i < 9 else "ragdoll", id=1))
             frames.append({"frame": i, "critters": cs})
@@ -42,13 +42,19 @@ class FindFrameTest(unittest.TestCase):
             ("not before a frame", {"critter": 0, "x": 1.5, "after": 8}, 8),
             ("a frame alone", {"critter": 1, "after": 6}, 6),
             ("a frame alone waits for the critter", {"critter": 1, "after": 1}, 4),
+            ("a pass walking left", {"critter": 0, "x": 1.5, "facing": "Left"}, 11),
+            ("a pass walking right", {"critter": 0, "x": 1.5, "facing": "Right"}, 3),
+            ("the first pass walking left", {"critter": 0, "x": 4.5, "facing": "Left"}, 8),
         ]
         for name, step, frame in cases:
             with self.subTest(name):
                 self.assertEqual(plan_replay.find_frame(self.trace, step), frame)
 
     def test_a_touch_that_never_comes_stops_the_tool(self):
-        for step in ({"critter": 0, "x": 9}, {"critter": 0, "x": 2.5, "pass": 3}, {"critter": 1, "after": 9}):
+        for step in ({"critter": 0, "x": 9}, {"critter": 0, "x": 2.5, "pass": 3}, {"critter": 1, "after": 9},
+                     {"critter": 0, "x": 1.5, "facing": "Right", "after": 4},
+                     {"critter": 0, "x": 4.5, "facing": "Left", "after": 9},
+                     {"critter": 0, "x": 2.5, "facing": "Right", "pass": 2}):
             with self.subTest(json.dumps(step)):
                 with self.assertRaises(SystemExit):
                     plan_replay.find_frame(self.trace, step)
