@@ -1,5 +1,6 @@
 #include "flow/MenuOptions.h"
 
+#include "flow/BackKey.h"
 #include "flow/MenuCaptions.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
@@ -81,7 +82,7 @@ void MenuOptions::OnBackClicked() {
 
 void MenuOptions::Update() {
   Menu::Update();
-  if (Input::GetKeyDown("escape") && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable())
+  if (BackKey::Down() && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable() && BackKey::Take())
     OnBackClicked();
 }
 

@@ -1,11 +1,13 @@
 #include "flow/MenuPause.h"
 
+#include "flow/BackKey.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/services/GameEngineAudio.h"
 #include "level/Game.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
+#include "platform/input/Input.h"
 #include "progress/PlayerProfile.h"
 
 REGISTER_COMPONENT(MenuPause) {
@@ -63,6 +65,13 @@ void MenuPause::OnResumeClicked() {
   PauseClick();
   PopMenu();
   if (Game* level = game.Get()) level->Resume();
+}
+
+void MenuPause::Update() {
+  Menu::Update();
+  if (!Input::GetKeyDown("button b") || IsClosing || !IsInteractable()) return;
+  if (GameEngineMenuManager* manager = GameEngineMenuManager::Find(); manager && manager->IsTopLevelAndOpen(this))
+    if (BackKey::Take()) OnResumeClicked();
 }
 
 void MenuPause::UpdateAutoplay() {
