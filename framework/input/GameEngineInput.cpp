@@ -5,8 +5,8 @@
 #include "framework/services/GameEngineDevice.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Log.h"
-#include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
@@ -48,16 +48,6 @@ class InputSceneHook : public EngineSystem {
   GameEngineInput::onControllerConfigure.Clear();
   return std::unique_ptr<EngineSystem>(new InputSceneHook());
 });
-
-Routine SelectNextFrame(Ref<GameEngineInput> input, Ref<Widget> target) {
-  co_await NextFrame();
-  if (EventSystem* es = EventSystem::current()) {
-    es->SetSelectedGameObject(nullptr);
-    es->SetSelectedGameObject(target.Get());
-  }
-  co_await NextFrame();
-  (void)input;
-}
 
 const GameEngineBuildConfiguration* InputBuildConfiguration() { return GameEngine::buildConfiguration(); }
 
@@ -126,6 +116,8 @@ void GameEngineInput::InitializePlayer(int index) {
   if (index < 0 || index >= static_cast<int>(players.size())) return;
   // 1. Fetch the player into an empty slot; a player the library cannot give stays empty.
   Padlink::Player*& slot = players[static_cast<std::size_t>(index)];
+  // A library that read its maps again has new players: the old slot is stale.
+  if (slot && slot != Padlink::GetPlayer(index)) slot = nullptr;
   if (!slot) slot = Padlink::GetPlayer(index);
   if (!slot) return;
   // 2. and 3. Devices the build does not support have their maps off.
@@ -147,13 +139,20 @@ void GameEngineInput::OnControllerDisconnected() {
 
 Padlink::Player* GameEngineInput::PlayerSlot(int index) const {
   if (index < 0 || index >= static_cast<int>(players.size())) return nullptr;
-  return players[static_cast<std::size_t>(index)];
+  Padlink::Player* p = players[static_cast<std::size_t>(index)];
+  return p == Padlink::GetPlayer(index) ? p : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
 // Every frame
 
 void GameEngineInput::Update() {
+  // A selection asked for the next frame.
+  if (hasPendingSelect_ && Time::frameCount() > pendingSelectFrame_) {
+    hasPendingSelect_ = false;
+    selectedWidget(pendingSelect_.Get());
+    pendingSelect_.Reset();
+  }
   // 1. to 3. The selection of this frame against the last one.
   Widget* s = selectedWidget();
   if (s != justSelectedWidget.Get()) {
@@ -187,7 +186,10 @@ void GameEngineInput::Select(Widget* w, bool nextFrame) {
     selectedWidget(w);
     return;
   }
-  StartRoutine(SelectNextFrame(Ref<GameEngineInput>(this), Ref<Widget>(w)));
+  // Selected in the frame after this one (by Update), after clearing the selection.
+  pendingSelect_ = w;
+  pendingSelectFrame_ = Time::frameCount();
+  hasPendingSelect_ = true;
 }
 
 void GameEngineInput::SelectObject(const std::vector<Ref<Widget>>& objects) {

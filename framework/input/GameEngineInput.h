@@ -149,6 +149,10 @@ class GameEngineInput : public GameEngineSingleton<GameEngineInput> {
   std::vector<Padlink::Player*> players;
   std::int32_t playersCount = 0;
   Ref<Widget> lastSelectedWidget;
+  /// A selection Select(w, true) makes in the next frame.
+  Ref<Widget> pendingSelect_;
+  std::uint64_t pendingSelectFrame_ = 0;
+  bool hasPendingSelect_ = false;
   std::set<std::string, std::less<>> warnedNames_;
   std::set<int> warnedIds_;
 };
