@@ -17,8 +17,7 @@
 REGISTER_COMPONENT(GameEngineAds) {
   t.Field("gameEngineBannerCanvasTemplate", &GameEngineAds::gameEngineBannerCanvasTemplate);
   t.Field("gameEngineInterstitialCanvasTemplate", &GameEngineAds::gameEngineInterstitialCanvasTemplate);
-  t.Field("gameEngineRewardedInterstitialCanvasTemplate",
-          &GameEngineAds::gameEngineRewardedInterstitialCanvasTemplate);
+  t.Field("gameEngineRewardedInterstitialCanvasTemplate", &GameEngineAds::gameEngineRewardedInterstitialCanvasTemplate);
   t.Field("allowRewardedAsIntersitial", &GameEngineAds::allowRewardedAsIntersitial);
   t.Field("videosToWatch", &GameEngineAds::videosToWatch);
   t.Field("videosWatchDisableForSeconds", &GameEngineAds::videosWatchDisableForSeconds);
@@ -41,9 +40,8 @@ namespace {
   return std::unique_ptr<EngineSystem>();
 });
 
-[[maybe_unused]] const int kAdsBringUp = GameEngine::RegisterService(GameEngine::Service::Ads, [] {
-  GameEngineAds::Initialize();
-});
+[[maybe_unused]] const int kAdsBringUp =
+    GameEngine::RegisterService(GameEngine::Service::Ads, [] { GameEngineAds::Initialize(); });
 
 GameEngineStorage* Storage() { return GameEngineStorage::Instance(); }
 
@@ -214,8 +212,8 @@ bool GameEngineAds::LocationListContains(std::string_view list, std::string_view
   size_t start = 0;
   while (start <= all.size()) {
     size_t comma = all.find(',', start);
-    std::string_view name = std::string_view(all).substr(start, comma == std::string::npos ? std::string::npos
-                                                                                            : comma - start);
+    std::string_view name =
+        std::string_view(all).substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (name == "all" || (!name.empty() && name == wanted)) return true;
     if (comma == std::string::npos) break;
     start = comma + 1;

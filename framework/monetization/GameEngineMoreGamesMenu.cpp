@@ -1,7 +1,7 @@
 #include "framework/monetization/GameEngineMoreGamesMenu.h"
 
 #include "framework/core/GameEngine.h"
-#include "framework/monetization/GameEngineAdsBridge.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "framework/monetization/GameEngineExternalLink.h"
@@ -39,6 +39,10 @@ namespace {
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+void MoreGamesForceHideBanner(bool force) {
+  if (GameEngineAds::IsAwake()) GameEngineAds::Instance()->ForceHideBanner(force);
 }
 
 void SetActive(Component* c, bool on) {
@@ -163,7 +167,7 @@ void GameEngineMoreGamesMenu::OnMenuOpening() {
 }
 
 void GameEngineMoreGamesMenu::OnMenuOpened() {
-  GameEngineAdsBridge::ForceHideBanner(true);
+  MoreGamesForceHideBanner(true);
   GameEngineMenu::OnMenuOpened();
 }
 
@@ -171,7 +175,7 @@ void GameEngineMoreGamesMenu::OnMenuClosed() {
   GameEngineMenu::OnMenuClosed();
   GameEngine::screenPropertiesChanged.UnsubscribeOwner(this);
   // However the menu closed, the banner comes back (when the ads want one here).
-  GameEngineAdsBridge::ForceHideBanner(false);
+  MoreGamesForceHideBanner(false);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
-#include "framework/monetization/GameEngineAdsBridge.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "framework/monetization/GameEngineExternalLink.h"
@@ -71,6 +71,9 @@ float Seconds(const GameEnginePropertyList& config, const char* path, float curr
   }
 }
 
+/// The ads service, when it is up (never made from here, least of all while the app quits).
+GameEngineAds* NewsfeedAds() { return GameEngineAds::IsAwake() ? GameEngineAds::Instance() : nullptr; }
+
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
@@ -132,9 +135,9 @@ void GameEngineNewsfeedMenu::Start() {
   transform()->SetAsLastSibling();
   if (GameEngineAnalytics* analytics = GameEngineAnalytics::Instance())
     analytics->DesignEvent(GameEngineAnalyticsEvents::NewsfeedShow(feed ? feed->name : "Unknown"));
-  GameEngineAdsBridge::ForceHideBanner(true);
+  if (GameEngineAds* ads = NewsfeedAds()) ads->ForceHideBanner(true);
   GameEngine::screenPropertiesChanged.Subscribe([this] { SetImage(); }, this);
-  GameEngineAdsBridge::WillShowInterstitial();
+  if (GameEngineAds* ads = NewsfeedAds()) ads->WillShowInterstitial();
   if (buttonCloseButton) buttonCloseButton->SetInteractable(false);
 }
 
@@ -197,7 +200,7 @@ void GameEngineNewsfeedMenu::Restore() {
   restored_ = true;
   // 1. What the first run took: the full-screen state and the banner.
   if (started_) {
-    GameEngineAdsBridge::WillHideInterstitial();
+    if (GameEngineAds* ads = NewsfeedAds()) ads->WillHideInterstitial();
     GameEngine::screenPropertiesChanged.UnsubscribeOwner(this);
   }
   // 2. The pause starts and the newsfeed may show again later.
@@ -205,7 +208,7 @@ void GameEngineNewsfeedMenu::Restore() {
     GameEngineNewsfeed* newsfeed = GameEngineNewsfeed::Instance();
     if (newsfeed->isShowing) newsfeed->OnCloseNewsfeed();
   }
-  if (started_) GameEngineAdsBridge::ForceHideBanner(false);
+  if (GameEngineAds* ads = NewsfeedAds(); ads && started_) ads->ForceHideBanner(false);
   // 3. The menus below navigate again.
   if (EventSystem* events = EventSystem::current()) events->SetSendNavigationEvents(true);
 }

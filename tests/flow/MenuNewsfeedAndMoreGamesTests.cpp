@@ -7,6 +7,7 @@
 #include "framework/core/GameEngine.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineExternalLink.h"
 #include "framework/monetization/GameEngineMoreGamesEntry.h"
 #include "framework/monetization/GameEngineMoreGamesMenu.h"
@@ -77,8 +78,22 @@ TEST_F(MenuExtrasTest, TheOtherGamesButtonOpensTheShippedListAndBackClosesIt) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].rfind("https://", 0), 0u) << opened[0];
 
+  // No banner over the list; leaving it the way the back key does gives the banner back.
+  GameEngineAds* ads = GameEngineAds::Instance();
+  ASSERT_NE(ads, nullptr);
+  EXPECT_TRUE(ads->forceBannerHidden);
+  manager->PopMenu(list);
+  StepUntil([&] { return list->menuState == MenuState::Closed && manager->CurrentMenu.Get() == main; });
+  EXPECT_FALSE(ads->forceBannerHidden);
+
+  // Again, closed by its own button this time.
+  main->OnMoreGamesClicked();
+  StepUntil([&] { return list->menuState == MenuState::Opened; });
+  EXPECT_EQ(list->entries().size(), 3u);  // the tiles were built once
+  EXPECT_TRUE(ads->forceBannerHidden);
   list->OnCloseClicked();
   StepUntil([&] { return list->menuState == MenuState::Closed && manager->CurrentMenu.Get() == main; });
+  EXPECT_FALSE(ads->forceBannerHidden);
 }
 
 TEST_F(MenuExtrasTest, TheShippedNewsfeedShowsOverTheMainMenuOnceTheInstallIsOldEnough) {

@@ -43,20 +43,19 @@ class AdsTest : public EngineTest {
 
   /// The build configuration's network ids, with `gameId` as the game id.
   void UseGameId(const std::string& gameId) {
-    nlohmann::json settings = {
-        {"name", "GameEngineBuildSettings"},
-        {"components",
-         {{{"type", "GameEngineBuildSettings"},
-           {"activeConfigurationName", "Test"},
-           {"storageKey", kShippedStorageKey},
-           {"configurations",
-            {{{"configurationName", "Test"},
-              {"gameVersion", "1.0.0"},
-              {"appConfigFile", ""},
-              {"videoAds_GameID", gameId},
-              {"videoAds_PlacementInterstitial", kInterstitial},
-              {"videoAds_PlacementRewarded", kRewarded},
-              {"videoAds_PlacementBanner", kBanner}}}}}}}};
+    nlohmann::json settings = {{"name", "GameEngineBuildSettings"},
+                               {"components",
+                                {{{"type", "GameEngineBuildSettings"},
+                                  {"activeConfigurationName", "Test"},
+                                  {"storageKey", kShippedStorageKey},
+                                  {"configurations",
+                                   {{{"configurationName", "Test"},
+                                     {"gameVersion", "1.0.0"},
+                                     {"appConfigFile", ""},
+                                     {"videoAds_GameID", gameId},
+                                     {"videoAds_PlacementInterstitial", kInterstitial},
+                                     {"videoAds_PlacementRewarded", kRewarded},
+                                     {"videoAds_PlacementBanner", kBanner}}}}}}}};
     env.WriteContent("templates/GameEngineBuildSettings.json", settings.dump());
   }
 

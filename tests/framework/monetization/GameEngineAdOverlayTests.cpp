@@ -72,9 +72,9 @@ TEST_F(AdOverlayTest, TheMenuInFrontTakesInputAgainOnlyWhenItDidBefore) {
     for (Exit exit : {Close, Complete, Abort, Destroyed}) {
       SCOPED_TRACE(std::to_string(interactable) + " " + std::to_string(exit));
       group->interactable = interactable;
-      GameEngineAdOverlay* overlay = exit == Close ? static_cast<GameEngineAdOverlay*>(
-                                                         Overlay<GameEngineInterstitialCanvas>())
-                                                   : Overlay<GameEngineRewardedCanvas>();
+      GameEngineAdOverlay* overlay = exit == Close
+                                         ? static_cast<GameEngineAdOverlay*>(Overlay<GameEngineInterstitialCanvas>())
+                                         : Overlay<GameEngineRewardedCanvas>();
       EXPECT_FALSE(group->interactable);
       if (exit == Close) static_cast<GameEngineInterstitialCanvas*>(overlay)->OnClick();
       if (exit == Complete) static_cast<GameEngineRewardedCanvas*>(overlay)->OnClickComplete();

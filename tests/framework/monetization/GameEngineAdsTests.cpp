@@ -23,11 +23,16 @@ TEST(GameEngineAdsLocations, ListsIgnoreBlanksAndCaseAndAllMatchesEverything) {
     bool contains;
   };
   const Case cases[] = {
-      {"menumain, Game", "MenuMain", true}, {"menumain, Game", "Game", true},
-      {"menumain, Game", "MenuLevel", false}, {" Menu Level ", "MenuLevel", true},
-      {"All", "Anything", true},           {"MenuMain,ALL", "Game", true},
-      {"", "MenuMain", false},             {",,", "", false},
-      {"MenuMainX", "MenuMain", false},    {"Game", "", false},
+      {"menumain, Game", "MenuMain", true},
+      {"menumain, Game", "Game", true},
+      {"menumain, Game", "MenuLevel", false},
+      {" Menu Level ", "MenuLevel", true},
+      {"All", "Anything", true},
+      {"MenuMain,ALL", "Game", true},
+      {"", "MenuMain", false},
+      {",,", "", false},
+      {"MenuMainX", "MenuMain", false},
+      {"Game", "", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GameEngineAds::LocationListContains(c.list, c.location), c.contains) << c.list << " / " << c.location;
@@ -35,9 +40,8 @@ TEST(GameEngineAdsLocations, ListsIgnoreBlanksAndCaseAndAllMatchesEverything) {
 
 TEST(GameEngineAdsTexts, TimeTextsRoundToTheNearestHourOrMinute) {
   const std::pair<double, const char*> cases[] = {
-      {10800, "3 hours"}, {5400, "2 hours"},     {9000, "2 hours"},    {3600, "1 hour"},
-      {3599, "60 minutes"}, {150, "2 minutes"}, {90, "2 minutes"},    {59, "1 minute"},
-      {60, "1 minute"},   {0, "1 minute"},
+      {10800, "3 hours"}, {5400, "2 hours"}, {9000, "2 hours"}, {3600, "1 hour"}, {3599, "60 minutes"},
+      {150, "2 minutes"}, {90, "2 minutes"}, {59, "1 minute"},  {60, "1 minute"}, {0, "1 minute"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(GameEngineAds::GetTimeStringFor(seconds), text) << seconds;
 }
@@ -171,21 +175,20 @@ TEST_P(AdsBadConfigTest, FallsBackToTheDefaultsAndReadsEveryOtherKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pacing, AdsBadConfigTest,
-    ::testing::Values(
-        BadConfigCase{"missing", "", ""},
-        BadConfigCase{"negative", "<key>OneInterstitialPerMinutes</key><real>-1</real>", ""},
-        BadConfigCase{"very negative",
-                      "<key>OneInterstitialPerMinutes</key><real>-1e30</real>"
-                      "<key>FirstInterstitialAfterMinutes</key><integer>-5</integer>"
-                      "<key>FirstInterstitialAfterMinutesAfterStart</key><integer>-5</integer>",
-                      ""},
-        BadConfigCase{"not a number",
-                      "<key>OneInterstitialPerMinutes</key><string>abc</string>"
-                      "<key>FirstInterstitialAfterMinutes</key><string>soon</string>",
-                      ""},
-        BadConfigCase{"pricing not a number", "",
-                      "<key>VideoWatchAmountRequired</key><string>abc</string>"
-                      "<key>VideoWatchRemoveAdsForSeconds</key><string>long</string>"}),
+    ::testing::Values(BadConfigCase{"missing", "", ""},
+                      BadConfigCase{"negative", "<key>OneInterstitialPerMinutes</key><real>-1</real>", ""},
+                      BadConfigCase{"very negative",
+                                    "<key>OneInterstitialPerMinutes</key><real>-1e30</real>"
+                                    "<key>FirstInterstitialAfterMinutes</key><integer>-5</integer>"
+                                    "<key>FirstInterstitialAfterMinutesAfterStart</key><integer>-5</integer>",
+                                    ""},
+                      BadConfigCase{"not a number",
+                                    "<key>OneInterstitialPerMinutes</key><string>abc</string>"
+                                    "<key>FirstInterstitialAfterMinutes</key><string>soon</string>",
+                                    ""},
+                      BadConfigCase{"pricing not a number", "",
+                                    "<key>VideoWatchAmountRequired</key><string>abc</string>"
+                                    "<key>VideoWatchRemoveAdsForSeconds</key><string>long</string>"}),
     [](const ::testing::TestParamInfo<BadConfigCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p)
@@ -211,7 +214,7 @@ TEST_F(AdsTest, AMissingKeyInAPresentDictionaryResetsItAndAMissingDictionaryKeep
   EXPECT_EQ(ads->pacingOneInterstitialAdPerMinute, 3);
   Configure(AdsPlist("<key>Ads</key><dict><key>ShowLocations</key><string>Game</string></dict>"));
   EXPECT_EQ(ads->showLocations, "Game");
-  EXPECT_EQ(ads->hideLocations, "");  // missing inside "Ads": its default
+  EXPECT_EQ(ads->hideLocations, "");                    // missing inside "Ads": its default
   EXPECT_EQ(ads->pacingOneInterstitialAdPerMinute, 3);  // no "Pacing": kept
 }
 
@@ -222,8 +225,8 @@ TEST_F(AdsTest, ARewardedVideoWatchedToTheEndRunsBothCallbacksOnce) {
   Start();
   int finished = 0;
   std::vector<GameEngineAdsRewardedVideoResult> done;
-  ads->ShowRewardedVideo(nullptr, "AddTime", [&] { ++finished; },
-                         [&](GameEngineAdsRewardedVideoResult r) { done.push_back(r); });
+  ads->ShowRewardedVideo(
+      nullptr, "AddTime", [&] { ++finished; }, [&](GameEngineAdsRewardedVideoResult r) { done.push_back(r); });
   ASSERT_TRUE(Showing(kRewarded));
   AdNetwork::Get().Close();  // cannot be closed before the end
   env.Step(3);
@@ -231,9 +234,9 @@ TEST_F(AdsTest, ARewardedVideoWatchedToTheEndRunsBothCallbacksOnce) {
   WatchToTheEnd();
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(done, std::vector<GameEngineAdsRewardedVideoResult>{GameEngineAdsRewardedVideoResult::Finished});
-  EXPECT_EQ(Events(), (std::vector<std::string>{"Ad:Rewarded:Request:Location:AddTime",
-                                                "Ad:Rewarded:Show:Location:AddTime",
-                                                "Ad:Rewarded:Complete:Location:AddTime"}));
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"Ad:Rewarded:Request:Location:AddTime", "Ad:Rewarded:Show:Location:AddTime",
+                                      "Ad:Rewarded:Complete:Location:AddTime"}));
   EXPECT_EQ(ads->lastInterstitialAd, DateTime::MinValue());  // rewarded videos move no pacing clock
   ads->RewardedInterstitialComplete(true);                   // the hook ran and is gone
   EXPECT_EQ(finished, 1);
@@ -243,8 +246,8 @@ TEST_F(AdsTest, ASkippedVideoIsAbortedAndEarnsNothing) {
   Start();
   int finished = 0;
   std::vector<GameEngineAdsRewardedVideoResult> done;
-  ads->ShowRewardedVideo(nullptr, "AddTime", [&] { ++finished; },
-                         [&](GameEngineAdsRewardedVideoResult r) { done.push_back(r); });
+  ads->ShowRewardedVideo(
+      nullptr, "AddTime", [&] { ++finished; }, [&](GameEngineAdsRewardedVideoResult r) { done.push_back(r); });
   env.Step(2);
   AdNetwork::Get().Skip();
   env.Step(2);
@@ -261,14 +264,14 @@ TEST_F(AdsTest, WithoutAVideoTheMenuSaysSoAndTheOutcomeIsNoVideo) {
   auto* menu = Widget::Create("MenuSummary")->AddComponent<GameEngineMenu>();
   int finished = 0;
   std::vector<GameEngineAdsRewardedVideoResult> done;
-  ads->ShowRewardedVideo(menu, "AddTime", [&] { ++finished; },
-                         [&](GameEngineAdsRewardedVideoResult r) { done.push_back(r); });
+  ads->ShowRewardedVideo(
+      menu, "AddTime", [&] { ++finished; }, [&](GameEngineAdsRewardedVideoResult r) { done.push_back(r); });
   EXPECT_EQ(finished, 0);
   EXPECT_EQ(done, std::vector<GameEngineAdsRewardedVideoResult>{GameEngineAdsRewardedVideoResult::NoVideo});
   EXPECT_TRUE(menu->IsSpinnerActive());
   EXPECT_FLOAT_EQ(menu->spinnerTimeout, 2);
-  EXPECT_EQ(Events(), (std::vector<std::string>{"Ad:Rewarded:Request:Location:AddTime",
-                                                "Ad:Rewarded:Miss:Location:AddTime"}));
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"Ad:Rewarded:Request:Location:AddTime", "Ad:Rewarded:Miss:Location:AddTime"}));
   EXPECT_FALSE(GameEngineAds::OnRewardedComplete);
 }
 
@@ -278,11 +281,12 @@ TEST_F(AdsTest, ANewRequestReplacesTheEarlierHookOnlyWhenItShowsAVideo) {
   std::vector<GameEngineAdsRewardedVideoResult> secondDone;
   // A hook left from a request whose video never ended is replaced by the next one.
   GameEngineAds::OnRewardedComplete = [&](bool) { ++third; };
-  ads->ShowRewardedVideo(nullptr, "MainMenu", [&] { ++first; }, nullptr);
+  ads->ShowRewardedVideo(
+      nullptr, "MainMenu", [&] { ++first; }, nullptr);
   // While that video is on screen no other can be shown: this request is answered at once
   // and the video on screen keeps its own hook.
-  ads->ShowRewardedVideo(nullptr, "AddTime", [&] { ++second; },
-                         [&](GameEngineAdsRewardedVideoResult r) { secondDone.push_back(r); });
+  ads->ShowRewardedVideo(
+      nullptr, "AddTime", [&] { ++second; }, [&](GameEngineAdsRewardedVideoResult r) { secondDone.push_back(r); });
   WatchToTheEnd();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 0);
@@ -326,9 +330,9 @@ TEST_F(AdsTest, TheAdapterMapsTheNetworksCallbacks) {
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(hidden, 2);
   EXPECT_EQ(ads->lastInterstitialAd, now);
-  EXPECT_EQ(Events(), (std::vector<std::string>{
-                          "Ad:Interstitial:Show:Location:MenuLevel", "Ad:Rewarded:Show:Location:AddTime",
-                          "Ad:Rewarded:Skipped:Location:AddTime"}));
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"Ad:Interstitial:Show:Location:MenuLevel", "Ad:Rewarded:Show:Location:AddTime",
+                                      "Ad:Rewarded:Skipped:Location:AddTime"}));
 }
 
 TEST_F(AdsTest, WithoutAGameIdNothingIsAskedOfTheNetworkAndNoEventIsSent) {

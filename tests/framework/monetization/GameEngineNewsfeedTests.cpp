@@ -1,4 +1,5 @@
 #include "framework/data/GameEngineDownload.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -177,8 +178,8 @@ TEST_F(NewsfeedTest, EntriesNeedEnabledAndALinkAndOnlyTheFirstIsShown) {
       "<dict><key>Enabled</key><true/><key>Name</key><string>NoLink</string></dict>"
       "<dict><key>Name</key><string>NotEnabled</string><key>Link</key><string>https://a.example</string></dict>";
   Arrive(Config(noLink + Feed(server.Url("/land.png")) + Feed(server.Url("/land.png"), "second.png")));
-  SettleDownloads();
   ASSERT_EQ(newsfeed->feeds.size(), 2u);
+  RunUntil([&] { return newsfeed->feeds[0]->imageTextureLandscape && newsfeed->feeds[1]->imageTextureLandscape; });
   EXPECT_EQ(newsfeed->feeds[0]->name, "Promo");
   InstalledMinutesAgo(1000);
   newsfeed->OnShowNewsfeed("MenuMain");
@@ -355,13 +356,18 @@ TEST_F(NewsfeedOverlayTest, TheSideAndOrientationPickTheCloseButton) {
 }
 
 TEST_F(NewsfeedOverlayTest, ClosingItOrUnloadingItsSceneGivesBackTheNewsfeedOnce) {
+  GameEngineAds* ads = GameEngineAds::Instance();
+  ASSERT_NE(ads, nullptr);
   GameEngineNewsfeedMenu* menu = Show();
   ASSERT_NE(menu, nullptr);
   env.Step();
-  // The scene that holds the overlay goes (a level starts): nothing may stay "showing".
+  EXPECT_TRUE(ads->forceBannerHidden);  // no banner over the picture
+  // The scene that holds the overlay goes (a level starts): nothing may stay "showing", and
+  // the banner is the ads' to decide again.
   env.LoadSceneText("Other", R"({"objects": [{"name": "Nothing"}]})");
   env.Step();
   EXPECT_FALSE(newsfeed->isShowing);
+  EXPECT_FALSE(ads->forceBannerHidden);
   EXPECT_EQ(newsfeed->nextShowDate, now.AddSeconds(3600));
 
   // Giving back runs once: a second request changes nothing.
