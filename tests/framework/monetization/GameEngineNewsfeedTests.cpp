@@ -72,6 +72,20 @@ TEST_F(NewsfeedTest, ConfiguredFileNamesStayInsideTheCacheFolder) {
   EXPECT_TRUE(Files::Exists(safe));
 }
 
+/// A PNG that decodes but holds more bytes than the newsfeed takes (noise does not compress).
+std::string NoisePng() {
+  Picture noise(1700, 1300);
+  std::uint32_t x = 12345;
+  for (std::uint8_t& b : noise.mutablePixels()) {
+    x = x * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(x >> 24);
+  }
+  const auto bytes = PictureCodec::EncodePng(noise);
+  const std::string png(bytes.begin(), bytes.end());
+  EXPECT_GT(png.size(), GameEngineNewsfeed::kMaxImageBytes);
+  return png;
+}
+
 struct BadPicture {
   const char* what;
   std::function<void(TestHttpServer&)> serve;
@@ -82,8 +96,8 @@ TEST_F(NewsfeedTest, ABadDownloadIsNotShownNotCachedRemovesTheOldEntryAndWarnsOn
       {"a captive portal's page with status 200",
        [](TestHttpServer& s) { s.Serve("/bad.png", "<html><body>Log in to the Wi-Fi</body></html>", "text/html"); }},
       {"a cut-off picture", [](TestHttpServer& s) { s.Serve("/bad.png", PngOf(64, 36).substr(0, 60), "image/png"); }},
-      {"more bytes than the limit",
-       [](TestHttpServer& s) { s.Serve("/bad.png", std::string(GameEngineNewsfeed::kMaxImageBytes + 1, 'x')); }},
+      {"a picture of more bytes than the limit",
+       [](TestHttpServer& s) { s.Serve("/bad.png", NoisePng(), "image/png"); }},
       {"a picture wider than the limit",
        [](TestHttpServer& s) { s.Serve("/bad.png", PngOf(GameEngineNewsfeed::kMaxImageSide + 1, 1), "image/png"); }},
   };
@@ -115,6 +129,19 @@ TEST_F(NewsfeedTest, AnErrorStatusIsAFailedDownloadAndNothingIsCached) {
   EXPECT_FALSE(newsfeed->feeds[0]->imageTextureLandscape);
   EXPECT_FALSE(Files::Exists(GameEngineNewsfeed::CacheFolder() / "gone.png"));
   EXPECT_EQ(log.Count(LogLevel::Warning, "Failed to download landscape image"), 1);
+}
+
+TEST_F(NewsfeedTest, TheCacheFileIsWrittenAtomicallySoAFailedWriteLeavesNoHalfPicture) {
+  const fs::path cached = GameEngineNewsfeed::CacheFolder() / "promo-land.png";
+  Files::SetFaultInjector([&](std::string_view step, const fs::path& file) {
+    return step == "rename" && file.filename() == cached.filename();
+  });
+  Arrive(Config(Feed(server.Url("/land.png"))));
+  SettleDownloads();
+  Files::SetFaultInjector(nullptr);
+  // Shown in this run, but nothing half-written is left to be served from the cache.
+  EXPECT_TRUE(newsfeed->feeds[0]->imageTextureLandscape);
+  EXPECT_FALSE(Files::Exists(cached));
 }
 
 TEST_F(NewsfeedTest, ACacheFileThatDoesNotLoadIsDeletedAndFetchedAgain) {
@@ -374,11 +401,18 @@ TEST_F(NewsfeedOverlayTest, ClosingItOrUnloadingItsSceneGivesBackTheNewsfeedOnce
   now = now.AddSeconds(3601);
   menu = Show();
   ASSERT_NE(menu, nullptr);
+  env.Step();
+  int hidden = 0;
+  GameEngineAds::OnHideInterstitial.Subscribe([&] { ++hidden; });
   const DateTime closedAt = now;
   menu->Restore();
   now = now.AddSeconds(100);
   menu->Restore();
+  Destroy(menu->widget());
+  env.Step();
   EXPECT_EQ(newsfeed->nextShowDate, closedAt.AddSeconds(3600));
+  EXPECT_EQ(hidden, 1);
+  GameEngineAds::OnHideInterstitial.Clear();
 }
 
 TEST_F(NewsfeedOverlayTest, TheCloseButtonClosesHalfASecondLater) {
