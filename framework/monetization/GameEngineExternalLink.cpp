@@ -8,7 +8,7 @@
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LinkLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 /// The scheme of an absolute address in lower case ("https"), empty when there is none.
 std::string SchemeOf(std::string_view url) {
@@ -19,7 +19,7 @@ std::string SchemeOf(std::string_view url) {
     const bool digit = c >= '0' && c <= '9';
     if (c == ':') return i > 0 ? scheme : std::string();
     if (!letter && (i == 0 || (!digit && c != '+' && c != '-' && c != '.'))) return {};
-    scheme.push_back(Lower(c));
+    scheme.push_back(LinkLower(c));
   }
   return {};
 }
@@ -51,7 +51,7 @@ std::vector<std::string> StoreSchemes() {
   if (!config) return schemes;
   for (const std::string& s : config->storeLinkSchemes) {
     std::string lower;
-    for (char c : s) lower.push_back(Lower(c));
+    for (char c : s) lower.push_back(LinkLower(c));
     // https is always allowed; plain http and local files never are, whatever the list says.
     if (!lower.empty() && lower != "http" && lower != "file" && lower != "javascript") schemes.push_back(lower);
   }

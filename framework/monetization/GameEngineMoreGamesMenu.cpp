@@ -36,7 +36,7 @@ REGISTER_COMPONENT(GameEngineMoreGamesMenu) {
 
 namespace {
 
-std::string Upper(std::string s) {
+std::string TileCaption(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -45,7 +45,7 @@ void MoreGamesForceHideBanner(bool force) {
   if (GameEngineAds::IsAwake()) GameEngineAds::Instance()->ForceHideBanner(force);
 }
 
-void SetActive(Component* c, bool on) {
+void ShowPart(Component* c, bool on) {
   if (c) c->widget()->SetActive(on);
 }
 
@@ -88,9 +88,9 @@ void GameEngineMoreGamesMenu::BuildEntries() {
     entry->gameName = game.gameName;
     entry->link = game.storeLink.Get();
     if (entry->imagePreview && game.previewSprite) entry->imagePreview->SetSprite(game.previewSprite);
-    if (entry->labelDescription) entry->labelDescription->SetText(Upper(game.gameName));
+    if (entry->labelDescription) entry->labelDescription->SetText(TileCaption(game.gameName));
     const std::string& trailer = game.trailerLink.Get();
-    SetActive(entry->imagePlayVideo.Get(), !trailer.empty());
+    ShowPart(entry->imagePlayVideo.Get(), !trailer.empty());
     entry->trailerLink = trailer;
     made->SetActive(!entry->link.empty());
     entries_.emplace_back(entry);

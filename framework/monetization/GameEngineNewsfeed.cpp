@@ -38,15 +38,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kReader = "GameEngineNewsfeed";
+constexpr const char* kNewsfeedReader = "GameEngineNewsfeed";
 
-void SendEvent(const std::string& path) {
+void NewsfeedEvent(const std::string& path) {
   if (GameEngineAnalytics* analytics = GameEngineAnalytics::Instance()) analytics->DesignEvent(path);
 }
 
 /// `read()` when the value converts, else `current` with a warning naming the key.
 template <typename T, typename F>
-T Converted(const char* key, const T& current, F read) {
+T NewsfeedConverted(const char* key, const T& current, F read) {
   try {
     return read();
   } catch (const PropertyListConversionError& e) {
@@ -56,22 +56,22 @@ T Converted(const char* key, const T& current, F read) {
 }
 
 /// The text at `key` when present and convertible; none otherwise.
-std::optional<std::string> OptionalText(const GameEnginePropertyList& entry, const char* key) {
+std::optional<std::string> NewsfeedText(const GameEnginePropertyList& entry, const char* key) {
   if (!entry.GetValue(key)) return std::nullopt;
-  return Converted<std::optional<std::string>>(key, std::nullopt,
+  return NewsfeedConverted<std::optional<std::string>>(key, std::nullopt,
                                                [&] { return std::optional<std::string>(entry.getString(key, "")); });
 }
 
-bool Matches(const std::string& list, const std::string& location) {
+bool NewsfeedListMatches(const std::string& list, const std::string& location) {
   return GameEngineMisc::CommaSeparatedStringMatches(list, location) ||
          GameEngineMisc::CommaSeparatedStringMatches(list, "All");
 }
 
-bool IsPortrait(ScreenOrientation o) {
+bool NewsfeedPortrait(ScreenOrientation o) {
   return o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
 }
 
-bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+bool NewsfeedStartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ DateTime GameEngineNewsfeed::Now() { return clock ? clock() : DateTime::Now(); }
 void GameEngineNewsfeed::Awake() {
   // 1. The stored pause.
   if (GameEngineStorage* storage = GameEngineStorage::Instance())
-    nextShowDate = storage->plist.getDateOr(kReader, kNextShownDateKey, DateTime::MinValue());
+    nextShowDate = storage->plist.getDateOr(kNewsfeedReader, kNextShownDateKey, DateTime::MinValue());
   // 2. Every menu that opens gives the newsfeed its chance.
   GameEngineMenu::showNewsfeed = [] {
     if (GameEngineNewsfeed::IsAwake()) GameEngineNewsfeed::Instance()->OnShowNewsfeed();
@@ -103,14 +103,14 @@ void GameEngineNewsfeed::OnDestroy() {
 
 void GameEngineNewsfeed::ReadSettings(const GameEnginePropertyList& newsfeed, const GameEnginePropertyList& config) {
   if (newsfeed.GetValue("ShowLocations"))
-    showLocations = Converted("ShowLocations", showLocations, [&] { return newsfeed.getString("ShowLocations", ""); });
+    showLocations = NewsfeedConverted("ShowLocations", showLocations, [&] { return newsfeed.getString("ShowLocations", ""); });
   if (newsfeed.GetValue("HideLocations"))
-    hideLocations = Converted("HideLocations", hideLocations, [&] { return newsfeed.getString("HideLocations", ""); });
-  showEverySeconds = Converted("ShowEverySeconds", showEverySeconds,
+    hideLocations = NewsfeedConverted("HideLocations", hideLocations, [&] { return newsfeed.getString("HideLocations", ""); });
+  showEverySeconds = NewsfeedConverted("ShowEverySeconds", showEverySeconds,
                                [&] { return newsfeed.getInt("ShowEverySeconds", showEverySeconds); });
   if (config.getPropertyList("Newsfeed/Pacing"))
     pacingFirstInterstitialAfterMinutes =
-        Converted("Pacing/FirstNewsfeedAfterMinutes", pacingFirstInterstitialAfterMinutes,
+        NewsfeedConverted("Pacing/FirstNewsfeedAfterMinutes", pacingFirstInterstitialAfterMinutes,
                   [&] { return config.getInt("Newsfeed/Pacing/FirstNewsfeedAfterMinutes", 0); });
 }
 
@@ -125,7 +125,7 @@ void GameEngineNewsfeed::OnAppConfigDownloaded() {
   imageIsDownloadingLandscape = imageIsDownloadingPortrait = false;
   // 3. Enabled at all?
   std::shared_ptr<GameEnginePropertyList> newsfeed = config->getPropertyList("Newsfeed");
-  const bool enabled = newsfeed && Converted("Enabled", false, [&] { return newsfeed->getBool("Enabled", false); });
+  const bool enabled = newsfeed && NewsfeedConverted("Enabled", false, [&] { return newsfeed->getBool("Enabled", false); });
   if (enabled) {
     // 4. Where and how often.
     ReadSettings(*newsfeed, *config);
@@ -137,17 +137,17 @@ void GameEngineNewsfeed::OnAppConfigDownloaded() {
         const auto* dict = std::get_if<std::shared_ptr<GameEnginePropertyList>>(&item);
         if (!dict || !*dict) continue;
         const GameEnginePropertyList& entry = **dict;
-        if (!Converted("Feeds/Enabled", false, [&] { return entry.getBool("Enabled", false); })) continue;
+        if (!NewsfeedConverted("Feeds/Enabled", false, [&] { return entry.getBool("Enabled", false); })) continue;
         auto feed = std::make_shared<GameEngineNewsfeedFeed>();
-        feed->name = OptionalText(entry, "Name").value_or("Unknown");
-        std::optional<std::string> link = OptionalText(entry, "Link");
+        feed->name = NewsfeedText(entry, "Name").value_or("Unknown");
+        std::optional<std::string> link = NewsfeedText(entry, "Link");
         if (!link) continue;
         feed->linkUrl = *link;
-        feed->linkAnalyticsUrl = OptionalText(entry, "LinkAnalytics");
-        feed->imageLocalFileNameLandscape = OptionalText(entry, "ImageLocalFileNameLandscape");
-        feed->imageLocalFileNamePortrait = OptionalText(entry, "ImageLocalFileNamePortrait");
-        feed->imageUrlLandscape = OptionalText(entry, "ImageURLLandscape");
-        feed->imageUrlPortrait = OptionalText(entry, "ImageURLPortrait");
+        feed->linkAnalyticsUrl = NewsfeedText(entry, "LinkAnalytics");
+        feed->imageLocalFileNameLandscape = NewsfeedText(entry, "ImageLocalFileNameLandscape");
+        feed->imageLocalFileNamePortrait = NewsfeedText(entry, "ImageLocalFileNamePortrait");
+        feed->imageUrlLandscape = NewsfeedText(entry, "ImageURLLandscape");
+        feed->imageUrlPortrait = NewsfeedText(entry, "ImageURLPortrait");
         if (feed->imageLocalFileNameLandscape || feed->imageLocalFileNamePortrait) Files::CreateFolders(CacheFolder());
         if (feed->imageLocalFileNameLandscape)
           feed->imageLocalFilePathLandscape =
@@ -180,9 +180,9 @@ fs::path GameEngineNewsfeed::CacheFile(const std::string& fileName, const std::s
 bool GameEngineNewsfeed::IsImageAddressAllowed(const std::string& url) {
   if (GameEngineExternalLink::IsRequestable(url)) return true;
   // A file of the content folders: a relative file address (WebRequest keeps it inside them).
-  if (!StartsWith(url, "file://")) return false;
+  if (!NewsfeedStartsWith(url, "file://")) return false;
   const std::string rest = url.substr(7);
-  return !rest.empty() && rest.front() != '/' && !StartsWith(rest, "localhost/");
+  return !rest.empty() && rest.front() != '/' && !NewsfeedStartsWith(rest, "localhost/");
 }
 
 void GameEngineNewsfeed::LoadImage(const std::shared_ptr<GameEngineNewsfeedFeed>& feed, bool portrait) {
@@ -203,7 +203,7 @@ void GameEngineNewsfeed::LoadImage(const std::shared_ptr<GameEngineNewsfeedFeed>
   if (!IsImageAddressAllowed(*url)) {
     Log::Warning("GameEngineNewsfeed: not downloading {} image {}: only https and content files are fetched",
                  orientation, *url);
-    SendEvent(GameEngineAnalyticsEvents::NewsfeedErrorImageFetchFailed("Address not allowed"));
+    NewsfeedEvent(GameEngineAnalyticsEvents::NewsfeedErrorImageFetchFailed("Address not allowed"));
     return;
   }
   (portrait ? imageIsDownloadingPortrait : imageIsDownloadingLandscape) = true;
@@ -248,7 +248,7 @@ Routine GameEngineNewsfeed::DownloadImage(std::shared_ptr<GameEngineNewsfeedFeed
   // 2. Failed.
   if (!request->error().empty()) {
     downloading = false;
-    SendEvent(GameEngineAnalyticsEvents::NewsfeedErrorImageFetchFailed(request->error()));
+    NewsfeedEvent(GameEngineAnalyticsEvents::NewsfeedErrorImageFetchFailed(request->error()));
     Log::Warning("GameEngineNewsfeed: Failed to download {} image {}", orientation, request->error());
     co_return;
   }
@@ -259,7 +259,7 @@ Routine GameEngineNewsfeed::DownloadImage(std::shared_ptr<GameEngineNewsfeedFeed
   if (texture)
     OnShowNewsfeed();
   else
-    SendEvent(GameEngineAnalyticsEvents::NewsfeedErrorImageFetchFailed(""));
+    NewsfeedEvent(GameEngineAnalyticsEvents::NewsfeedErrorImageFetchFailed(""));
 }
 
 std::shared_ptr<Texture> GameEngineNewsfeed::DownloadNewsfeedImage(WebRequest& www, const std::string& filename,
@@ -326,25 +326,25 @@ void GameEngineNewsfeed::OnShowNewsfeed(std::optional<std::string> location) {
   // 3-5. A picture for the screen as it stands.
   const ScreenOrientation orientation = Screen::orientation();
   if (orientation == ScreenOrientation::Unknown) {
-    SendEvent(GameEngineAnalyticsEvents::NewsfeedErrorWrongOrientation());
+    NewsfeedEvent(GameEngineAnalyticsEvents::NewsfeedErrorWrongOrientation());
     return;
   }
-  if (IsPortrait(orientation) && !feed->imageTexturePortrait) {
+  if (NewsfeedPortrait(orientation) && !feed->imageTexturePortrait) {
     Log::Info("GameEngineNewsfeed: No newsfeed image for portrait orientation");
-    if (!imageIsDownloadingPortrait) SendEvent(GameEngineAnalyticsEvents::NewsfeedErrorWrongOrientation());
+    if (!imageIsDownloadingPortrait) NewsfeedEvent(GameEngineAnalyticsEvents::NewsfeedErrorWrongOrientation());
     return;
   }
-  if (!IsPortrait(orientation) && !feed->imageTextureLandscape) {
+  if (!NewsfeedPortrait(orientation) && !feed->imageTextureLandscape) {
     Log::Info("GameEngineNewsfeed: No newsfeed image for landscape orientation");
-    if (!imageIsDownloadingLandscape) SendEvent(GameEngineAnalyticsEvents::NewsfeedErrorWrongOrientation());
+    if (!imageIsDownloadingLandscape) NewsfeedEvent(GameEngineAnalyticsEvents::NewsfeedErrorWrongOrientation());
     return;
   }
   // 6. Not so soon after the install.
   if (ShouldPace()) return;
   // 7. The pause and the location lists (hide wins).
   if (!(Now() > nextShowDate)) return;
-  if (Matches(hideLocations, *location)) return;
-  if (!Matches(showLocations, *location)) return;
+  if (NewsfeedListMatches(hideLocations, *location)) return;
+  if (!NewsfeedListMatches(showLocations, *location)) return;
   ShowNewsfeed(feed);
 }
 

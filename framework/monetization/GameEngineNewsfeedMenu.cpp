@@ -51,18 +51,18 @@ bool PortraitScreen() {
   return o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
 }
 
-void Show(CanvasGroup* group, Button* button, bool shown) {
+void ShowCloseButton(CanvasGroup* group, Button* button, bool shown) {
   if (group) group->widget()->SetActive(shown);
   if (button) button->widget()->SetActive(shown);
 }
 
-void Hide(CanvasGroup* group, Button* button) {
+void HideCloseButton(CanvasGroup* group, Button* button) {
   if (group) group->alpha = 0;
   if (button) button->SetInteractable(false);
 }
 
 /// A configured time in milliseconds as seconds; `current` seconds when missing or unreadable.
-float Seconds(const GameEnginePropertyList& config, const char* path, float current) {
+float ConfiguredSeconds(const GameEnginePropertyList& config, const char* path, float current) {
   try {
     return static_cast<float>(config.getDouble(path, current * 1000.0)) / 1000.0f;
   } catch (const PropertyListConversionError& e) {
@@ -74,7 +74,7 @@ float Seconds(const GameEnginePropertyList& config, const char* path, float curr
 /// The ads service, when it is up (never made from here, least of all while the app quits).
 GameEngineAds* NewsfeedAds() { return GameEngineAds::IsAwake() ? GameEngineAds::Instance() : nullptr; }
 
-std::string Lower(std::string s) {
+std::string OverlayLower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
@@ -92,10 +92,10 @@ void GameEngineNewsfeedMenu::Awake() {
   std::string position;
   if (GameEngineAppConfig* service = GameEngineAppConfig::Instance(); service && service->appConfig) {
     const GameEnginePropertyList& config = *service->appConfig;
-    timeCloseButtonDelay = Seconds(config, "Newsfeed/CloseButtonDelay", timeCloseButtonDelay);
-    timeCloseButtonFadeIn = Seconds(config, "Newsfeed/CloseButtonFade", timeCloseButtonFadeIn);
+    timeCloseButtonDelay = ConfiguredSeconds(config, "Newsfeed/CloseButtonDelay", timeCloseButtonDelay);
+    timeCloseButtonFadeIn = ConfiguredSeconds(config, "Newsfeed/CloseButtonFade", timeCloseButtonFadeIn);
     try {
-      position = Lower(config.getString("Newsfeed/CloseButtonPosition", ""));
+      position = OverlayLower(config.getString("Newsfeed/CloseButtonPosition", ""));
     } catch (const PropertyListConversionError&) {
       position.clear();
     }
@@ -111,20 +111,20 @@ void GameEngineNewsfeedMenu::Awake() {
 
 void GameEngineNewsfeedMenu::ChooseCloseButton(bool right) {
   const bool portrait = PortraitScreen();
-  Show(canvasGroupCloseButtonLeftPortrait.Get(), buttonCloseButtonLeftPortrait.Get(), portrait);
-  Show(canvasGroupCloseButtonRightPortrait.Get(), buttonCloseButtonRightPortrait.Get(), portrait);
-  Show(canvasGroupCloseButtonLeftLandscape.Get(), buttonCloseButtonLeftLandscape.Get(), !portrait);
-  Show(canvasGroupCloseButtonRightLandscape.Get(), buttonCloseButtonRightLandscape.Get(), !portrait);
+  ShowCloseButton(canvasGroupCloseButtonLeftPortrait.Get(), buttonCloseButtonLeftPortrait.Get(), portrait);
+  ShowCloseButton(canvasGroupCloseButtonRightPortrait.Get(), buttonCloseButtonRightPortrait.Get(), portrait);
+  ShowCloseButton(canvasGroupCloseButtonLeftLandscape.Get(), buttonCloseButtonLeftLandscape.Get(), !portrait);
+  ShowCloseButton(canvasGroupCloseButtonRightLandscape.Get(), buttonCloseButtonRightLandscape.Get(), !portrait);
   if (portrait) {
     canvasGroupCloseButton = right ? canvasGroupCloseButtonRightPortrait : canvasGroupCloseButtonLeftPortrait;
     buttonCloseButton = right ? buttonCloseButtonRightPortrait : buttonCloseButtonLeftPortrait;
-    Hide(canvasGroupCloseButtonLeftPortrait.Get(), buttonCloseButtonLeftPortrait.Get());
-    Hide(canvasGroupCloseButtonRightPortrait.Get(), buttonCloseButtonRightPortrait.Get());
+    HideCloseButton(canvasGroupCloseButtonLeftPortrait.Get(), buttonCloseButtonLeftPortrait.Get());
+    HideCloseButton(canvasGroupCloseButtonRightPortrait.Get(), buttonCloseButtonRightPortrait.Get());
   } else {
     canvasGroupCloseButton = right ? canvasGroupCloseButtonRightLandscape : canvasGroupCloseButtonLeftLandscape;
     buttonCloseButton = right ? buttonCloseButtonRightLandscape : buttonCloseButtonLeftLandscape;
-    Hide(canvasGroupCloseButtonLeftLandscape.Get(), buttonCloseButtonLeftLandscape.Get());
-    Hide(canvasGroupCloseButtonRightLandscape.Get(), buttonCloseButtonRightLandscape.Get());
+    HideCloseButton(canvasGroupCloseButtonLeftLandscape.Get(), buttonCloseButtonLeftLandscape.Get());
+    HideCloseButton(canvasGroupCloseButtonRightLandscape.Get(), buttonCloseButtonRightLandscape.Get());
   }
 }
 
