@@ -212,6 +212,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& o) {
   app.Add("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)").ExistingFile();
   app.Flag("--autoplay", o.autoplay,
            "Let the game play itself through the menus and the levels (runs the debug build configuration)");
+  app.Flag("--debug-ads", o.debugAds, "Log every decision of the ads: where interstitials and the banner show");
   app.Flag("--until-end", o.untilEnd, "Stop when the level ends and print won or lost");
   app.Add("--screenshot", o.screenshot,
           "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG")

@@ -50,6 +50,8 @@ struct CommandLine {
   /// Let the game play itself through its menus and levels: runs the debug build
   /// configuration, the only one that allows automatic play.
   bool autoplay = false;
+  /// Log every decision of the ads (where an interstitial or the banner shows, and why not).
+  bool debugAds = false;
 
   /// Reads the arguments into `out`. Returns the exit status when the program ends here
   /// (0 after --help or --version, 2 after a line naming what is wrong), nothing to go on.

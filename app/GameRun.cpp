@@ -2,6 +2,7 @@
 
 #include "framework/core/GameEngineAutoplay.h"
 #include "framework/core/GameEngineBuildSettings.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "level/LevelRunner.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
@@ -9,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/files/Paths.h"
 #include "platform/os/DeviceOptions.h"
 #include "platform/os/QuitSignals.h"
@@ -131,6 +133,13 @@ std::string GameRun::AddLevelTools() {
 }
 
 std::string GameRun::LoadStartScene() {
+  // The ads' clock: a headless run keeps time by its frames, so it runs the same every time
+  // and its minutes of pacing are minutes of play.
+  GameEngineAds::logDecisions = options_.debugAds;
+  if (headless_) {
+    const DateTime start = DateTime::Now();
+    GameEngineAds::clock = [start] { return start.AddSeconds(Time::unscaledTime()); };
+  }
   // Automatic play exists only in a debug build: the run takes the debug configuration.
   if (options_.autoplay) {
     GameEngineBuildSettings* settings = GameEngineBuildSettings::getTemplate();

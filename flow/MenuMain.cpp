@@ -7,6 +7,7 @@
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineDevice.h"
 #include "level/Background.h"
@@ -36,6 +37,8 @@ REGISTER_COMPONENT(MenuMain) {
   t.Operation("OnAskQuit", &MenuMain::OnAskQuit);
   t.Operation("OnQuit", &MenuMain::OnQuit);
   t.Operation("OnQuitCancel", &MenuMain::OnQuitCancel);
+  t.Operation("OnTestRewarded", &MenuMain::OnTestRewarded);
+  t.Operation("OnInterstitial", &MenuMain::OnInterstitial);
 }
 
 namespace {
@@ -96,6 +99,41 @@ void MenuMain::OnMenuOpening() {
 void MenuMain::OnMenuOpen() {
   if (GameEngine* core = GameEngine::Instance()) core->location(kLocation);
   Menu::OnMenuOpen();
+}
+
+void MenuMain::OnMenuOpened() {
+  Menu::OnMenuOpened();
+  AskAdsConsent();
+}
+
+void MenuMain::AskAdsConsent() {
+  GameEngineAds* ads = GameEngineAds::Instance();
+  if (!ads || !ads->adapter || ads->adsConsentAsked() || consentDialog_ || quitDialog_) return;
+  Dialog* dialog = Dialog::Make(templateDialog);
+  if (!dialog) return;
+  TextLocalizationExtension::SetLocalizedText(dialog->labelTitle.Get(), kConsentTitle);
+  TextLocalizationExtension::SetLocalizedText(dialog->labelText.Get(), kConsentText);
+  TextLocalizationExtension::SetLocalizedText(dialog->labelButtonLeft.Get(), kConsentYes);
+  TextLocalizationExtension::SetLocalizedText(dialog->labelButtonRight.Get(), kConsentNo);
+  auto answer = [](bool personalised) {
+    if (GameEngineAds* a = GameEngineAds::Instance()) a->adsConsentPersonalised(personalised);
+  };
+  dialog->onLeftButton = [answer] { answer(true); };
+  dialog->onRightButton = [answer] { answer(false); };
+  dialog->initialSelectedWidget = dialog->panelButtonRight;
+  consentDialog_ = dialog;
+  if (GameEngineMenuManager* manager = dialog->menuManager ? dialog->menuManager.Get() : menuManager.Get())
+    manager->PushMenu(dialog);
+}
+
+void MenuMain::OnTestRewarded() {
+  MainMenuClick();
+  if (GameEngineAds* ads = GameEngineAds::Instance()) ads->ShowRewardedVideo(this, kTestTag, nullptr, nullptr);
+}
+
+void MenuMain::OnInterstitial() {
+  MainMenuClick();
+  if (GameEngineAds* ads = GameEngineAds::Instance()) ads->ShowInterstitial(kTestTag);
 }
 
 void MenuMain::OnMenuClosed() {

@@ -3,6 +3,8 @@
 #include "flow/MenuCaptions.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
+#include "framework/data/TextLocalizationExtension.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineQuality.h"
 #include "platform/input/Input.h"
@@ -12,10 +14,12 @@ REGISTER_COMPONENT(MenuOptions) {
   t.Base<GameEngineMenu>();
   t.Field("labelQuality", &MenuOptions::labelQuality);
   t.Field("labelAudio", &MenuOptions::labelAudio);
+  t.Field("labelAdsConsent", &MenuOptions::labelAdsConsent);
   t.Operation("RefreshCaptions", &MenuOptions::RefreshCaptions);
   t.Operation("OnQualityClicked", &MenuOptions::OnQualityClicked);
   t.Operation("OnAudioClicked", &MenuOptions::OnAudioClicked);
   t.Operation("OnBackClicked", &MenuOptions::OnBackClicked);
+  t.Operation("OnAdsConsentClicked", &MenuOptions::OnAdsConsentClicked);
 }
 
 namespace {
@@ -39,6 +43,15 @@ void MenuOptions::OnMenuOpen() {
 void MenuOptions::RefreshCaptions() {
   MenuCaptions::RefreshAudio(labelAudio.Get());
   MenuCaptions::RefreshQuality(labelQuality.Get());
+  const GameEngineAds* ads = GameEngineAds::Instance();
+  TextLocalizationExtension::SetLocalizedText(
+      labelAdsConsent.Get(), ads && ads->adsConsentPersonalised() ? kAdsPersonalised : kAdsNotPersonalised);
+}
+
+void MenuOptions::OnAdsConsentClicked() {
+  OptionsClick();
+  if (GameEngineAds* ads = GameEngineAds::Instance()) ads->adsConsentPersonalised(!ads->adsConsentPersonalised());
+  RefreshCaptions();
 }
 
 void MenuOptions::OnQualityClicked() {

@@ -5,6 +5,7 @@
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineGameCenter.h"
 #include "framework/services/GameEngineAudio.h"
 #include "level/Game.h"
@@ -218,10 +219,22 @@ void MenuSummary::OnScoresClicked() {
   if (auto* center = GameEngineGameCenter::Instance()) center->ShowLeaderboards();
 }
 
+bool MenuSummary::RewardedVideosAvailable() {
+  GameEngineAds* ads = GameEngineAds::Instance();
+  return ads && ads->adapter != nullptr;
+}
+
 void MenuSummary::OnVideoClicked() {
   Click();
-  // No ads service plays rewarded videos in this build (the offer is hidden): nothing to ask.
-  if (!RewardedVideosAvailable()) Log::Info("MenuSummary: no rewarded videos in this build");
+  // More time only for a video watched to the end; otherwise the ads say why on this menu.
+  GameEngineAds* ads = GameEngineAds::Instance();
+  if (!ads) return;
+  ads->ShowRewardedVideo(
+      this, kRewardedRequestTag,
+      [self = Ref<MenuSummary>(this)] {
+        if (self) self->OnVideoWatched();
+      },
+      nullptr);
 }
 
 void MenuSummary::OnVideoWatched() {

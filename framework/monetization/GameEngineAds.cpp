@@ -78,6 +78,9 @@ void GameEngineAds::Awake() {
   requestedTagInterstitial.clear();
   startTime = Now();
   lastInterstitialAd = DateTime::MinValue();
+  if (DebugLogging())
+    Log::Info("GameEngineAds: started at {}, installed at {}", startTime.ToGeneralLocal(),
+              installDate().ToGeneralLocal());
   // 2. The network's adapter.
   adapter = std::make_unique<GameEngineAdsAdapterVideoAds>();
   // 3. The offerwall waits; its balances are looked at every 5 seconds.
@@ -109,7 +112,8 @@ void GameEngineAds::Update() {
   if (adapter) adapter->Update();
 }
 
-bool GameEngineAds::Debug() const {
+bool GameEngineAds::DebugLogging() {
+  if (logDecisions) return true;
   const GameEngineGameProfileBase* p = GameEngineGameProfileBase::Current();
   return p && p->debugAds;
 }
@@ -230,7 +234,7 @@ void GameEngineAds::ShouldShowInterstitial(const std::string& /*location*/,
 void GameEngineAds::OnLocationChanged(const std::string& l) {
   // 1. No adapter, no ads.
   if (!adapter) return;
-  const bool debug = Debug();
+  const bool debug = DebugLogging();
   // 2.
   if (debug) Log::Info("GameEngineAds: OnLocationChanged {}", l);
   // 3. Only a free install sees ads.
@@ -294,7 +298,7 @@ void GameEngineAds::OnLocationChanged(const std::string& l) {
 // Pacing
 
 bool GameEngineAds::ShouldPaceInterstitial() {
-  const bool debug = Debug();
+  const bool debug = DebugLogging();
   const DateTime now = Now();
   DateTime moment;
   // 1.
@@ -326,7 +330,7 @@ bool GameEngineAds::ShouldPaceInterstitial() {
 bool GameEngineAds::ShouldPaceBanner() {
   DateTime moment;
   if (pacingBannerHiddenUntilMinutes > 0 && LaterThan(installDate(), pacingBannerHiddenUntilMinutes, Now(), moment)) {
-    if (Debug()) Log::Info("GameEngineAds: Pacing banner, too early");
+    if (DebugLogging()) Log::Info("GameEngineAds: Pacing banner, too early");
     return true;
   }
   return false;
@@ -445,7 +449,7 @@ bool GameEngineAds::adsDisabledPermanently() const {
 }
 
 void GameEngineAds::adsDisabledPermanently(bool value) {
-  if (Debug()) Log::Info("GameEngineAds: Disable Ads permanently");
+  if (DebugLogging()) Log::Info("GameEngineAds: Disable Ads permanently");
   if (GameEngineStorage* s = Storage()) {
     s->plist.setBool(kAdsDisabledPermanently, value);
     s->Save(true, false);

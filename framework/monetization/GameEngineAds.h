@@ -65,6 +65,11 @@ class GameEngineAds : public GameEngineSingleton<GameEngineAds> {
   /// The clock of every pacing and ad-free date; unset: DateTime::Now().
   static inline std::function<DateTime()> clock;
   static DateTime Now() { return clock ? clock() : DateTime::Now(); }
+  /// Log the decisions as the development profile's `debugAds` does (the command line's
+  /// --debug-ads).
+  static inline bool logDecisions = false;
+  /// Whether decisions are logged now.
+  static bool DebugLogging();
 
   // Fields in declared order.
   TemplateRef gameEngineBannerCanvasTemplate;
@@ -197,5 +202,4 @@ class GameEngineAds : public GameEngineSingleton<GameEngineAds> {
 
  private:
   void ReadConfiguration(const GameEnginePropertyList& config);
-  bool Debug() const;
 };

@@ -10,10 +10,7 @@
 
 namespace {
 
-bool DebugAds() {
-  const GameEngineGameProfileBase* p = GameEngineGameProfileBase::Current();
-  return p && p->debugAds;
-}
+bool DebugAds() { return GameEngineAds::DebugLogging(); }
 
 bool ShowTestAds() {
   const GameEngineGameProfileBase* p = GameEngineGameProfileBase::Current();

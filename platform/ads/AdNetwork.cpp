@@ -27,12 +27,12 @@ void AdNetworkView::OnSkip() { AdNetwork::Get().Skip(); }
 
 namespace {
 
-AdNetwork& Network() {
+AdNetwork& TheNetwork() {
   static AdNetwork network;
   return network;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
@@ -50,11 +50,11 @@ bool ReadSeconds(std::string_view text, float& out) {
 class AdNetworkSystem : public EngineSystem {
  public:
   AdNetworkSystem() {
-    Network().Reset();
-    if (const char* text = std::getenv("CRITTERS_ADS")) Network().settings = AdNetworkSettings::Parse(text);
+    TheNetwork().Reset();
+    if (const char* text = std::getenv("CRITTERS_ADS")) TheNetwork().settings = AdNetworkSettings::Parse(text);
   }
-  ~AdNetworkSystem() override { Network().Reset(); }
-  void BeginFrame() override { Network().Tick(Time::unscaledDeltaTime()); }
+  ~AdNetworkSystem() override { TheNetwork().Reset(); }
+  void BeginFrame() override { TheNetwork().Tick(Time::unscaledDeltaTime()); }
 };
 
 [[maybe_unused]] const int kAdNetworkSystem =
@@ -81,12 +81,12 @@ AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
   AdNetworkSettings s;
   while (!text.empty()) {
     size_t comma = text.find(',');
-    std::string_view word = Trim(text.substr(0, comma));
+    std::string_view word = TrimBlanks(text.substr(0, comma));
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     if (word.empty()) continue;
     size_t eq = word.find('=');
-    std::string_view name = Trim(word.substr(0, eq));
-    std::string_view value = eq == std::string_view::npos ? std::string_view() : Trim(word.substr(eq + 1));
+    std::string_view name = TrimBlanks(word.substr(0, eq));
+    std::string_view value = eq == std::string_view::npos ? std::string_view() : TrimBlanks(word.substr(eq + 1));
     bool ok = true;
     if (name == "noFill" && eq == std::string_view::npos)
       s.noFill = true;
@@ -105,7 +105,7 @@ AdNetworkSettings AdNetworkSettings::Parse(std::string_view text) {
   return s;
 }
 
-AdNetwork& AdNetwork::Get() { return Network(); }
+AdNetwork& AdNetwork::Get() { return TheNetwork(); }
 
 void AdNetwork::Reset() {
   // The objects of an ended engine are gone with it; nothing to destroy here.
