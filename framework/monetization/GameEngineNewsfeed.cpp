@@ -58,8 +58,8 @@ T NewsfeedConverted(const char* key, const T& current, F read) {
 /// The text at `key` when present and convertible; none otherwise.
 std::optional<std::string> NewsfeedText(const GameEnginePropertyList& entry, const char* key) {
   if (!entry.GetValue(key)) return std::nullopt;
-  return NewsfeedConverted<std::optional<std::string>>(key, std::nullopt,
-                                               [&] { return std::optional<std::string>(entry.getString(key, "")); });
+  return NewsfeedConverted<std::optional<std::string>>(
+      key, std::nullopt, [&] { return std::optional<std::string>(entry.getString(key, "")); });
 }
 
 bool NewsfeedListMatches(const std::string& list, const std::string& location) {
@@ -103,15 +103,17 @@ void GameEngineNewsfeed::OnDestroy() {
 
 void GameEngineNewsfeed::ReadSettings(const GameEnginePropertyList& newsfeed, const GameEnginePropertyList& config) {
   if (newsfeed.GetValue("ShowLocations"))
-    showLocations = NewsfeedConverted("ShowLocations", showLocations, [&] { return newsfeed.getString("ShowLocations", ""); });
+    showLocations =
+        NewsfeedConverted("ShowLocations", showLocations, [&] { return newsfeed.getString("ShowLocations", ""); });
   if (newsfeed.GetValue("HideLocations"))
-    hideLocations = NewsfeedConverted("HideLocations", hideLocations, [&] { return newsfeed.getString("HideLocations", ""); });
+    hideLocations =
+        NewsfeedConverted("HideLocations", hideLocations, [&] { return newsfeed.getString("HideLocations", ""); });
   showEverySeconds = NewsfeedConverted("ShowEverySeconds", showEverySeconds,
-                               [&] { return newsfeed.getInt("ShowEverySeconds", showEverySeconds); });
+                                       [&] { return newsfeed.getInt("ShowEverySeconds", showEverySeconds); });
   if (config.getPropertyList("Newsfeed/Pacing"))
     pacingFirstInterstitialAfterMinutes =
         NewsfeedConverted("Pacing/FirstNewsfeedAfterMinutes", pacingFirstInterstitialAfterMinutes,
-                  [&] { return config.getInt("Newsfeed/Pacing/FirstNewsfeedAfterMinutes", 0); });
+                          [&] { return config.getInt("Newsfeed/Pacing/FirstNewsfeedAfterMinutes", 0); });
 }
 
 void GameEngineNewsfeed::OnAppConfigDownloaded() {
@@ -125,7 +127,8 @@ void GameEngineNewsfeed::OnAppConfigDownloaded() {
   imageIsDownloadingLandscape = imageIsDownloadingPortrait = false;
   // 3. Enabled at all?
   std::shared_ptr<GameEnginePropertyList> newsfeed = config->getPropertyList("Newsfeed");
-  const bool enabled = newsfeed && NewsfeedConverted("Enabled", false, [&] { return newsfeed->getBool("Enabled", false); });
+  const bool enabled =
+      newsfeed && NewsfeedConverted("Enabled", false, [&] { return newsfeed->getBool("Enabled", false); });
   if (enabled) {
     // 4. Where and how often.
     ReadSettings(*newsfeed, *config);
