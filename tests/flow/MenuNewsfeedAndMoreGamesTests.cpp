@@ -3,6 +3,7 @@
 // shows its shipped picture over the main menu once the install is old enough, and goes
 // when its close button is pressed.
 
+#include "flow/Dialog.h"
 #include "flow/MenuMain.h"
 #include "framework/core/GameEngine.h"
 #include "framework/core/GameEngineMenuManager.h"
@@ -45,6 +46,12 @@ class MenuExtrasTest : public EngineTest {
     ASSERT_NE(manager, nullptr);
     main = dynamic_cast<MenuMain*>(manager->menuMain.Get());
     ASSERT_NE(main, nullptr);
+    env.Step(1);  // the manager shows its first menu when it first runs
+    StepUntil([&] { return manager->CurrentMenu && manager->CurrentMenu->menuState == MenuState::Opened; });
+    // A first start asks about personalised ads over the main menu; answered no here.
+    if (auto* consent = dynamic_cast<Dialog*>(manager->CurrentMenu.Get())) consent->OnRightButtonClicked();
+    for (int i = 0; i < 600 && manager->CurrentMenu.Get() != main; ++i) env.Step();
+    ASSERT_EQ(manager->CurrentMenu.Get(), main) << manager->CurrentMenu->widget()->name;
     StepUntil([&] { return manager->CurrentMenu.Get() == main && main->menuState == MenuState::Opened; });
   }
   void StepUntil(const std::function<bool()>& done, int frames = 600) {
