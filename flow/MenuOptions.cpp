@@ -5,6 +5,7 @@
 #include "framework/data/GameEngineStorage.h"
 #include "framework/data/TextLocalizationExtension.h"
 #include "framework/monetization/GameEngineAds.h"
+#include "framework/monetization/GameEngineNewsfeed.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineQuality.h"
 #include "platform/input/Input.h"
@@ -81,6 +82,7 @@ void MenuOptions::OnBackClicked() {
 
 void MenuOptions::Update() {
   Menu::Update();
+  if (GameEngineNewsfeed::IsShowingOverlay()) return;  // the newsfeed has the back key then
   if (Input::GetKeyDown("escape") && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable())
     OnBackClicked();
 }

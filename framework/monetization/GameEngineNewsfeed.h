@@ -72,6 +72,10 @@ class GameEngineNewsfeed : public GameEngineSingleton<GameEngineNewsfeed> {
   bool imageIsDownloadingPortrait = false;
   bool imageIsDownloadingLandscape = false;
 
+  /// Whether the overlay is open (the service need not exist); menus' key handlers ignore
+  /// their keys then.
+  static bool IsShowingOverlay() { return IsAwake() && Instance()->isShowing; }
+
   /// The wall clock the pacing reads; tests set it. Unset: DateTime::Now().
   static inline std::function<DateTime()> clock;
   static DateTime Now();

@@ -12,6 +12,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
+#include "platform/input/Input.h"
 #include "platform/net/WebRequest.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
@@ -147,6 +148,8 @@ void GameEngineNewsfeedMenu::Update() {
   if (buttonCloseButton) buttonCloseButton->SetInteractable(true);
   if (canvasGroupCloseButton)
     canvasGroupCloseButton->alpha = std::min(1.0f, 1.0f - (timeCloseButtonFadeIn + timeCloseButtonDelay - time));
+  // Without a touch screen (a TV remote, a controller) the back key is the close button.
+  if (Input::GetKeyDown("escape")) OnCloseClicked();
 }
 
 void GameEngineNewsfeedMenu::SetImage() {

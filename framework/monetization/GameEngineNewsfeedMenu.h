@@ -4,7 +4,8 @@
 // which shows up after `timeCloseButtonDelay` seconds and fades in over
 // `timeCloseButtonFadeIn` seconds (real time: it runs during a pause too).
 //
-// While it is open the menus below take no controller navigation and the banner is hidden.
+// While it is open the menus below take no controller navigation and the banner is hidden;
+// once the close button has shown up, the back key (Escape) closes it as the button does.
 // Whatever ends it, its close button or the scene it stands in being unloaded, its destroy
 // step gives both back and starts the newsfeed's pause; that step runs once, however often
 // it is asked for.

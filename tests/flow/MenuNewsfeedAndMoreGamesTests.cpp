@@ -15,6 +15,7 @@
 #include "framework/monetization/GameEngineNewsfeed.h"
 #include "framework/monetization/GameEngineNewsfeedMenu.h"
 #include "platform/core/Widget.h"
+#include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -125,9 +126,19 @@ TEST_F(MenuExtrasTest, TheShippedNewsfeedShowsOverTheMainMenuOnceTheInstallIsOld
   ASSERT_NE(EventSystem::current(), nullptr);
   EXPECT_FALSE(EventSystem::current()->sendNavigationEvents);
 
-  // Its close button comes after two seconds; then it closes and the pause starts.
+  // The back key is the newsfeed's: before its close button has shown up it does nothing,
+  // and the main menu below does not ask its quit question.
+  Input::InjectKey("escape");
+  env.Step(2);
+  EXPECT_EQ(main->quitDialog(), nullptr);
+  EXPECT_FALSE(overlay->closing());
+  // After two seconds the close button is there, and the back key closes the picture as it
+  // does; then the pause starts.
   engine().RunSeconds(2.5);
-  overlay->OnCloseClicked();
+  Input::InjectKey("escape");
+  env.Step(1);
+  EXPECT_TRUE(overlay->closing());
+  EXPECT_EQ(main->quitDialog(), nullptr);
   Ref<GameEngineNewsfeedMenu> ref(overlay);
   StepUntil([&] { return !ref; });
   EXPECT_FALSE(newsfeed->isShowing);
