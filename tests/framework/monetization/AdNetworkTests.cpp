@@ -12,7 +12,7 @@
 namespace {
 
 /// Writes down every callback of the network.
-class Recorder : public AdNetworkListener {
+class NetworkCallbacks : public AdNetworkListener {
  public:
   void OnAdNetworkReady(const std::string& id) override {
     if (withReady) calls.push_back("ready " + id);
@@ -41,7 +41,7 @@ class AdNetworkTest : public EngineTest {
     env.Step(frames);
   }
   AdNetwork& network;
-  Recorder recorder;
+  NetworkCallbacks recorder;
 };
 
 }  // namespace

@@ -145,6 +145,7 @@ struct BadConfigCase {
   const char* what;
   std::string pacing;
   std::string pricing;
+  friend void PrintTo(const BadConfigCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class AdsBadConfigTest : public AdsTest, public ::testing::WithParamInterface<BadConfigCase> {};
