@@ -456,9 +456,16 @@ TEST_F(NewsfeedOverlayTest, ATapOpensOnlyAnHttpsLinkAndRequestsTheAnalyticsAddre
   menu->OnImageClicked();
   RunUntil([&] { return server.Hits("/track") > 0; });
   EXPECT_EQ(server.Hits("/track"), 1);
+  // Not over plain http: the refused tap is followed by an allowed one to another address,
+  // and once that has arrived the refused one has still not been asked for.
+  server.Serve("/track2", "ok");
   GameEngineExternalLink::allowLoopbackHttp = false;
   menu->OnImageClicked();
-  env.Step(10);
+  GameEngineExternalLink::allowLoopbackHttp = true;
+  menu->feed->linkAnalyticsUrl = server.Url("/track2");
+  menu->OnImageClicked();
+  RunUntil([&] { return server.Hits("/track2") > 0; });
+  env.Step(5);
   EXPECT_EQ(server.Hits("/track"), 1);
 }
 
