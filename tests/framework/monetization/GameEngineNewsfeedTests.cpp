@@ -348,6 +348,7 @@ class NewsfeedOverlayTest : public NewsfeedTest {
     InstalledMinutesAgo(1000);
     newsfeed->OnShowNewsfeed("MenuMain");
     EXPECT_TRUE(newsfeed->isShowing);
+    env.Step();  // its first run
     return newsfeed->gameEngineNewsFeedMenu.Get();
   }
 };
@@ -450,6 +451,10 @@ TEST_F(NewsfeedOverlayTest, ATapOpensOnlyAnHttpsLinkAndRequestsTheAnalyticsAddre
     }
   }
   EXPECT_TRUE(newsfeed->isShowing);  // a tap leaves the overlay open
+  std::string events;
+  ASSERT_TRUE(Files::ReadText(Paths::PersistentData() / "analytics.jsonl", events));
+  EXPECT_NE(events.find("\"Newsfeed:Show:Promo\""), std::string::npos);
+  EXPECT_NE(events.find("\"Newsfeed:Click:Promo\""), std::string::npos);
 
   // The analytics address: requested in the background, and only over https.
   menu->feed->linkAnalyticsUrl = server.Url("/track");
