@@ -34,6 +34,8 @@ struct CommandLine {
   std::string screenshot;
   std::string trace;
   std::string replay;
+  /// Write the player's input of this run as a replay here.
+  std::string record;
   bool untilEnd = false;
   bool tv = false;
   std::optional<SafeAreaInsets> safeArea;

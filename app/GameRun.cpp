@@ -117,9 +117,11 @@ std::string GameRun::CheckSafeArea() {
 }
 
 std::string GameRun::AddLevelTools() {
-  if (options_.trace.empty() && options_.replay.empty() && !options_.untilEnd) return {};
+  if (options_.trace.empty() && options_.replay.empty() && options_.record.empty() && !options_.untilEnd) return {};
   auto r = std::make_unique<LevelRunner>(*engine_);
   if (!options_.trace.empty() && !r->OpenTrace(options_.trace)) return "--trace: cannot write " + options_.trace;
+  if (!options_.record.empty() && !r->OpenRecording(options_.record))
+    return "--record: cannot write " + options_.record;
   if (!options_.replay.empty()) {
     std::vector<ReplayEvent> events;
     std::string error;
@@ -167,6 +169,9 @@ int GameRun::FrameBudget() const {
 std::string GameRun::RunFrames() {
   const int frames = FrameBudget();
   const bool realTime = !headless_ && !screenshot_;
+  // A recorded run keeps the fixed frame time (paced to the clock), so its replay plays the
+  // same frames headless.
+  const bool fixedTime = !realTime || !options_.record.empty();
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   while (!engine_->quitRequested() && (frames < 0 || framesRun_ < frames)) {
@@ -177,11 +182,12 @@ std::string GameRun::RunFrames() {
     if (screenshot_ && framesRun_ == frames - 1 && !RenderSystem::Get()->SaveScreenshot(options_.screenshot))
       return "cannot take a screenshot: no OpenGL in this run";
     double dt = options_.fixedDt;
-    if (realTime) {
+    if (realTime && !fixedTime) {
       const auto now = std::chrono::steady_clock::now();
       dt = framesRun_ == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
       last = now;
     }
+    if (realTime && fixedTime) last = std::chrono::steady_clock::now();
     engine_->RunFrame(dt);
     ++framesRun_;
     // Hold to the target frame rate when vsync does not.

@@ -1,5 +1,6 @@
 #include "flow/MenuMain.h"
 
+#include "flow/BackKey.h"
 #include "flow/Dialog.h"
 #include "flow/MenuCaptions.h"
 #include "flow/MenuHeader.h"
@@ -219,13 +220,13 @@ Dialog* MenuMain::quitDialog() const { return quitDialog_.Get(); }
 void MenuMain::Update() {
   Menu::Update();
   if (GameEngineNewsfeed::IsShowingOverlay()) return;  // the newsfeed has the back key then
-  if (!Input::GetKeyDown("escape")) return;
-  // Escape answers a question that is up with "abort", and asks it from the main menu.
+  if (!BackKey::Down()) return;
+  // Back answers a question that is up with "abort", and asks it from the main menu.
   if (Dialog* dialog = quitDialog_.Get()) {
-    if (dialog->IsInteractable()) dialog->OnRightButtonClicked();
+    if (dialog->IsInteractable() && BackKey::Take()) dialog->OnRightButtonClicked();
     return;
   }
-  if (menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable()) OnAskQuit();
+  if (menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable() && BackKey::Take()) OnAskQuit();
 }
 
 void MenuMain::UpdateAutoplay() {

@@ -1,5 +1,6 @@
 #include "flow/MenuOptions.h"
 
+#include "flow/BackKey.h"
 #include "flow/MenuCaptions.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
@@ -83,7 +84,7 @@ void MenuOptions::OnBackClicked() {
 void MenuOptions::Update() {
   Menu::Update();
   if (GameEngineNewsfeed::IsShowingOverlay()) return;  // the newsfeed has the back key then
-  if (Input::GetKeyDown("escape") && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable())
+  if (BackKey::Down() && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable() && BackKey::Take())
     OnBackClicked();
 }
 

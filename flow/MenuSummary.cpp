@@ -1,5 +1,6 @@
 #include "flow/MenuSummary.h"
 
+#include "flow/BackKey.h"
 #include "framework/core/GameEngine.h"
 #include "framework/core/GameEngineBuildConfiguration.h"
 #include "framework/core/GameEngineMenuManager.h"
@@ -257,6 +258,13 @@ void MenuSummary::OnMenuClosed() {
   Menu::OnMenuClosed();
   const std::string scene = backToMain ? std::string(kMenuScene) : SceneName();
   if (!scene.empty()) SceneManager::Get().LoadScene(scene);
+}
+
+void MenuSummary::Update() {
+  Menu::Update();
+  if (!BackKey::Down() || IsClosing || !IsInteractable()) return;
+  if (GameEngineMenuManager* manager = GameEngineMenuManager::Find(); manager && manager->IsTopLevelAndOpen(this))
+    if (BackKey::Take()) OnContinueClicked();
 }
 
 void MenuSummary::UpdateAutoplay() {

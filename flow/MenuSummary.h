@@ -90,6 +90,8 @@ class MenuSummary : public Menu {
 
   /// Automatic play goes on to the level list.
   void UpdateAutoplay() override;
+  /// Back goes on to the level map, as continue does.
+  void Update() override;
   void OnMenuOpen() override;
   void OnMenuClosed() override;
   void Awake() override;

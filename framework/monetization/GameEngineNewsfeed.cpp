@@ -5,6 +5,7 @@
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineDownload.h"
 #include "framework/data/GameEngineStorage.h"
+#include "framework/input/GameEngineInput.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "framework/monetization/GameEngineExternalLink.h"
@@ -88,6 +89,8 @@ void GameEngineNewsfeed::Awake() {
   GameEngineMenu::showNewsfeed = [] {
     if (GameEngineNewsfeed::IsAwake()) GameEngineNewsfeed::Instance()->OnShowNewsfeed();
   };
+  // Key handlers and focusables of the menus below stay quiet while the picture is up.
+  GameEngineInput::isNewsfeedShowing = [] { return GameEngineNewsfeed::IsShowingOverlay(); };
   // 3. Location changes, and the configuration (at once when it has arrived already).
   GameEngine::locationChangedEvent.Subscribe([this](const std::string& l) { OnLocationChanged(l); }, this);
   GameEngineAppConfig::appConfigDownloadedEvent.Subscribe([this] { OnAppConfigDownloaded(); }, this);

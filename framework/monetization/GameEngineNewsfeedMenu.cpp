@@ -2,6 +2,8 @@
 
 #include "framework/core/GameEngine.h"
 #include "framework/data/GameEngineAppConfig.h"
+#include "framework/input/GameEngineInput.h"
+#include "framework/input/GameEngineInputActionID.h"
 #include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
@@ -74,6 +76,13 @@ float ConfiguredSeconds(const GameEnginePropertyList& config, const char* path, 
 
 /// The ads service, when it is up (never made from here, least of all while the app quits).
 GameEngineAds* NewsfeedAds() { return GameEngineAds::IsAwake() ? GameEngineAds::Instance() : nullptr; }
+
+/// "UICancel" of any player; before the input service is up, the keys it maps.
+bool BackPressed() {
+  GameEngineInput* input = GameEngineInput::IsAwake() ? GameEngineInput::Instance() : nullptr;
+  if (input && input->IsReady()) return input->GetButtonDown(GameEngineInputActionID::UICancel, -1);
+  return Input::GetKeyDown("escape") || Input::GetKeyDown("button b");
+}
 
 std::string OverlayLower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -148,8 +157,8 @@ void GameEngineNewsfeedMenu::Update() {
   if (buttonCloseButton) buttonCloseButton->SetInteractable(true);
   if (canvasGroupCloseButton)
     canvasGroupCloseButton->alpha = std::min(1.0f, 1.0f - (timeCloseButtonFadeIn + timeCloseButtonDelay - time));
-  // Without a touch screen (a TV remote, a controller) the back key is the close button.
-  if (Input::GetKeyDown("escape")) OnCloseClicked();
+  // Without a touch screen (a TV remote, a controller) the back action is the close button.
+  if (BackPressed()) OnCloseClicked();
 }
 
 void GameEngineNewsfeedMenu::SetImage() {

@@ -4,7 +4,9 @@
 #include "flow/MenuSummary.h"
 #include "framework/monetization/GameEngineAds.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "progress/LevelResult.h"
@@ -208,4 +210,29 @@ TEST_F(MenuSummaryTest, WithoutAVideoTheSummarySaysSoAndNothingChanges) {
   EXPECT_EQ(PlayerProfile::Instance()->timeBonus, 0);
   engine().RunSeconds(2.5);
   EXPECT_FALSE(s->IsSpinnerActive());  // the message goes after 2 seconds
+}
+
+TEST_F(MenuSummaryTest, TheSummaryOpensWithItsWayOnInFocusAndBackGoesOnToTheLevelList) {
+  struct Case {
+    const char* name;
+    int quota;  // 0: won at once; 1: lost at once
+    const char* focused;
+  };
+  const Case cases[] = {
+      {"after a win: continue", 0, "Continue"},
+      {"after a loss: the menu button", 1, "Scores"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level("Level_7", {{"timeLeft", 60}}, json::array({GoalFor(c.quota)}));
+    ASSERT_TRUE(UntilSummaryOpened());
+    Widget* focused = EventSystem::current()->currentSelectedGameObject();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->name, c.focused);
+    Input::InjectKey("button b");
+    engine().RunFrames(3);
+    EXPECT_EQ(PlayerProfile::Instance()->returnToMenuAfterGame, MenuSummary::kMenuLevel);
+    engine().RunSeconds(1.5);
+    EXPECT_EQ(SceneName(), "Menu");
+  }
 }
