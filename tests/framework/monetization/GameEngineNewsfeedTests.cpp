@@ -1,4 +1,5 @@
 #include "framework/data/GameEngineDownload.h"
+#include "framework/input/GameEngineInput.h"
 #include "framework/monetization/GameEngineAds.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Files.h"
@@ -420,11 +421,13 @@ TEST_F(NewsfeedOverlayTest, TheCloseButtonClosesHalfASecondLater) {
   GameEngineNewsfeedMenu* menu = Show();
   ASSERT_NE(menu, nullptr);
   Ref<GameEngineNewsfeedMenu> ref(menu);
+  EXPECT_TRUE(GameEngineInput::NewsfeedShowing());  // the menus' key handlers stay quiet
   menu->OnCloseClicked();
   EXPECT_TRUE(newsfeed->isShowing);
   RunUntil([&] { return !ref; });
   EXPECT_FALSE(ref);
   EXPECT_FALSE(newsfeed->isShowing);
+  EXPECT_FALSE(GameEngineInput::NewsfeedShowing());
 }
 
 TEST_F(NewsfeedOverlayTest, ATapOpensOnlyAnHttpsLinkAndRequestsTheAnalyticsAddress) {
