@@ -72,6 +72,14 @@ class FocusNavigationTest : public EngineTest {
     Input::InjectKey(button);
     env.Step(frames);
   }
+  /// A first start asks whether ads may be personalised before the main menu shows: the
+  /// dialog opens with its answer "no" in focus, and A takes it.
+  void AnswerTheAdsQuestionWithA() {
+    ASSERT_TRUE(UntilOpened("Dialog(Clone)") || UntilOpened("Dialog"));
+    EXPECT_TRUE(HighlightOn("Button"));
+    EXPECT_EQ(Focused()->transform().parent()->widget()->name, "ButtonRight");
+    Press("button a");
+  }
   std::string SceneName() const { return SceneManager::Get().activeScene()->name(); }
   bool UntilScene(const std::string& name) {
     for (int i = 0; i < 900 && SceneName() != name; ++i) env.Step();
@@ -82,6 +90,7 @@ class FocusNavigationTest : public EngineTest {
 TEST_F(FocusNavigationTest, TheDPadAndAReachALevelPauseItWithStartAndComeBackWithTheHighlightAtEachStep) {
   env.LoadScene("Menu");
   env.Step();
+  AnswerTheAdsQuestionWithA();
   // 1. The main menu opens with its first button in focus.
   ASSERT_TRUE(UntilOpened("MenuMain"));
   EXPECT_TRUE(HighlightOn("Play"));
@@ -147,6 +156,7 @@ TEST_F(FocusNavigationTest, TheDPadAndAReachALevelPauseItWithStartAndComeBackWit
 TEST_F(FocusNavigationTest, BLeadsBackFromEveryMenuAndADialogGivesTheFocusBack) {
   env.LoadScene("Menu");
   env.Step();
+  AnswerTheAdsQuestionWithA();
   ASSERT_TRUE(UntilOpened("MenuMain"));
   // The options, through the header, and back.
   Press("dpad up");
