@@ -9,6 +9,7 @@
 #include "framework/data/GameEngineStorage.h"
 #include "framework/data/TextLocalizationExtension.h"
 #include "framework/monetization/GameEngineAds.h"
+#include "framework/monetization/GameEngineNewsfeed.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineDevice.h"
 #include "level/Background.h"
@@ -218,6 +219,7 @@ Dialog* MenuMain::quitDialog() const { return quitDialog_.Get(); }
 
 void MenuMain::Update() {
   Menu::Update();
+  if (GameEngineNewsfeed::IsShowingOverlay()) return;  // the newsfeed has the back key then
   if (!BackKey::Down()) return;
   // Back answers a question that is up with "abort", and asks it from the main menu.
   if (Dialog* dialog = quitDialog_.Get()) {

@@ -6,6 +6,7 @@
 #include "framework/data/GameEngineStorage.h"
 #include "framework/data/TextLocalizationExtension.h"
 #include "framework/monetization/GameEngineAds.h"
+#include "framework/monetization/GameEngineNewsfeed.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineQuality.h"
 #include "platform/input/Input.h"
@@ -82,6 +83,7 @@ void MenuOptions::OnBackClicked() {
 
 void MenuOptions::Update() {
   Menu::Update();
+  if (GameEngineNewsfeed::IsShowingOverlay()) return;  // the newsfeed has the back key then
   if (BackKey::Down() && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable() && BackKey::Take())
     OnBackClicked();
 }

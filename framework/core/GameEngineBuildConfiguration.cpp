@@ -8,6 +8,7 @@ void GameEngineBuildConfiguration::Copy(const GameEngineBuildConfiguration& from
   appStoreID = from.appStoreID;
   appStoreURL = from.appStoreURL;
   bundleID = from.bundleID;
+  storeLinkSchemes = from.storeLinkSchemes;
   gameVersion = from.gameVersion;
   gameVersionMultiplayerBase = from.gameVersionMultiplayerBase;
   appConfigFile = from.appConfigFile;

@@ -81,6 +81,9 @@ class GameEngineBuildConfiguration {
   std::string android_apiConsoleProjectID;
   std::string macos_appStoreCategory;
   bool macos_signApplication = false;
+  /// Schemes besides https that links from the newsfeed and the other games may open (a
+  /// store's own addresses, such as "market"); names without ":".
+  std::vector<std::string> storeLinkSchemes;
   GameConfiguration gameConfiguration;
 
   /// Set by device information: whether the game runs on an Android TV. Unset: not a TV.
@@ -190,6 +193,7 @@ struct RecordFields<GameEngineBuildConfiguration> {
     v("android_apiConsoleProjectID", &C::android_apiConsoleProjectID);
     v("macos_appStoreCategory", &C::macos_appStoreCategory);
     v("macos_signApplication", &C::macos_signApplication);
+    v("storeLinkSchemes", &C::storeLinkSchemes);
     v("gameConfiguration", &C::gameConfiguration);
   }
 };

@@ -55,18 +55,28 @@ bool LaunchXdgOpen(const std::string& url) {
 
 }  // namespace
 
-bool SystemBrowser::IsOpenable(std::string_view url) {
+bool SystemBrowser::IsOpenable(std::string_view url) { return IsOpenable(url, {}); }
+
+bool SystemBrowser::IsOpenable(std::string_view url, std::span<const std::string> extraSchemes) {
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  for (const std::string& scheme : extraSchemes) {
+    std::string prefix;
+    for (char c : scheme) prefix.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    prefix += ':';
+    if (prefix.size() > 1 && StartsWithIgnoringCase(url, prefix) && url.size() > prefix.size()) return true;
+  }
   if (!StartsWithIgnoringCase(url, "http://") && !StartsWithIgnoringCase(url, "https://")) return false;
   size_t hostStart = url.find("//") + 2;
   if (hostStart >= url.size() || url[hostStart] == '/') return false;
-  for (char c : url)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
   return true;
 }
 
-bool SystemBrowser::OpenURL(std::string_view url) {
+bool SystemBrowser::OpenURL(std::string_view url) { return OpenURL(url, {}); }
+
+bool SystemBrowser::OpenURL(std::string_view url, std::span<const std::string> extraSchemes) {
   std::string u(url);
-  if (!IsOpenable(u)) {
+  if (!IsOpenable(u, extraSchemes)) {
     Log::Warning("SystemBrowser: not opening '{}': only http and https addresses are opened", u);
     return false;
   }

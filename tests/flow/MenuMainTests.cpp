@@ -121,10 +121,11 @@ TEST_F(MenuSceneTest, TheMenuSceneBringsUpTheServicesOpensTheMainMenuAndPlaysThe
   EXPECT_EQ(GameEngine::Instance()->location(), MenuMain::kLocation);
   EXPECT_TRUE(GameEngineAudio::Instance()->IsBackgroundMusicPlaying());
   EXPECT_EQ(LabelOf(MainButton("Audio")), "AUDIO ON");
-  // Its backdrop shows, the other menus' one does not; no other-games list, no button.
+  // Its backdrop shows, the other menus' one does not; the scene has the other games' list,
+  // so their button shows.
   EXPECT_TRUE(Widget::Find("MenuCanvas/BackgroundMain") != nullptr);
   EXPECT_EQ(Widget::Find("MenuCanvas/BackgroundOther"), nullptr);
-  EXPECT_FALSE(MainButton("MoreGames")->activeSelf());
+  EXPECT_TRUE(MainButton("MoreGames")->activeSelf());
 }
 
 TEST_F(MenuSceneTest, ComingBackFromALevelOpensTheLevelMapAtFullMusicAndPlayLeadsThereToo) {

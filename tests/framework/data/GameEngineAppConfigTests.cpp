@@ -421,7 +421,11 @@ TEST(ShippedAppConfigTest, AFreshInstallReadsTheShippedConfigurationOffline) {
   ASSERT_TRUE(d.getPropertyList("Ads"));
   EXPECT_EQ(d.getFloat("Ads/Pacing/OneInterstitialPerMinutes", 0), 3.0f);
   EXPECT_TRUE(d.getBool("Ads/BannerAdsEnabled", false));
-  EXPECT_FALSE(d.getBool("Newsfeed/Enabled", true));
+  // The newsfeed shows one entry whose pictures ship with the game.
+  EXPECT_TRUE(d.getBool("Newsfeed/Enabled", false));
+  auto feeds = d.GetValueForPath("Newsfeed/Feeds", std::nullopt);
+  ASSERT_TRUE(feeds && std::holds_alternative<std::shared_ptr<PlistArray>>(*feeds));
+  EXPECT_EQ(std::get<std::shared_ptr<PlistArray>>(*feeds)->items.size(), 1u);
   EXPECT_EQ(d.getFloat("Newsfeed/CloseButtonDelay", 0), 2000.0f);
   EXPECT_EQ(d.getInt("Newsfeed/Pacing/FirstNewsfeedAfterMinutes", 0), 30);
   EXPECT_EQ(GameEngineStorage::Instance()->appFirstInstallType, InstallType::FREE);
