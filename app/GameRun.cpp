@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "platform/files/Paths.h"
 #include "platform/os/DeviceOptions.h"
+#include "platform/os/FrameLoop.h"
 #include "platform/os/QuitSignals.h"
 #include "platform/os/Window.h"
 #include "platform/render/RenderSystem.h"
@@ -160,13 +161,18 @@ std::string GameRun::RunFrames() {
   const bool realTime = !headless_ && !screenshot_;
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
-  while (!engine_->quitRequested() && (frames < 0 || framesRun_ < frames)) {
+  std::string failure;
+  // One frame; false once the run is over. In the browser the page calls it each frame.
+  auto frame = [&, frames, realTime]() -> bool {
+    if (engine_->quitRequested() || (frames >= 0 && framesRun_ >= frames)) return false;
     if (QuitSignals::Received()) {
       if (!engine_->quitting()) engine_->Quit();
-      break;
+      return false;
     }
-    if (screenshot_ && framesRun_ == frames - 1 && !RenderSystem::Get()->SaveScreenshot(options_.screenshot))
-      return "cannot take a screenshot: no OpenGL in this run";
+    if (screenshot_ && framesRun_ == frames - 1 && !RenderSystem::Get()->SaveScreenshot(options_.screenshot)) {
+      failure = "cannot take a screenshot: no OpenGL in this run";
+      return false;
+    }
     double dt = options_.fixedDt;
     if (realTime) {
       const auto now = std::chrono::steady_clock::now();
@@ -176,9 +182,12 @@ std::string GameRun::RunFrames() {
     engine_->RunFrame(dt);
     ++framesRun_;
     // Hold to the target frame rate when vsync does not.
-    if (realTime && window_ && engine_->clock().targetFrameRate > 0)
+    if (realTime && window_ && engine_->clock().targetFrameRate > 0 && !FrameLoop::PacedByBrowser())
       std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / engine_->clock().targetFrameRate));
-  }
+    return true;
+  };
+  FrameLoop::Run(frame);
+  if (!failure.empty()) return failure;
   if (!engine_->quitting()) engine_->Quit();
   wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return {};

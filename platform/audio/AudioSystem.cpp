@@ -11,9 +11,13 @@
 #include "platform/render/Camera.h"
 
 #define AL_ALEXT_PROTOTYPES
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/BrowserOpenAl.h"
+#else
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#endif
 #include <dlfcn.h>
 
 #include <algorithm>

@@ -3,7 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -212,7 +216,24 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUV) * vColor; }
 )";
 
-unsigned Compile(GLenum type, const char* src, std::string& error) {
+#ifdef __EMSCRIPTEN__
+/// The shaders are written for GL 3.3 core; WebGL 2 reads the same code as GLSL ES 3.00 once
+/// the version line says so and the precisions are given.
+std::string ForThisContext(const char* source) {
+  std::string s(source);
+  const std::string desktop = "#version 330 core\n";
+  if (s.rfind(desktop, 0) == 0)
+    s.replace(0, desktop.size(),
+              "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n");
+  return s;
+}
+#else
+std::string ForThisContext(const char* source) { return source; }
+#endif
+
+unsigned Compile(GLenum type, const char* source, std::string& error) {
+  const std::string text = ForThisContext(source);
+  const char* src = text.c_str();
   unsigned s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
@@ -295,11 +316,13 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(std::string& error) {
 }
 
 bool GLRenderer::Init(std::string& error) {
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
+#endif
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   version_ = v ? v : "";
   // The bone block holds as many matrices as a uniform block may (at most 1024); a list
@@ -579,7 +602,12 @@ void GLRenderer::EnsureShadowMap(int size) {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 takes a 24-bit depth texture only as unsigned integers.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+#else
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+#endif
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -588,7 +616,8 @@ void GLRenderer::EnsureShadowMap(int size) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   shadowSize_ = size;
 }
