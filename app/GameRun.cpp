@@ -3,6 +3,7 @@
 #include "framework/core/GameEngineAutoplay.h"
 #include "framework/core/GameEngineBuildSettings.h"
 #include "level/LevelRunner.h"
+#include "progress/PlayerProfile.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Format.h"
@@ -58,7 +59,7 @@ int GameRun::Run() {
     return 0;
   }
   for (auto step : {&GameRun::CheckOutputs, &GameRun::OpenWindow, &GameRun::CheckSafeArea, &GameRun::AddLevelTools,
-                    &GameRun::LoadStartScene, &GameRun::RunFrames, &GameRun::Report}) {
+                    &GameRun::LoadStartScene, &GameRun::PrintStars, &GameRun::RunFrames, &GameRun::Report}) {
     if (std::string failure = (this->*step)(); !failure.empty()) {
       std::fprintf(stderr, "critters: %s\n", failure.c_str());
       return 2;
@@ -150,6 +151,18 @@ std::string GameRun::LoadStartScene() {
   return engine_->scenes().LoadSceneNow(scene);
 }
 
+std::string GameRun::PrintStars() {
+  if (!options_.printStars) return {};
+  const PlayerProfile* profile = PlayerProfile::Instance();
+  if (!profile) return "--print-stars: no player profile";
+  const auto& list = engine_->scenes().buildList();
+  for (const std::string& scene : list)
+    if (scene.rfind("Level_", 0) == 0) std::printf("stars %s %d\n", scene.c_str(), profile->GetLevelStars(scene));
+  std::fflush(stdout);
+  engine_->Quit();
+  return {};
+}
+
 int GameRun::FrameBudget() const {
   if (options_.frames) return *options_.frames;
   if (options_.untilEnd) return static_cast<int>(kUntilEndSeconds / options_.fixedDt);
@@ -158,7 +171,7 @@ int GameRun::FrameBudget() const {
 
 std::string GameRun::RunFrames() {
   const int frames = FrameBudget();
-  const bool realTime = !headless_ && !screenshot_;
+  const bool realTime = !headless_ && !screenshot_ && !options_.steady;
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   std::string failure;

@@ -34,6 +34,8 @@ class GameRun {
   std::string CheckSafeArea();
   std::string AddLevelTools();
   std::string LoadStartScene();
+  /// --print-stars: the stored stars, then the run ends.
+  std::string PrintStars();
   std::string RunFrames();
   /// Frames to run; -1: until the window is closed.
   int FrameBudget() const;

@@ -47,10 +47,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       removeRunDependency('save folder');
     });
   });
-  // The first frame drawn, for the page's start-up time.
-  var firstFrame = window.requestAnimationFrame;
-  Module.postRun = Module.postRun || [];
-  Module.postRun.push(function () {
-    firstFrame(function () { window.crittersFirstFrameMs = performance.now(); });
-  });
+  // The frames the page has run, for a test that touches by frame.
+  window.crittersFrame = function () { return Browser.mainLoop.currentFrameNumber; };
+  // When the game's first frame was drawn, in milliseconds since the page started.
+  var watchFirstFrame = function () {
+    if (Browser.mainLoop.currentFrameNumber >= 1) window.crittersFirstFrameMs = performance.now();
+    else requestAnimationFrame(watchFirstFrame);
+  };
+  requestAnimationFrame(watchFirstFrame);
 })();
