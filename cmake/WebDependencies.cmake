@@ -40,3 +40,8 @@ add_library(CURL::libcurl INTERFACE IMPORTED GLOBAL)
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 add_library(OpenAL::OpenAL INTERFACE IMPORTED GLOBAL)
 set_target_properties(OpenAL::OpenAL PROPERTIES INTERFACE_LINK_LIBRARIES "-lopenal")
+
+# The component libraries are linked whole (critters_link_whole); CMake knows how for the
+# desktop's linkers, and wasm-ld takes the same switches.
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
