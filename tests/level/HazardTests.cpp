@@ -24,11 +24,6 @@ namespace {
 
 using nlohmann::json;
 
-/// Cases of the tables below print as their names.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
 class HazardTest : public LevelTest {
  public:
   /// A level controller whose splashes are tagged "Splash", so they can be counted, and the

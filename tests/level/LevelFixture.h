@@ -11,8 +11,23 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace {
+/// Cases of a test table print as their names. It sits in the anonymous namespace the tests'
+/// case types live in, where the test framework's printer looks for it.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+}  // namespace
+
+/// A widget's turn about z in (-180, 180].
+inline float SignedZ(const Widget* w) {
+  const float z = w->transform().localEulerAngles().z;
+  return z > 180 ? z - 360 : z;
+}
 
 inline EngineOptions StepFrames() {
   EngineOptions o;

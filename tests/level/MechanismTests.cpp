@@ -35,11 +35,6 @@ REGISTER_COMPONENT(TriggerCounter) { t.Operation("OnTriggered", &TriggerCounter:
 
 namespace {
 
-/// Cases of the tables below print as their names.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
 /// A looping machine sound that does not start by itself.
 json LoopingSource() { return {{"type", "AudioSource"}, {"clip", "Fuse"}, {"loop", true}, {"playOnAwake", false}}; }
 
@@ -265,11 +260,6 @@ struct DoorCase {
 };
 
 class TrapDoorTest : public MechanismTest, public ::testing::WithParamInterface<DoorCase> {};
-
-float SignedZ(const Widget* w) {
-  float z = w->transform().localEulerAngles().z;
-  return z > 180 ? z - 360 : z;
-}
 
 TEST_P(TrapDoorTest, TurnsInTheSignOfItsAngleAndEndsExactlyThere) {
   Level({{{"name", "Target"},

@@ -18,15 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-float SignedZ(const Widget* w) {
-  const float z = w->transform().localEulerAngles().z;
-  return z > 180 ? z - 360 : z;
-}
-
 /// Restores the game's speed whatever a test left it at.
 class PausingTest : public LevelTest {
  protected:
@@ -35,14 +26,14 @@ class PausingTest : public LevelTest {
 
 // Turning parts: a wheel steps per frame, paused or not; a rotator turns with game time.
 
-struct TurnCase {
+struct TurningCase {
   const char* name;
   json component;
   float afterRun;    // z angle after 10 frames of 0.02 s
   float afterPause;  // and after 10 more frames paused
 };
 
-class TurningPartTest : public PausingTest, public ::testing::WithParamInterface<TurnCase> {};
+class TurningPartTest : public PausingTest, public ::testing::WithParamInterface<TurningCase> {};
 
 TEST_P(TurningPartTest, TurnsAboutItsOwnZ) {
   LoadObjects({{{"name", "Part"}, {"components", {GetParam().component}}}});
@@ -55,11 +46,11 @@ TEST_P(TurningPartTest, TurnsAboutItsOwnZ) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, TurningPartTest,
-                         ::testing::Values(TurnCase{"WheelDefault", {{"type", "Wheel"}}, 10, 20},
-                                           TurnCase{
+                         ::testing::Values(TurningCase{"WheelDefault", {{"type", "Wheel"}}, 10, 20},
+                                           TurningCase{
                                                "WheelBackwards", {{"type", "Wheel"}, {"rotationSpeed", -3}}, -30, -60},
-                                           TurnCase{"RotatorDefault", {{"type", "Rotator"}}, 2, 2},
-                                           TurnCase{"RotatorFast", {{"type", "Rotator"}, {"speed", 100}}, 20, 20}),
+                                           TurningCase{"RotatorDefault", {{"type", "Rotator"}}, 2, 2},
+                                           TurningCase{"RotatorFast", {{"type", "Rotator"}, {"speed", 100}}, 20, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The conveyor belt

@@ -28,7 +28,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-const std::string kGoodConfig =
+const std::string kFaultConfig =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Game</key><dict><key>Level</key>"
     "<dict><key>Level_5</key><dict><key>TimeLeft</key><real>140</real></dict></dict></dict></dict></plist>";
 
@@ -54,7 +54,7 @@ const std::vector<Fault>& Faults() {
 }
 
 /// Every file below `folder` with its size and change time.
-std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> Files(const fs::path& folder) {
+std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> FileStamps(const fs::path& folder) {
   std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> out;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
@@ -91,7 +91,7 @@ class DownloadFaultTest : public EngineTest {
 }  // namespace
 
 TEST_F(DownloadFaultTest, TheGameGoesOnWithItsPreviousOrDefaultValuesAndWritesNothingOutsideTheCache) {
-  server.Serve("/good.plist", kGoodConfig, "application/xml");
+  server.Serve("/good.plist", kFaultConfig, "application/xml");
   auto path = [](const Fault& f) {
     std::string p = std::string("/") + f.name;
     for (char& c : p)
@@ -124,7 +124,7 @@ TEST_F(DownloadFaultTest, TheGameGoesOnWithItsPreviousOrDefaultValuesAndWritesNo
       config->appConfigFile = url(f);
       GameEngineStorage::Instance()->plist.setDate("AppConfigLastDownloadDate", DateTime::Now().AddSeconds(-7200));
     }
-    const auto before = Files(data);
+    const auto before = FileStamps(data);
 
     if (!first) config->CheckForDownload("App Resume");
     bool bytesDone = false, imageDone = false, gotBytes = false;
@@ -159,7 +159,7 @@ TEST_F(DownloadFaultTest, TheGameGoesOnWithItsPreviousOrDefaultValuesAndWritesNo
 
     // Nothing written outside the cache, nor in it. The store and the analytics log are the
     // game's own (the date of the last request, the download events).
-    for (const auto& [file, stamp] : Files(data)) {
+    for (const auto& [file, stamp] : FileStamps(data)) {
       if (file.filename() == "gameData.plist" || file.filename() == "analytics.jsonl") continue;
       auto was = before.find(file);
       EXPECT_TRUE(was != before.end() && was->second == stamp) << "written: " << file;

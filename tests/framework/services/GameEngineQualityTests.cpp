@@ -17,7 +17,7 @@
 
 namespace {
 
-EngineOptions TelevisionMode(bool on) {
+EngineOptions TelevisionOptions(bool on) {
   EngineOptions o;
   o.televisionMode = on;
   return o;
@@ -74,7 +74,7 @@ TEST_F(QualityTest, CouchModeStartsWithTheTVDefaultsFromTheOptionOrTheEnvironmen
   for (bool viaEnvironment : {false, true}) {
     SCOPED_TRACE(viaEnvironment ? "CRITTERS_TV=1" : "--tv");
     if (viaEnvironment) setenv("CRITTERS_TV", "1", 1);
-    Start(TelevisionMode(!viaEnvironment));
+    Start(TelevisionOptions(!viaEnvironment));
     LogCapture log;
     Quality();
     EXPECT_TRUE(log.Contains("GameEngineQuality: Default auto quality set to 1, resolution Medium"));

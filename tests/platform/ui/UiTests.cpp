@@ -58,7 +58,7 @@ REGISTER_COMPONENT(EventLog) {}
 
 // A 1136 x 640 reference canvas on a 1280 x 720 screen (scale 1.125 by height), one button in
 // the middle and one at the bottom left.
-const char* kScene = R"({
+const char* kUiScene = R"({
   "objects": [
     {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
     {"name": "Game", "components": [{"type": "ClickCounter"}]},
@@ -85,7 +85,7 @@ const char* kScene = R"({
 class UiTest : public EngineTest {
  protected:
   void SetUp() override {
-    env.LoadSceneText("Ui", kScene);
+    env.LoadSceneText("Ui", kUiScene);
     env.Step();
   }
   Widget* W(const char* path) { return Widget::Find(path); }
