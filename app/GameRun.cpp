@@ -3,7 +3,6 @@
 #include "framework/core/GameEngineAutoplay.h"
 #include "framework/core/GameEngineBuildSettings.h"
 #include "level/LevelRunner.h"
-#include "progress/PlayerProfile.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Format.h"
@@ -17,6 +16,7 @@
 #include "platform/os/Window.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "progress/PlayerProfile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -49,10 +49,11 @@ void SyncFolder(const fs::path& folder) {
   // write is sent there at once, so a tab closed right after a save keeps it.
   (void)folder;
   EM_ASM({
-    if (typeof FS !== 'undefined' && FS.syncfs)
-      FS.syncfs(false, function(e) {
-        if (e) console.warn('GameFiles: the save could not be stored in the browser', e);
-      });
+    if (typeof FS != 'undefined' && FS.syncfs)
+      FS.syncfs(
+          false, function(e) {
+            if (e) console.warn('GameFiles: the save could not be stored in the browser', e);
+          });
   });
 #else
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
