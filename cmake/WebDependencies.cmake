@@ -45,3 +45,6 @@ set_target_properties(OpenAL::OpenAL PROPERTIES INTERFACE_LINK_LIBRARIES "-lopen
 # desktop's linkers, and wasm-ld takes the same switches.
 set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
 set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
+# Floating-point <charconv>, which this emscripten's libc++ lacks (web/compat/FloatCharconv.h).
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/web/compat/FloatCharconv.h")
