@@ -172,38 +172,39 @@ int GameRun::FrameBudget() const {
 std::string GameRun::RunFrames() {
   const int frames = FrameBudget();
   const bool realTime = !headless_ && !screenshot_ && !options_.steady;
-  const auto start = std::chrono::steady_clock::now();
-  auto last = start;
-  std::string failure;
-  // One frame; false once the run is over. In the browser the page calls it each frame.
-  auto frame = [&, frames, realTime]() -> bool {
-    if (engine_->quitRequested() || (frames >= 0 && framesRun_ >= frames)) return false;
-    if (QuitSignals::Received()) {
-      if (!engine_->quitting()) engine_->Quit();
-      return false;
-    }
-    if (screenshot_ && framesRun_ == frames - 1 && !RenderSystem::Get()->SaveScreenshot(options_.screenshot)) {
-      failure = "cannot take a screenshot: no OpenGL in this run";
-      return false;
-    }
-    double dt = options_.fixedDt;
-    if (realTime) {
-      const auto now = std::chrono::steady_clock::now();
-      dt = framesRun_ == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
-      last = now;
-    }
-    engine_->RunFrame(dt);
-    ++framesRun_;
-    // Hold to the target frame rate when vsync does not.
-    if (realTime && window_ && engine_->clock().targetFrameRate > 0 && !FrameLoop::PacedByBrowser())
-      std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / engine_->clock().targetFrameRate));
-    return true;
-  };
-  FrameLoop::Run(frame);
-  if (!failure.empty()) return failure;
+  start_ = std::chrono::steady_clock::now();
+  last_ = start_;
+  // In the browser the page calls the frame and this function does not come back, so the
+  // frame keeps its state in the run, not here.
+  FrameLoop::Run([this, frames, realTime] { return RunFrame(frames, realTime); });
+  if (!failure_.empty()) return failure_;
   if (!engine_->quitting()) engine_->Quit();
-  wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   return {};
+}
+
+bool GameRun::RunFrame(int frames, bool realTime) {
+  if (engine_->quitRequested() || (frames >= 0 && framesRun_ >= frames)) return false;
+  if (QuitSignals::Received()) {
+    if (!engine_->quitting()) engine_->Quit();
+    return false;
+  }
+  if (screenshot_ && framesRun_ == frames - 1 && !RenderSystem::Get()->SaveScreenshot(options_.screenshot)) {
+    failure_ = "cannot take a screenshot: no OpenGL in this run";
+    return false;
+  }
+  double dt = options_.fixedDt;
+  if (realTime) {
+    const auto now = std::chrono::steady_clock::now();
+    dt = framesRun_ == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+  }
+  engine_->RunFrame(dt);
+  ++framesRun_;
+  // Hold to the target frame rate when vsync does not (the browser paces its own frames).
+  if (realTime && window_ && engine_->clock().targetFrameRate > 0 && !FrameLoop::PacedByBrowser())
+    std::this_thread::sleep_until(last_ + std::chrono::duration<double>(1.0 / engine_->clock().targetFrameRate));
+  return true;
 }
 
 std::string GameRun::Report() {
