@@ -306,6 +306,13 @@ std::string WithDefines(const char* source, const std::string& defines) {
   return s;
 }
 constexpr std::uint64_t kKeepFrames = 300;
+#ifdef __EMSCRIPTEN__
+// WebGL 2 resolves multisampling only into a target of the very same format, which the page's
+// own framebuffer need not be: the scene is resolved into a target of its own first.
+constexpr bool kResolveBeforeShowing = true;
+#else
+constexpr bool kResolveBeforeShowing = false;
+#endif
 
 }  // namespace
 
@@ -347,6 +354,9 @@ bool GLRenderer::Init(std::string& error) {
   glGenBuffers(1, &boneVbo_);
   glBindBuffer(GL_UNIFORM_BUFFER, boneVbo_);
   glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * sizeof(Matrix4)), nullptr, GL_STREAM_DRAW);
+  // The block's binding holds a buffer from the start: WebGL refuses a draw whose program has
+  // a block without one, even when no skinned mesh reads it.
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, boneVbo_);
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
   glGenVertexArrays(1, &skyVao_);
   glGenVertexArrays(1, &uiVao_);
@@ -986,7 +996,7 @@ void GLRenderer::Draw(const RenderFrame& f, int w, int h) {
   for (const CameraView& v : f.views) DrawView(f, v);
 
   if (offscreen) {
-    if (samples > 1 && (sw != w || sh != h)) {
+    if (samples > 1 && (sw != w || sh != h || kResolveBeforeShowing)) {
       // Resolve at the scene's size, then scale up.
       EnsureTarget(resolve_, sw, sh, 0, true);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
