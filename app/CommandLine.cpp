@@ -210,8 +210,13 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& o) {
   app.Add("--trace", o.trace, "Write one JSON line per frame: the level's state and every critter")
       .Checked(NotEmpty("a file name"));
   app.Add("--replay", o.replay, "Feed input events from this file (one JSON line each, by frame)").ExistingFile();
+  app.Add("--record", o.record,
+          "Write what the player does (pointer, keys, controller buttons and axes) as a replay to this file; "
+          "the run keeps the fixed frame time so the replay plays back the same")
+      .Checked(NotEmpty("a file name"));
   app.Flag("--autoplay", o.autoplay,
            "Let the game play itself through the menus and the levels (runs the debug build configuration)");
+  app.Flag("--debug-ads", o.debugAds, "Log every decision of the ads: where interstitials and the banner show");
   app.Flag("--until-end", o.untilEnd, "Stop when the level ends and print won or lost");
   app.Flag("--print-stars", o.printStars, "Print the stored star of every level (0 none, 3 gold) and quit");
   app.Flag("--steady", o.steady,

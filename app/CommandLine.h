@@ -34,6 +34,8 @@ struct CommandLine {
   std::string screenshot;
   std::string trace;
   std::string replay;
+  /// Write the player's input of this run as a replay here.
+  std::string record;
   bool untilEnd = false;
   /// A window run at the fixed frame time (--steady).
   bool steady = false;
@@ -54,6 +56,8 @@ struct CommandLine {
   /// Let the game play itself through its menus and levels: runs the debug build
   /// configuration, the only one that allows automatic play.
   bool autoplay = false;
+  /// Log every decision of the ads (where an interstitial or the banner shows, and why not).
+  bool debugAds = false;
 
   /// Reads the arguments into `out`. Returns the exit status when the program ends here
   /// (0 after --help or --version, 2 after a line naming what is wrong), nothing to go on.

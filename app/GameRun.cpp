@@ -2,6 +2,7 @@
 
 #include "framework/core/GameEngineAutoplay.h"
 #include "framework/core/GameEngineBuildSettings.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "level/LevelRunner.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
@@ -9,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ParseLimits.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/files/Paths.h"
 #include "platform/os/DeviceOptions.h"
 #include "platform/os/FrameLoop.h"
@@ -117,9 +119,11 @@ std::string GameRun::CheckSafeArea() {
 }
 
 std::string GameRun::AddLevelTools() {
-  if (options_.trace.empty() && options_.replay.empty() && !options_.untilEnd) return {};
+  if (options_.trace.empty() && options_.replay.empty() && options_.record.empty() && !options_.untilEnd) return {};
   auto r = std::make_unique<LevelRunner>(*engine_);
   if (!options_.trace.empty() && !r->OpenTrace(options_.trace)) return "--trace: cannot write " + options_.trace;
+  if (!options_.record.empty() && !r->OpenRecording(options_.record))
+    return "--record: cannot write " + options_.record;
   if (!options_.replay.empty()) {
     std::vector<ReplayEvent> events;
     std::string error;
@@ -133,6 +137,13 @@ std::string GameRun::AddLevelTools() {
 }
 
 std::string GameRun::LoadStartScene() {
+  // The ads' clock: a headless run keeps time by its frames, so it runs the same every time
+  // and its minutes of pacing are minutes of play.
+  GameEngineAds::logDecisions = options_.debugAds;
+  if (headless_) {
+    const DateTime start = DateTime::Now();
+    GameEngineAds::clock = [start] { return start.AddSeconds(Time::unscaledTime()); };
+  }
   // Automatic play exists only in a debug build: the run takes the debug configuration.
   if (options_.autoplay) {
     GameEngineBuildSettings* settings = GameEngineBuildSettings::getTemplate();
@@ -171,19 +182,22 @@ int GameRun::FrameBudget() const {
 
 std::string GameRun::RunFrames() {
   const int frames = FrameBudget();
-  const bool realTime = !headless_ && !screenshot_ && !options_.steady;
+  const bool realTime = !headless_ && !screenshot_;
+  // A recorded run, and a steady one, keep the fixed frame time (paced to the clock), so their
+  // input plays the same frames headless.
+  const bool fixedTime = !realTime || !options_.record.empty() || options_.steady;
   start_ = std::chrono::steady_clock::now();
   last_ = start_;
   // In the browser the page calls the frame and this function does not come back, so the
   // frame keeps its state in the run, not here.
-  FrameLoop::Run([this, frames, realTime] { return RunFrame(frames, realTime); });
+  FrameLoop::Run([this, frames, realTime, fixedTime] { return RunFrame(frames, realTime, fixedTime); });
   if (!failure_.empty()) return failure_;
   if (!engine_->quitting()) engine_->Quit();
   wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   return {};
 }
 
-bool GameRun::RunFrame(int frames, bool realTime) {
+bool GameRun::RunFrame(int frames, bool realTime, bool fixedTime) {
   if (engine_->quitRequested() || (frames >= 0 && framesRun_ >= frames)) return false;
   if (QuitSignals::Received()) {
     if (!engine_->quitting()) engine_->Quit();
@@ -194,11 +208,12 @@ bool GameRun::RunFrame(int frames, bool realTime) {
     return false;
   }
   double dt = options_.fixedDt;
-  if (realTime) {
+  if (realTime && !fixedTime) {
     const auto now = std::chrono::steady_clock::now();
     dt = framesRun_ == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last_).count();
     last_ = now;
   }
+  if (realTime && fixedTime) last_ = std::chrono::steady_clock::now();
   engine_->RunFrame(dt);
   ++framesRun_;
   // Hold to the target frame rate when vsync does not (the browser paces its own frames).

@@ -39,7 +39,7 @@ class GameRun {
   std::string PrintStars();
   std::string RunFrames();
   /// One frame of RunFrames; false once the run is over.
-  bool RunFrame(int frames, bool realTime);
+  bool RunFrame(int frames, bool realTime, bool fixedTime);
   /// Frames to run; -1: until the window is closed.
   int FrameBudget() const;
   /// The closing lines on the console.

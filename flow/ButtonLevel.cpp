@@ -7,6 +7,7 @@
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineLocalization.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineDevice.h"
 #include "platform/core/Log.h"
@@ -163,8 +164,15 @@ void ButtonLevel::OnVideoWatched() {
 }
 
 void ButtonLevel::OnWatchVideo() {
-  // The game has no rewarded videos yet: once the ads service plays one, it calls
-  // OnVideoWatched when the video was watched to the end.
+  // One video toward the unlock, counted only when it was watched to the end.
+  GameEngineAds* ads = GameEngineAds::Instance();
+  if (!ads) return;
+  ads->ShowRewardedVideo(
+      menuLevel.Get(), kRewardedRequestTag,
+      [self = Ref<ButtonLevel>(this)] {
+        if (self) self->OnVideoWatched();
+      },
+      nullptr);
 }
 
 void ButtonLevel::ShowUnlockDialog(bool amazon) {

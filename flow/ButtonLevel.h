@@ -23,6 +23,9 @@ class Text;
 
 class ButtonLevel : public Component {
  public:
+  /// The request tag of the unlock's rewarded videos.
+  static constexpr const char* kRewardedRequestTag = "UnlockLevel";
+
   /// Caption of the button: "LEVEL" and the number on a second line.
   Ref<Text> labelReadableName;
   /// The level selection (set per button).
@@ -70,7 +73,8 @@ class ButtonLevel : public Component {
   void OnUnlockImmediately();
   /// Counts a watched video toward this level and unlocks it once enough were watched.
   void OnVideoWatched();
-  /// The unlock dialog's video button.
+  /// The unlock dialog's video button: asks the ads for a rewarded video; one watched to the
+  /// end counts (OnVideoWatched).
   void OnWatchVideo();
 
   /// Whether the level is in the build list (the button is hidden otherwise).

@@ -1,5 +1,6 @@
 #include "flow/Dialog.h"
 
+#include "flow/BackKey.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/services/GameEngineAudio.h"
 #include "platform/core/Log.h"
@@ -86,6 +87,14 @@ void Dialog::Press(const std::function<void()>& callback) {
 void Dialog::OnLeftButtonClicked() { Press(onLeftButton); }
 void Dialog::OnRightButtonClicked() { Press(onRightButton); }
 void Dialog::OnMiddleButtonClicked() { Press(onMiddleButton); }
+
+void Dialog::Update() {
+  Menu::Update();
+  if (!BackKey::Down() || IsClosing || !IsInteractable()) return;
+  if (GameEngineMenuManager* manager = menuManager ? menuManager.Get() : GameEngineMenuManager::Find();
+      manager && manager->IsTopLevelAndOpen(this) && BackKey::Take())
+    UpdateAutoplay();
+}
 
 void Dialog::UpdateAutoplay() {
   // The right button answers a question safely (ABORT, no); a single button is the only way on.

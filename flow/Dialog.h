@@ -49,6 +49,8 @@ class Dialog : public Menu {
   /// Presses the button a player would: the right one (the cancel of a question), else the
   /// only one shown.
   void UpdateAutoplay() override;
+  /// Back gives the same safe answer.
+  void Update() override;
   void OnMenuOpening() override;
   void OnMenuClosed() override;
   void Awake() override;

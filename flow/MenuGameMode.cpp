@@ -1,9 +1,11 @@
 #include "flow/MenuGameMode.h"
 
+#include "flow/BackKey.h"
 #include "flow/ButtonLevel.h"
 #include "flow/LevelMap.h"
 #include "flow/MenuLevelLoading.h"
 #include "framework/core/GameEngineMenuManager.h"
+#include "framework/input/GameEngineFocusable.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/ui/GameEngineScrollView.h"
 #include "framework/ui/GameEngineUILineConnection.h"
@@ -16,12 +18,14 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "progress/PlayerProfile.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 REGISTER_COMPONENT(MenuGameMode) {
   t.Base<Menu>();
@@ -35,6 +39,7 @@ REGISTER_COMPONENT(MenuGameMode) {
   t.Field("progress", &MenuGameMode::progress);
   t.Field("setProgress", &MenuGameMode::setProgress);
   t.Field("audioUnlock", &MenuGameMode::audioUnlock);
+  t.Field("buttonBack", &MenuGameMode::buttonBack);
   t.Operation("OnBackClicked", &MenuGameMode::OnBackClicked);
   t.Operation("OnOptionsClicked", &MenuGameMode::OnOptionsClicked);
   t.Operation("OnLevelUnlocked", &MenuGameMode::OnLevelUnlocked);
@@ -101,10 +106,13 @@ void MenuGameMode::OnMenuOpening() {
   // Buttons refresh as the map opens: a level may have been unlocked since they were made.
   RefreshMap();
   FitContentToButtons();
+  LinkFocus();
 }
 
 void MenuGameMode::Update() {
   Menu::Update();
+  if (BackKey::Down() && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable() && BackKey::Take())
+    OnBackClicked();
   if (progress != setProgress)
     setProgress = std::min(progress, setProgress + kProgressSpeed * Time::unscaledDeltaTime());
   ShowProgressBar();
@@ -139,6 +147,9 @@ void MenuGameMode::OnMenuOpened() {
   }
   // 2. The connector lines.
   RefreshLines();
+  // 3. The level in focus as the map opens is where the player goes on: the map's own scroll
+  //    above stands, the scroll view follows the focus from the player's first move on.
+  if (Widget* focused = initialSelectedWidget.Get(); focused && scrollView) scrollView->lastFocusedWidget = focused;
 }
 
 Widget* MenuGameMode::Content() const {
@@ -174,6 +185,38 @@ ButtonLevel* MenuGameMode::FindButton(int level) const {
   for (Transform* child : content->transform().children())
     if (child->widget()->name == name) return child->widget()->GetComponent<ButtonLevel>();
   return nullptr;
+}
+
+void MenuGameMode::LinkFocus() {
+  Widget* content = Content();
+  if (!content) return;
+  std::vector<ButtonLevel*> buttons;
+  for (Transform* child : content->transform().children())
+    if (child->widget()->activeSelf())
+      if (auto* b = child->widget()->GetComponent<ButtonLevel>()) buttons.push_back(b);
+  PlayerProfile* profile = PlayerProfile::Instance();
+  const int furthest = profile ? LevelMap::FurthestOpenLevel(*profile, profile->GetLevelCount()) : 1;
+  Selectable* back = buttonBack.Get();
+  Selectable* first = nullptr;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    Widget* w = buttons[i]->widget();
+    auto* focusable = w->GetComponent<GameEngineFocusable>();
+    Selectable* own = w->GetComponent<Selectable>();
+    if (!first || buttons[i]->levelIndex == furthest) first = own;
+    if (!focusable) continue;
+    Selectable* previous = i > 0 ? buttons[i - 1]->widget()->GetComponent<Selectable>() : back;
+    Selectable* next = i + 1 < buttons.size() ? buttons[i + 1]->widget()->GetComponent<Selectable>() : nullptr;
+    focusable->SetNavigationLeft(previous);
+    focusable->SetNavigationRight(next);
+    focusable->SetNavigationUp(back);
+    focusable->SetNavigationDown(nullptr);
+  }
+  if (back)
+    if (auto* focusable = back->GetComponent<GameEngineFocusable>()) {
+      focusable->SetNavigationDown(first);
+      focusable->SetNavigationRight(first);
+    }
+  initialSelectedWidget = first ? first->widget() : nullptr;
 }
 
 void MenuGameMode::RefreshMap() {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 class AudioSource;
+class Selectable;
 class ButtonLevel;
 class GameEngineMenu;
 class GameEngineScrollView;
@@ -47,6 +48,8 @@ class MenuGameMode : public Menu {
   float setProgress = 0;
   /// Played when a level is unlocked (on the same object).
   Ref<AudioSource> audioUnlock;
+  /// The back button, joined to the map's buttons for focus navigation.
+  Ref<Selectable> buttonBack;
 
   /// The bar grows by this many percent per second.
   static constexpr float kProgressSpeed = 50;
@@ -78,6 +81,10 @@ class MenuGameMode : public Menu {
   /// The shown direct child of the map's content named `name`, or null.
   Widget* ShownChild(std::string_view name) const;
   void RefreshLines();
+  /// Joins the shown level buttons for focus navigation in map order (left and right step
+  /// along the path, up leads to the back button, back leads down to the focused level) and
+  /// makes the furthest open level the first control in focus.
+  void LinkFocus();
   void FitContentToButtons();
   void ShowProgressBar();
   void FadeInHeaderLogo();

@@ -1,5 +1,6 @@
 #include "flow/MenuMain.h"
 
+#include "flow/BackKey.h"
 #include "flow/Dialog.h"
 #include "flow/MenuCaptions.h"
 #include "flow/MenuHeader.h"
@@ -7,6 +8,7 @@
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineDevice.h"
 #include "level/Background.h"
@@ -36,6 +38,8 @@ REGISTER_COMPONENT(MenuMain) {
   t.Operation("OnAskQuit", &MenuMain::OnAskQuit);
   t.Operation("OnQuit", &MenuMain::OnQuit);
   t.Operation("OnQuitCancel", &MenuMain::OnQuitCancel);
+  t.Operation("OnTestRewarded", &MenuMain::OnTestRewarded);
+  t.Operation("OnInterstitial", &MenuMain::OnInterstitial);
 }
 
 namespace {
@@ -96,6 +100,41 @@ void MenuMain::OnMenuOpening() {
 void MenuMain::OnMenuOpen() {
   if (GameEngine* core = GameEngine::Instance()) core->location(kLocation);
   Menu::OnMenuOpen();
+}
+
+void MenuMain::OnMenuOpened() {
+  Menu::OnMenuOpened();
+  AskAdsConsent();
+}
+
+void MenuMain::AskAdsConsent() {
+  GameEngineAds* ads = GameEngineAds::Instance();
+  if (!ads || !ads->adapter || ads->adsConsentAsked() || consentDialog_ || quitDialog_) return;
+  Dialog* dialog = Dialog::Make(templateDialog);
+  if (!dialog) return;
+  TextLocalizationExtension::SetLocalizedText(dialog->labelTitle.Get(), kConsentTitle);
+  TextLocalizationExtension::SetLocalizedText(dialog->labelText.Get(), kConsentText);
+  TextLocalizationExtension::SetLocalizedText(dialog->labelButtonLeft.Get(), kConsentYes);
+  TextLocalizationExtension::SetLocalizedText(dialog->labelButtonRight.Get(), kConsentNo);
+  auto answer = [](bool personalised) {
+    if (GameEngineAds* a = GameEngineAds::Instance()) a->adsConsentPersonalised(personalised);
+  };
+  dialog->onLeftButton = [answer] { answer(true); };
+  dialog->onRightButton = [answer] { answer(false); };
+  dialog->initialSelectedWidget = dialog->panelButtonRight;
+  consentDialog_ = dialog;
+  if (GameEngineMenuManager* manager = dialog->menuManager ? dialog->menuManager.Get() : menuManager.Get())
+    manager->PushMenu(dialog);
+}
+
+void MenuMain::OnTestRewarded() {
+  MainMenuClick();
+  if (GameEngineAds* ads = GameEngineAds::Instance()) ads->ShowRewardedVideo(this, kTestTag, nullptr, nullptr);
+}
+
+void MenuMain::OnInterstitial() {
+  MainMenuClick();
+  if (GameEngineAds* ads = GameEngineAds::Instance()) ads->ShowInterstitial(kTestTag);
 }
 
 void MenuMain::OnMenuClosed() {
@@ -179,13 +218,13 @@ Dialog* MenuMain::quitDialog() const { return quitDialog_.Get(); }
 
 void MenuMain::Update() {
   Menu::Update();
-  if (!Input::GetKeyDown("escape")) return;
-  // Escape answers a question that is up with "abort", and asks it from the main menu.
+  if (!BackKey::Down()) return;
+  // Back answers a question that is up with "abort", and asks it from the main menu.
   if (Dialog* dialog = quitDialog_.Get()) {
-    if (dialog->IsInteractable()) dialog->OnRightButtonClicked();
+    if (dialog->IsInteractable() && BackKey::Take()) dialog->OnRightButtonClicked();
     return;
   }
-  if (menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable()) OnAskQuit();
+  if (menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable() && BackKey::Take()) OnAskQuit();
 }
 
 void MenuMain::UpdateAutoplay() {

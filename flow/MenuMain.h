@@ -27,6 +27,15 @@ class MenuMain : public Menu {
   static constexpr const char* kQuitCancelButton = "ABORT";
   /// The location reported while the main menu is up.
   static constexpr const char* kLocation = "MenuMain";
+  /// The consent question of the first start (keys of the translation table).
+  static constexpr const char* kConsentTitle = "PERSONALISED ADS?";
+  static constexpr const char* kConsentText =
+      "This free game shows ads. May the ad network use data about you to pick ads that suit you? You can change "
+      "this in the options at any time.";
+  static constexpr const char* kConsentYes = "PERSONALISED";
+  static constexpr const char* kConsentNo = "NOT PERSONALISED";
+  /// Request tag of the test buttons.
+  static constexpr const char* kTestTag = "MainMenu";
 
   // Fields, in declared order.
   /// Template of the quit dialog.
@@ -56,11 +65,18 @@ class MenuMain : public Menu {
   /// Ends the game.
   void OnQuit();
   void OnQuitCancel();
+  /// Test buttons: a rewarded video (its outcome ignored) and an interstitial.
+  void OnTestRewarded();
+  void OnInterstitial();
+  /// Asks once, on the first start of a build with ads, whether ads may be personalised; the
+  /// right button (a controller's cancel) answers no.
+  void AskAdsConsent();
 
   /// Automatic play: play.
   void UpdateAutoplay() override;
   void OnMenuOpening() override;
   void OnMenuOpen() override;
+  void OnMenuOpened() override;
   void OnMenuClosed() override;
 
   void Awake() override;
@@ -74,4 +90,5 @@ class MenuMain : public Menu {
   void ShowBackdrop(bool main);
 
   Ref<Dialog> quitDialog_;
+  Ref<Dialog> consentDialog_;
 };

@@ -1,8 +1,11 @@
 #include "flow/MenuOptions.h"
 
+#include "flow/BackKey.h"
 #include "flow/MenuCaptions.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
+#include "framework/data/TextLocalizationExtension.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineQuality.h"
 #include "platform/input/Input.h"
@@ -12,10 +15,12 @@ REGISTER_COMPONENT(MenuOptions) {
   t.Base<GameEngineMenu>();
   t.Field("labelQuality", &MenuOptions::labelQuality);
   t.Field("labelAudio", &MenuOptions::labelAudio);
+  t.Field("labelAdsConsent", &MenuOptions::labelAdsConsent);
   t.Operation("RefreshCaptions", &MenuOptions::RefreshCaptions);
   t.Operation("OnQualityClicked", &MenuOptions::OnQualityClicked);
   t.Operation("OnAudioClicked", &MenuOptions::OnAudioClicked);
   t.Operation("OnBackClicked", &MenuOptions::OnBackClicked);
+  t.Operation("OnAdsConsentClicked", &MenuOptions::OnAdsConsentClicked);
 }
 
 namespace {
@@ -39,6 +44,15 @@ void MenuOptions::OnMenuOpen() {
 void MenuOptions::RefreshCaptions() {
   MenuCaptions::RefreshAudio(labelAudio.Get());
   MenuCaptions::RefreshQuality(labelQuality.Get());
+  const GameEngineAds* ads = GameEngineAds::Instance();
+  TextLocalizationExtension::SetLocalizedText(
+      labelAdsConsent.Get(), ads && ads->adsConsentPersonalised() ? kAdsPersonalised : kAdsNotPersonalised);
+}
+
+void MenuOptions::OnAdsConsentClicked() {
+  OptionsClick();
+  if (GameEngineAds* ads = GameEngineAds::Instance()) ads->adsConsentPersonalised(!ads->adsConsentPersonalised());
+  RefreshCaptions();
 }
 
 void MenuOptions::OnQualityClicked() {
@@ -68,7 +82,7 @@ void MenuOptions::OnBackClicked() {
 
 void MenuOptions::Update() {
   Menu::Update();
-  if (Input::GetKeyDown("escape") && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable())
+  if (BackKey::Down() && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable() && BackKey::Take())
     OnBackClicked();
 }
 

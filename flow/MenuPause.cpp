@@ -1,16 +1,19 @@
 #include "flow/MenuPause.h"
 
+#include "flow/BackKey.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/services/GameEngineAudio.h"
 #include "level/Game.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/Widget.h"
+#include "platform/input/Input.h"
 #include "progress/PlayerProfile.h"
 
 REGISTER_COMPONENT(MenuPause) {
   t.Base<Menu>();
   t.Field("game", &MenuPause::game);
+  t.Field("disconnectHint", &MenuPause::disconnectHint);
   t.Operation("OnAbortClicked", &MenuPause::OnAbortClicked);
   t.Operation("OnRestartClicked", &MenuPause::OnRestartClicked);
   t.Operation("OnResumeClicked", &MenuPause::OnResumeClicked);
@@ -36,6 +39,7 @@ void MenuPause::OnPauseChanged() {
   GameEngineMenuManager* manager = GameEngineMenuManager::Find();
   Game* level = game.Get();
   if (!manager || !level) return;
+  if (Widget* hint = disconnectHint.Get()) hint->SetActive(level->isPaused && level->pausedByDisconnect);
   if (level->isPaused)
     manager->PushMenu(this);
   else if (manager->CurrentMenu.Get() == this)
@@ -61,6 +65,13 @@ void MenuPause::OnResumeClicked() {
   PauseClick();
   PopMenu();
   if (Game* level = game.Get()) level->Resume();
+}
+
+void MenuPause::Update() {
+  Menu::Update();
+  if (!Input::GetKeyDown("button b") || IsClosing || !IsInteractable()) return;
+  if (GameEngineMenuManager* manager = GameEngineMenuManager::Find(); manager && manager->IsTopLevelAndOpen(this))
+    if (BackKey::Take()) OnResumeClicked();
 }
 
 void MenuPause::UpdateAutoplay() {

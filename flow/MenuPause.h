@@ -16,6 +16,8 @@ class MenuPause : public Menu {
 
   /// The level controller (the object "Game").
   Ref<Game> game;
+  /// Shown while the level waits for an unplugged controller: which button resumes.
+  Ref<Widget> disconnectHint;
 
   void OnAbortClicked();
   void OnRestartClicked();
@@ -24,6 +26,8 @@ class MenuPause : public Menu {
   /// Automatic play resumes the level.
   void UpdateAutoplay() override;
   void Awake() override;
+  /// The controller's B resumes (Escape and P toggle the pause in the level itself).
+  void Update() override;
 
  private:
   /// Follows the level: up while it is paused, gone once it runs again.

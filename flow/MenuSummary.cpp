@@ -1,10 +1,12 @@
 #include "flow/MenuSummary.h"
 
+#include "flow/BackKey.h"
 #include "framework/core/GameEngine.h"
 #include "framework/core/GameEngineBuildConfiguration.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineGameCenter.h"
 #include "framework/services/GameEngineAudio.h"
 #include "level/Game.h"
@@ -218,10 +220,22 @@ void MenuSummary::OnScoresClicked() {
   if (auto* center = GameEngineGameCenter::Instance()) center->ShowLeaderboards();
 }
 
+bool MenuSummary::RewardedVideosAvailable() {
+  GameEngineAds* ads = GameEngineAds::Instance();
+  return ads && ads->adapter != nullptr;
+}
+
 void MenuSummary::OnVideoClicked() {
   Click();
-  // No ads service plays rewarded videos in this build (the offer is hidden): nothing to ask.
-  if (!RewardedVideosAvailable()) Log::Info("MenuSummary: no rewarded videos in this build");
+  // More time only for a video watched to the end; otherwise the ads say why on this menu.
+  GameEngineAds* ads = GameEngineAds::Instance();
+  if (!ads) return;
+  ads->ShowRewardedVideo(
+      this, kRewardedRequestTag,
+      [self = Ref<MenuSummary>(this)] {
+        if (self) self->OnVideoWatched();
+      },
+      nullptr);
 }
 
 void MenuSummary::OnVideoWatched() {
@@ -244,6 +258,13 @@ void MenuSummary::OnMenuClosed() {
   Menu::OnMenuClosed();
   const std::string scene = backToMain ? std::string(kMenuScene) : SceneName();
   if (!scene.empty()) SceneManager::Get().LoadScene(scene);
+}
+
+void MenuSummary::Update() {
+  Menu::Update();
+  if (!BackKey::Down() || IsClosing || !IsInteractable()) return;
+  if (GameEngineMenuManager* manager = GameEngineMenuManager::Find(); manager && manager->IsTopLevelAndOpen(this))
+    if (BackKey::Take()) OnContinueClicked();
 }
 
 void MenuSummary::UpdateAutoplay() {

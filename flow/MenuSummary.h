@@ -2,8 +2,8 @@
 // The summary that opens in a level scene once the level has ended: whether it was won, the
 // star of this run, the critters saved, and the way on: retry (the level again), continue
 // (back to the level list) or, after a loss, the menu button (as continue). It also offers
-// extra time for a rewarded video, shown only when the build has an ads service to play one
-// (none yet), when the configuration grants seconds for it and the build supports videos.
+// extra time for a rewarded video, shown when the build has an ads service to play one, the
+// configuration grants seconds for it and the build supports videos.
 //
 // The level has already stored its result when the summary opens (the completion, and the
 // star when the run earned one no worse than the stored one): the summary shows that star,
@@ -72,9 +72,11 @@ class MenuSummary : public Menu {
 
   /// The star shown for this run (none when the run stored none).
   LevelResult::Star shownStar() const { return shownStar_; }
-  /// Whether the extra-time offer can be shown in this build: an ads service that plays
-  /// rewarded videos is needed, and this build has none.
-  static bool RewardedVideosAvailable() { return false; }
+  /// The request tag of the extra-time video.
+  static constexpr const char* kRewardedRequestTag = "AddTime";
+  /// Whether the extra-time offer can be shown in this build: it needs the ads service with
+  /// an ad network.
+  static bool RewardedVideosAvailable();
 
   void OnRetryClicked();
   void OnContinueClicked();
@@ -88,6 +90,8 @@ class MenuSummary : public Menu {
 
   /// Automatic play goes on to the level list.
   void UpdateAutoplay() override;
+  /// Back goes on to the level map, as continue does.
+  void Update() override;
   void OnMenuOpen() override;
   void OnMenuClosed() override;
   void Awake() override;

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide constants.
 
+#include "framework/input/GameEngineFocusable.h"
 #include "platform/core/Math.h"
 
 struct Defs {
@@ -9,9 +10,9 @@ struct Defs {
   /// Name of an optional analytics template; empty loads none.
   static constexpr const char* kGameEngineAnalyticsTemplate = "";
   /// Defaults of a focusable element's highlight.
-  static constexpr float kGameEngineFocusDefaultFlashMin = 0.3f;
-  static constexpr float kGameEngineFocusDefaultFlashSpeed = 6.0f;
-  static constexpr float kGameEngineFocusDefaultFlashMultiplier = 0.3f;
-  static constexpr Color kGameEngineFocusDefaultColorNormal{1, 1, 1, 1};
-  static constexpr Color kGameEngineFocusDefaultColorFocus{1, 0, 0, 1};
+  static constexpr float kGameEngineFocusDefaultFlashMin = GameEngineFocusable::kDefaultFlashMin;
+  static constexpr float kGameEngineFocusDefaultFlashSpeed = GameEngineFocusable::kDefaultFlashSpeed;
+  static constexpr float kGameEngineFocusDefaultFlashMultiplier = GameEngineFocusable::kDefaultFlashMultiplier;
+  static constexpr Color kGameEngineFocusDefaultColorNormal = GameEngineFocusable::kDefaultColorNormal;
+  static constexpr Color kGameEngineFocusDefaultColorFocus = GameEngineFocusable::kDefaultColorFocus;
 };

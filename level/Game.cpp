@@ -2,8 +2,10 @@
 
 #include "framework/core/GameEngine.h"
 #include "framework/core/GameEngineAutoplay.h"
+#include "framework/core/GameEngineBuildConfiguration.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineAppConfig.h"
+#include "framework/input/GameEngineInput.h"
 #include "framework/monetization/GameEngineGameCenter.h"
 #include "framework/services/QualityLevel.h"
 #include "level/AbilityButton.h"
@@ -149,6 +151,8 @@ float Game::ConfiguredTime(const GameEnginePropertyList& config, const std::stri
 
 void Game::Start() {
   if (!setUp_) return;
+  // Owned by the level: the subscription ends with it.
+  GameEngineInput::onControllerDisconnected.Subscribe([this] { OnControllerDisconnected(); }, this);
   if (GameEngineAutoplay::IsActive()) LoadAutoplayReplay();
   // The directory's pieces have all woken by now: the HUD and panel take the level's looks.
   if (!global->IsComplete()) {
@@ -203,12 +207,19 @@ void Game::HandleKeys() {
   }
   // Pausing is for a level in play; once it has ended the summary leads on.
   if (gameEnded) return;
-  for (const char* key : kPauseKeys)
-    if (Input::GetKeyDown(key)) {
-      // As the HUD's pause button: a toggle that returns to the speed it paused.
-      Pause();
-      return;
-    }
+  // The keys, or the controller's Start: as the HUD's pause button, a toggle that returns to
+  // the speed it paused.
+  bool pause =
+      std::any_of(std::begin(kPauseKeys), std::end(kPauseKeys), [](const char* k) { return Input::GetKeyDown(k); });
+  if (GameEngineInput* input = GameEngineInput::Instance()) pause = pause || input->GetButtonDown("Pause", -1);
+  if (pause) Pause();
+}
+
+void Game::OnControllerDisconnected() {
+  // Unplugged during play: the level waits, and the pause menu says how to go on.
+  if (!setUp_ || gameEnded || isPaused) return;
+  pausedByDisconnect = true;
+  Pause();
 }
 
 void Game::Restart() {
@@ -350,8 +361,18 @@ void Game::HandleTouchedCritter() {
   }
 }
 
+void Game::PressAt(Vector2 screenPosition) { cursorPress_ = screenPosition; }
+
 Critter* Game::GetTouchedCritter() const {
-  // Only the first touch counts, and only in the frame in which it began.
+  // A cursor press counts as a touch there.
+  if (cursorPress_) {
+    const Vector2 p = *cursorPress_;
+    cursorPress_.reset();
+    return GetNearestCritter({p.x, p.y, 0});
+  }
+  // Only the first touch counts, and only in the frame in which it began. In couch mode the
+  // level is played with the controller alone.
+  if (GameEngineInput::OnTV()) return nullptr;
   if (Input::touchCount() == 0) return nullptr;
   const Touch& t = Input::GetTouch(0);
   if (t.phase != TouchPhase::Began) return nullptr;
@@ -416,6 +437,7 @@ void Game::Pause() {
   if (gameEnded && !isPaused) return;
   if (isPaused) {
     isPaused = false;
+    pausedByDisconnect = false;
     SetTimeScale(oldTimeScale);
     global->hud->Resume();
   } else {
@@ -431,6 +453,7 @@ void Game::Pause() {
 void Game::Resume() {
   if (!isPaused || !setUp_) return;
   isPaused = false;
+  pausedByDisconnect = false;
   SetTimeScale(1);  // double speed is not restored on this path
   global->hud->Resume();
   pauseChangedEvent.Raise();

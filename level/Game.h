@@ -81,6 +81,8 @@ class Game : public Component {
   std::vector<Ref<Goal>> goals;
   Ref<Global> global;
   bool isPaused = false;
+  /// The pause came from an unplugged controller (the pause menu then says how to resume).
+  bool pausedByDisconnect = false;
   bool gameEnded = false;
   int crittersSaved = 0;
   int crittersRequired = 0;
@@ -112,6 +114,9 @@ class Game : public Component {
   void OnAbilitySelected(AbilityButton* abilityButton);
   bool CanExecuteSelectedAbility(Critter* critter) const;
   void HandleTouchedCritter();
+  /// A press at a screen point that is not a touch (the controller's cursor): in this frame,
+  /// or the next when the controller has already run, it takes the road of a touch.
+  void PressAt(Vector2 screenPosition);
   Critter* GetTouchedCritter() const;
   Critter* GetNearestCritter(const Vector3& screenPosition) const;
   void Pause();
@@ -173,6 +178,9 @@ class Game : public Component {
   std::uint64_t levelFrames_ = 0;
   std::vector<ReplayEvent> autoplayReplay_;
   std::size_t nextAutoplayEvent_ = 0;
-  bool restarting_ = false;                   ///< the level's scene loads again at the end of this frame
-  std::optional<ReplayEvent> autoplayPress_;  ///< the replay's press not yet let go
+  bool restarting_ = false;                     ///< the level's scene loads again at the end of this frame
+  std::optional<ReplayEvent> autoplayPress_;    ///< the replay's press not yet let go
+  mutable std::optional<Vector2> cursorPress_;  ///< a cursor press waiting for the touch road
+  /// Pauses the level when its controller is unplugged (as a console game does).
+  void OnControllerDisconnected();
 };

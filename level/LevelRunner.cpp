@@ -10,10 +10,12 @@
 #include "platform/core/ParseLimits.h"
 #include "platform/files/LineReader.h"
 #include "platform/input/Input.h"
+#include "platform/input/Padlink.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
 
+#include <cmath>
 #include <sstream>
 #include <string_view>
 
@@ -32,11 +34,39 @@ bool ParseReplayLine(std::string_view line, std::size_t number, std::vector<Repl
   if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)
     return fail("\"frame\" must be a whole number from 1");
   if (!j.contains("type") || !j["type"].is_string())
-    return fail("\"type\" must be \"down\", \"up\", \"key\" or \"click\"");
+    return fail("\"type\" must be \"down\", \"up\", \"move\", \"key\", \"click\", \"button\" or \"axis\"");
   ReplayEvent e;
   e.frame = static_cast<std::uint64_t>(j["frame"].get<long long>());
   const std::string type = j["type"].get<std::string>();
-  if (type == "click") {
+  // Keys and buttons: a tap, or one side of a press held over several frames.
+  if (j.contains("state")) {
+    const Json& state = j["state"];
+    if (!state.is_string() || (state != "down" && state != "up")) return fail("\"state\" must be \"down\" or \"up\"");
+    if (type != "key" && type != "button") return fail("only key and button events have a \"state\"");
+    e.state = state == "down" ? ReplayEvent::State::Down : ReplayEvent::State::Up;
+  }
+  if (type == "button") {
+    if (!j.contains("button") || !j["button"].is_string() ||
+        Padlink::JoystickKey(j["button"].get<std::string>()).empty() ||
+        !Padlink::IsJoystickButton(j["button"].get<std::string>()))
+      return fail("a button event needs \"button\", a controller button (\"a\", \"start\", \"dpad up\", ...)");
+    e.kind = ReplayEvent::Kind::Button;
+    e.key = j["button"].get<std::string>();
+  } else if (type == "axis") {
+    if (!j.contains("axis") || !j["axis"].is_string() || !Padlink::IsJoystickAxis(j["axis"].get<std::string>()))
+      return fail("an axis event needs \"axis\", a controller axis (\"leftx\", \"lefty\", ...)");
+    if (!j.contains("value") || !j["value"].is_number() || !(std::fabs(j["value"].get<double>()) <= 1.0))
+      return fail("an axis event needs a number \"value\" from -1 to 1");
+    e.kind = ReplayEvent::Kind::Axis;
+    e.key = j["axis"].get<std::string>();
+    e.value = j["value"].get<float>();
+  } else if (type == "move") {
+    if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
+      return fail("a pointer event needs numbers \"x\" and \"y\"");
+    e.kind = ReplayEvent::Kind::Move;
+    e.x = j["x"].get<float>();
+    e.y = j["y"].get<float>();
+  } else if (type == "click") {
     if (!j.contains("target") || !j["target"].is_string() || j["target"].get<std::string>().empty())
       return fail("a click event needs \"target\", the name of the object to click");
     e.kind = ReplayEvent::Kind::Click;
@@ -136,12 +166,112 @@ void LevelRunner::Inject(const ReplayEvent& e) {
       Input::InjectPointer(false, e.x, e.y);
       break;
     case ReplayEvent::Kind::Key:
-      Input::InjectKey(e.key);
+    case ReplayEvent::Kind::Button: {
+      // A controller button is the key the controller layer names it by.
+      const std::string key = e.kind == ReplayEvent::Kind::Button ? Padlink::JoystickKey(e.key) : e.key;
+      if (e.state == ReplayEvent::State::Down)
+        Input::InjectKeyDown(key);
+      else if (e.state == ReplayEvent::State::Up)
+        Input::InjectKeyUp(key);
+      else
+        Input::InjectKey(key);
+      break;
+    }
+    case ReplayEvent::Kind::Axis:
+      Input::InjectAxis(e.key, e.value);
+      break;
+    case ReplayEvent::Kind::Move:
+      Input::InjectPointerMove(e.x, e.y);
       break;
     case ReplayEvent::Kind::Click:
       InjectClick(e);
       break;
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Recording
+
+namespace {
+
+/// The controller button a key name stands for ("button a" -> "a"); empty for other keys.
+std::string ButtonOfKey(const std::string& key) {
+  static constexpr std::string_view kPrefix = "button ";
+  if (key.rfind(kPrefix, 0) == 0) return key.substr(kPrefix.size());
+  if (key == "left stick button") return "left stick";
+  if (key == "right stick button") return "right stick";
+  if (key == "left shoulder" || key == "right shoulder" || key.rfind("dpad ", 0) == 0) return key;
+  return {};
+}
+
+/// Keys the input layer makes itself from the left stick, which the axis lines carry.
+bool IsStickKey(const std::string& key) { return key.rfind("stick ", 0) == 0; }
+
+/// Screen pixels as a replay writes them: whole numbers where they are whole.
+Json ReplayPixel(float v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e7f) return Json(static_cast<long long>(v));
+  return Json(v);
+}
+
+}  // namespace
+
+std::string LevelRunner::RecordLine(std::uint64_t frame, const InputEvent& e) {
+  using K = InputEvent::Kind;
+  Json line;
+  line["frame"] = frame;
+  switch (e.kind) {
+    case K::PointerDown:
+    case K::PointerUp:
+      // The replay's pointer is the left button.
+      if (e.button != 0) return {};
+      line["type"] = e.kind == K::PointerDown ? "down" : "up";
+      line["x"] = ReplayPixel(e.x);
+      line["y"] = ReplayPixel(e.y);
+      break;
+    case K::PointerMove:
+      line["type"] = "move";
+      line["x"] = ReplayPixel(e.x);
+      line["y"] = ReplayPixel(e.y);
+      break;
+    case K::KeyDown:
+    case K::KeyUp: {
+      if (IsStickKey(e.name)) return {};
+      const std::string button = ButtonOfKey(e.name);
+      line["type"] = button.empty() ? "key" : "button";
+      line[button.empty() ? "key" : "button"] = button.empty() ? e.name : button;
+      line["state"] = e.kind == K::KeyDown ? "down" : "up";
+      break;
+    }
+    case K::Axis:
+      line["type"] = "axis";
+      line["axis"] = e.name;
+      line["value"] = e.x;
+      break;
+    default:
+      return {};
+  }
+  return line.dump();
+}
+
+bool LevelRunner::OpenRecording(const std::string& file) {
+  recording_ = std::make_unique<std::ofstream>(file, std::ios::trunc);
+  if (!*recording_) {
+    recording_.reset();
+    return false;
+  }
+  Input::SetRecorder([this](std::uint64_t frame, const InputEvent& e) {
+    // Pointer moves matter only while the pointer is pressed (drags).
+    if (e.kind == InputEvent::Kind::PointerDown && e.button == 0) pointerHeld_ = true;
+    if (e.kind == InputEvent::Kind::PointerUp && e.button == 0) pointerHeld_ = false;
+    if (e.kind == InputEvent::Kind::PointerMove && !pointerHeld_) return;
+    const std::string line = RecordLine(frame, e);
+    if (!line.empty() && recording_) *recording_ << line << '\n' << std::flush;
+  });
+  return true;
+}
+
+LevelRunner::~LevelRunner() {
+  if (recording_) Input::SetRecorder(nullptr);
 }
 
 void LevelRunner::InjectClick(const ReplayEvent& e) {

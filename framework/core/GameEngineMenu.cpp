@@ -5,6 +5,7 @@
 #include "framework/core/GameEngineMenuAnimationBehaviour.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/core/GameEnginePanelSpinner.h"
+#include "framework/input/GameEngineFocusable.h"
 #include "framework/services/GameEngineAudio.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
@@ -324,6 +325,14 @@ void GameEngineMenu::RemoveInitialSelectable(Selectable* selectable) {
 void GameEngineMenu::DisableNavigation() {
   if (EventSystem* events = EventSystem::current()) lastSelectedWidget = events->currentSelectedGameObject();
   for (Selectable* s : widget()->GetComponentsInChildren<Selectable>(true)) {
+    // A focusable control keeps its mode itself and ignores moves meanwhile.
+    if (GameEngineFocusable* focusable = s->GetComponent<GameEngineFocusable>()) {
+      if (focusable->disableNavigation) continue;
+      focusable->savedNavigation = s->navigation.mode;
+      focusable->disableNavigation = true;
+      s->navigation.mode = NavigationMode::None;
+      continue;
+    }
     if (s->navigation.mode == NavigationMode::None) continue;
     savedNavigation_.push_back({Ref<Selectable>(s), s->navigation.mode});
     s->navigation.mode = NavigationMode::None;
@@ -334,6 +343,11 @@ void GameEngineMenu::EnableNavigation() {
   for (const SavedNavigation& saved : savedNavigation_)
     if (Selectable* s = saved.selectable.Get()) s->navigation.mode = saved.mode;
   savedNavigation_.clear();
+  for (GameEngineFocusable* focusable : widget()->GetComponentsInChildren<GameEngineFocusable>(true)) {
+    if (!focusable->disableNavigation) continue;
+    if (Selectable* s = focusable->GetComponent<Selectable>()) s->navigation.mode = focusable->savedNavigation;
+    focusable->disableNavigation = false;
+  }
   if (Widget* last = lastSelectedWidget.Get())
     if (EventSystem* events = EventSystem::current()) events->SetSelectedGameObject(last);
   navigationJustEnabled = true;

@@ -14,9 +14,7 @@
 #include <limits>
 
 REGISTER_COMPONENT(GameEngineScrollView) {
-  t.Base<UIBehaviour>();
-  t.Field("content", &GameEngineScrollView::content);
-  t.Field("focusableNodes", &GameEngineScrollView::focusableNodes);
+  t.Base<GameEngineNavigatableContent>();
   t.Field("snapToCenter", &GameEngineScrollView::snapToCenter);
   t.Field("scrollSpeedOnFocusSelect", &GameEngineScrollView::scrollSpeedOnFocusSelect);
   t.Field("scrollSpeedOnSnap", &GameEngineScrollView::scrollSpeedOnSnap);
@@ -47,7 +45,6 @@ REGISTER_COMPONENT(GameEngineScrollView) {
   t.Operation("SetVerticalNormalizedPosition", &GameEngineScrollView::SetVerticalNormalizedPosition);
   t.Operation("EnsureVisible", &GameEngineScrollView::EnsureVisible);
   t.Operation("SnapToCenterNode", &GameEngineScrollView::SnapToCenterNode);
-  t.Operation("RebuildFocusableNodesList", &GameEngineScrollView::RebuildFocusableNodesList);
   // Scroll(where, animated): "Beginning" / "End" or 0 / 1, animated unless false is given.
   t.Operation("Scroll",
               std::function<void(GameEngineScrollView&, const Args&)>([](GameEngineScrollView& v, const Args& args) {
@@ -103,15 +100,6 @@ void GameEngineScrollView::WarnIfContentNotCentred() const {
         "GameEngineScrollView: the content of {} is not anchored and pivoted in the middle along its "
         "scroll axis; scrolling positions assume it is",
         widget()->Path());
-}
-
-void GameEngineScrollView::RebuildFocusableNodesList() {
-  focusableNodes.clear();
-  RectTransform* c = content.Get();
-  if (!c) return;
-  for (Transform* t : c->transform()->children())
-    if (t->widget()->activeSelf())
-      if (RectTransform* rt = RectTransform::Of(t->widget())) focusableNodes.emplace_back(rt);
 }
 
 void GameEngineScrollView::Reset() {

@@ -15,10 +15,10 @@
 // Dragging, inertia and the elastic ends are the scroll rect's; this component only steers
 // the content when it glides (toward `lerpTarget`, by `scrollSpeed` per second).
 //
-// The focus navigation's list container (content and node list) is the base of this class
-// in the design; until the focus classes exist the scroll view carries the two base fields
-// itself under their names, so scene data already sets them.
+// The focus navigation's list container (content and node list) is the base of this class,
+// so a scrolling list writes its nodes' focus neighbours as any list does.
 
+#include "framework/input/GameEngineNavigatableContent.h"
 #include "framework/ui/ScrollTo.h"
 #include "platform/core/Math.h"
 #include "platform/render/Screen.h"
@@ -31,14 +31,11 @@ class RectTransform;
 class ScrollRect;
 class Widget;
 
-class GameEngineScrollView : public UIBehaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class GameEngineScrollView : public GameEngineNavigatableContent,
+                             public IBeginDragHandler,
+                             public IDragHandler,
+                             public IEndDragHandler {
  public:
-  // Fields of the navigatable list container.
-  /// The container whose direct children are the list's nodes (the scroll rect's content).
-  Ref<RectTransform> content;
-  /// The active direct children of `content`, in sibling order.
-  std::vector<Ref<RectTransform>> focusableNodes;
-
   /// Kept for scene data; the snap after a drag always goes to the centre child.
   bool snapToCenter = true;
   /// Glide speed (per second) when scrolling to a newly selected child.
@@ -103,8 +100,6 @@ class GameEngineScrollView : public UIBehaviour, public IBeginDragHandler, publi
   void SnapToCenterNode();
   /// Glides so that `child` sits in the middle of the viewport, as far as the ends allow.
   void SnapToNode(const RectTransform* child);
-  /// The active direct children of the content, in sibling order.
-  void RebuildFocusableNodesList();
 
   void Awake() override;
   void OnEnable() override;

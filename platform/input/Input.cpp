@@ -25,6 +25,7 @@ struct State {
   bool anyDown = false;
   std::string text;
   std::vector<std::string> controllers;
+  std::vector<std::pair<std::string, float>> axes, axesBefore;
   std::function<void(std::uint64_t, const InputEvent&)> recorder;
 };
 
@@ -101,6 +102,8 @@ std::string Channel(const InputEvent& e) {
   }
 }
 
+void ApplyAxis(const InputEvent& e);
+
 void Apply(const InputEvent& e) {
   State& s = S();
   using K = InputEvent::Kind;
@@ -160,10 +163,55 @@ void Apply(const InputEvent& e) {
     case K::FingerUp:
       TouchUp(e.button, p);
       break;
+    case K::Axis:
+      ApplyAxis(e);
+      break;
   }
 }
 
 const Touch kNoTouch{};
+
+constexpr float kStickPress = 0.5f;
+constexpr float kStickRelease = 0.3f;
+
+float* FindAxis(std::vector<std::pair<std::string, float>>& axes, std::string_view name) {
+  for (auto& [n, v] : axes)
+    if (n == name) return &v;
+  return nullptr;
+}
+
+void StickKey(const char* name, bool wanted) {
+  KeyState& k = Key(name);
+  if (wanted == k.held) return;
+  k.held = wanted;
+  if (wanted) {
+    k.down = true;
+    S().anyDown = true;
+  } else {
+    k.up = true;
+  }
+}
+
+/// The left stick as four keys, with some slack so a stick resting near the threshold does
+/// not chatter.
+void StickKeys(std::string_view axis, float v) {
+  const char* negative = axis == "leftx" ? "stick left" : "stick down";
+  const char* positive = axis == "leftx" ? "stick right" : "stick up";
+  const KeyState* n = FindKey(negative);
+  const KeyState* p = FindKey(positive);
+  StickKey(negative, (n && n->held) ? v < -kStickRelease : v < -kStickPress);
+  StickKey(positive, (p && p->held) ? v > kStickRelease : v > kStickPress);
+}
+
+void ApplyAxis(const InputEvent& e) {
+  State& s = S();
+  const float v = std::clamp(e.x, -1.0f, 1.0f);
+  if (float* a = FindAxis(s.axes, e.name))
+    *a = v;
+  else
+    s.axes.emplace_back(e.name, v);
+  if (e.name == "leftx" || e.name == "lefty") StickKeys(e.name, v);
+}
 
 }  // namespace
 
@@ -208,6 +256,16 @@ bool Input::anyKeyDown() {
   return false;
 }
 const std::string& Input::inputString() { return S().text; }
+
+float Input::GetAxis(std::string_view name) {
+  const float* a = FindAxis(S().axes, name);
+  return a ? *a : 0.0f;
+}
+
+float Input::GetAxisPrevious(std::string_view name) {
+  const float* a = FindAxis(S().axesBefore, name);
+  return a ? *a : 0.0f;
+}
 
 const std::vector<std::string>& Input::controllerNames() { return S().controllers; }
 
@@ -279,6 +337,14 @@ void Input::InjectScroll(float dx, float dy) {
   Inject(e);
 }
 
+void Input::InjectAxis(std::string_view name, float value) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Axis;
+  e.name = name;
+  e.x = value;
+  Inject(e);
+}
+
 void Input::InjectFinger(int fingerId, TouchPhase phase, float x, float y) {
   InputEvent e;
   e.kind = phase == TouchPhase::Began                                      ? InputEvent::Kind::FingerDown
@@ -314,6 +380,7 @@ void Input::BeginFrame(std::uint64_t frame) {
   s.anyDown = false;
   s.scroll = Vector2(0);
   s.text.clear();
+  s.axesBefore = s.axes;
 
   // Apply the queue up to the first change of something already changed in this frame.
   std::set<std::string> changed;

@@ -42,14 +42,16 @@ struct InputEvent {
     Scroll,
     FingerDown,
     FingerMove,
-    FingerUp
+    FingerUp,
+    /// A controller axis moved: `name` the axis, `x` its value.
+    Axis
   };
   Kind kind = Kind::PointerMove;
   /// Pointer position (pixels, bottom-left origin) or scroll amount.
   float x = 0, y = 0;
   /// Mouse button (0 left, 1 right, 2 middle) or finger id.
   int button = 0;
-  /// Key name, or typed text.
+  /// Key name, axis name, or typed text.
   std::string name;
 };
 
@@ -79,6 +81,11 @@ class Input {
   static const std::string& inputString();
 
   // Game controllers.
+  /// A controller axis, -1..1: "leftx", "lefty", "rightx", "righty" (x right, y up, so a
+  /// stick pushed up reads +1), "left trigger", "right trigger" (0..1). Unknown names read 0.
+  static float GetAxis(std::string_view name);
+  /// The axis as it was at the end of the frame before.
+  static float GetAxisPrevious(std::string_view name);
   /// Names of the connected controllers (none in a headless run unless set).
   static const std::vector<std::string>& controllerNames();
   static int controllerCount() { return static_cast<int>(controllerNames().size()); }
@@ -97,6 +104,10 @@ class Input {
   static void InjectKeyUp(std::string_view name);
   static void InjectText(std::string_view utf8);
   static void InjectScroll(float dx, float dy);
+  /// A controller axis takes `value` (clamped to -1..1). The left stick also presses the
+  /// keys "stick left", "stick right", "stick up", "stick down" past half way and lets go
+  /// below 30 %. Several moves of one axis in a frame: the last one holds.
+  static void InjectAxis(std::string_view name, float value);
   /// A real finger (ids 1 and up): down, moves and up.
   static void InjectFinger(int fingerId, TouchPhase phase, float x, float y);
   static void Inject(const InputEvent& e);

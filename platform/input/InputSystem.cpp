@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/GameControllers.h"
 #include "platform/input/Input.h"
+#include "platform/input/Padlink.h"
 #include "platform/os/Window.h"
 #include "platform/render/Screen.h"
 
@@ -11,13 +12,19 @@
 [[maybe_unused]] static const int kInputSystem =
     RegisterEngineSystem("input", 0, [](Engine& e) { return std::make_unique<InputSystem>(e); });
 
-InputSystem::InputSystem(Engine& engine) : engine_(engine) { Input::Reset(); }
+InputSystem::InputSystem(Engine& engine) : engine_(engine) {
+  Input::Reset();
+  // The action maps of this run; the joysticks come as the window finds them.
+  Padlink::Reset();
+  Padlink::LoadFromContent(engine.resources());
+}
 
 InputSystem::~InputSystem() {
   // The window joined after this system and is torn down after it.
   if (attached_) attached_->SetEventListener(nullptr);
   controllers_.reset();
   Input::Reset();
+  Padlink::Reset();
 }
 
 void InputSystem::BeginFrame() {

@@ -2,6 +2,7 @@
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineLocalization.h"
 #include "framework/services/GameEngineDevice.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/core/SceneManager.h"
 #include "tests/flow/LevelSelectionFixture.h"
 
@@ -313,4 +314,32 @@ TEST_F(LevelSelectionTest, TheMapAndTheLoadingMenuSpeakThePlayersLanguage) {
   EXPECT_EQ(MapObjectOf(loading, "LevelName")->GetComponent<Text>()->text, "Niveau 1");
   EXPECT_EQ(MapObjectOf(loading, "Loading")->GetComponent<Text>()->text, "CHARGEMENT");
   GameEngineLocalization::Instance()->activeLanguage = "English";
+}
+
+TEST_F(LevelSelectionTest, TheUnlockDialogsVideoCountsOnlyWhenWatchedToTheEnd) {
+  AdNetwork::Get().settings.readySeconds = 0;
+  AdNetwork::Get().settings.videoSeconds = 1;
+  LoadMap(6);
+  Complete(2);
+  OpenMap();
+  ButtonLevel* button = Button(5);
+  const int required = button->requiredVideos;
+  ASSERT_GT(required, 1);
+  // Skipped: nothing counts.
+  button->OnWatchVideo();
+  ASSERT_EQ(AdNetwork::Get().showingKind(), AdPlacementKind::Rewarded);
+  env.Step(2);
+  AdNetwork::Get().Skip();
+  env.Step(2);
+  EXPECT_EQ(profile->VideoWatchCountForLevel("Level_5"), 0);
+  // Watched to the end, one after the other, until the level is open.
+  for (int i = 0; i < required; ++i) {
+    env.Step(3);
+    button->OnWatchVideo();
+    ASSERT_FALSE(AdNetwork::Get().showing().empty()) << i;
+    for (int f = 0; f < 200 && !AdNetwork::Get().showing().empty(); ++f) env.Step();
+    env.Step(2);
+  }
+  EXPECT_TRUE(profile->IsLevelUnlocked("Level_5"));
+  EXPECT_FALSE(profile->IsLevelCompleted("Level_4"));
 }

@@ -14,11 +14,13 @@
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/GameEngineLocalization.h"
 #include "framework/data/GameEngineStorage.h"
+#include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineGameCenter.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/services/GameEngineDevice.h"
 #include "framework/services/GameEngineQuality.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Version.h"
 #include "platform/core/Widget.h"
@@ -55,7 +57,17 @@ class MenuSceneTest : public EngineTest {
     ASSERT_NE(options, nullptr);
     env.Step(1);  // the manager shows its first menu when it first runs
     StepUntilOpened(manager->CurrentMenu.Get());
+    if (answerConsent) AnswerConsentIfAsked();
   }
+  /// A first start asks about personalised ads over the main menu; answered no here.
+  void AnswerConsentIfAsked() {
+    auto* consent = dynamic_cast<Dialog*>(manager->CurrentMenu.Get());
+    if (!consent) return;
+    StepUntilOpened(consent);
+    consent->OnRightButtonClicked();
+    StepUntilOpened(main);
+  }
+  bool answerConsent = true;
   /// Steps (at most five seconds) until `menu` is in front and fully open.
   void StepUntilOpened(GameEngineMenu* menu) {
     ASSERT_NE(menu, nullptr);
@@ -131,6 +143,7 @@ TEST_F(MenuSceneTest, ComingBackFromALevelOpensTheLevelMapAtFullMusicAndPlayLead
   // From the main menu, play leads to the same map, which leads back.
   manager->ShowMenu(main);
   StepUntilOpened(main);
+  AnswerConsentIfAsked();
   EXPECT_EQ(Widget::Find("HeaderCanvas/Header/Logo"), nullptr) << "the main menu has its own big title";
   Click(MainButton("Play"));
   StepUntilOpened(map);
@@ -372,3 +385,37 @@ TEST(MenuSafeAreaTest, TheHeadersOptionsButtonMovesOutOfASimulatedNotch) {
 }
 
 }  // namespace
+
+TEST_F(MenuSceneTest, AFirstStartAsksOnceAboutPersonalisedAdsAndTheOptionsChangeTheAnswer) {
+  answerConsent = false;
+  LoadMenu();
+  auto* consent = dynamic_cast<Dialog*>(manager->CurrentMenu.Get());
+  ASSERT_NE(consent, nullptr);
+  StepUntilOpened(consent);
+  EXPECT_EQ(consent->labelTitle->text, MenuMain::kConsentTitle);
+  EXPECT_EQ(consent->labelButtonLeft->text, MenuMain::kConsentYes);
+  EXPECT_EQ(consent->labelButtonRight->text, MenuMain::kConsentNo);
+  GameEngineAds* ads = GameEngineAds::Instance();
+  EXPECT_FALSE(ads->adsConsentAsked());
+  EXPECT_EQ(AdNetwork::Get().MetaData("gdpr", "consent"), "false");  // not before a yes
+  consent->OnLeftButtonClicked();
+  StepUntilOpened(main);
+  EXPECT_TRUE(ads->adsConsentAsked());
+  EXPECT_TRUE(ads->adsConsentPersonalised());
+  EXPECT_EQ(AdNetwork::Get().MetaData("gdpr", "consent"), "true");
+  // Asked once: opening the main menu again asks nothing.
+  main->AskAdsConsent();
+  EXPECT_EQ(manager->CurrentMenu.Get(), main);
+  // The options show the answer and change it.
+  manager->ShowMenu(options);
+  StepUntilOpened(options);
+  Widget* button = OptionsButton("AdsConsent");
+  EXPECT_EQ(LabelOf(button), MenuOptions::kAdsPersonalised);
+  Click(button);
+  EXPECT_FALSE(ads->adsConsentPersonalised());
+  EXPECT_EQ(AdNetwork::Get().MetaData("gdpr", "consent"), "false");
+  EXPECT_EQ(LabelOf(button), MenuOptions::kAdsNotPersonalised);
+  UseLanguage("German");
+  options->RefreshCaptions();
+  EXPECT_EQ(LabelOf(button), "WERBUNG: NICHT PERSONALISIERT");
+}

@@ -1,11 +1,14 @@
 // The pause menu: it comes with the pause and goes with it, and resume, restart and abort.
 
 #include "flow/MenuPause.h"
+#include "framework/input/GameEngineFocusable.h"
 #include "level/AbilityButton.h"
 #include "level/AbilityPanel.h"
 #include "level/Global.h"
 #include "level/Hud.h"
 #include "platform/input/Input.h"
+#include "platform/input/Padlink.h"
+#include "platform/ui/EventSystem.h"
 #include "tests/flow/LevelMenusFixture.h"
 
 namespace {
@@ -94,4 +97,21 @@ TEST_F(MenuPauseTest, AbortLeavesForTheLevelListAtNormalSpeed) {
   EXPECT_EQ(profile->returnToMenuAfterGame, MenuPause::kMenuLevel);
   Frames(3);
   EXPECT_EQ(SceneName(), "Menu");
+}
+
+TEST_F(MenuPauseTest, StartPausesWithResumeInFocusAndTheControllersBResumesOnce) {
+  Padlink::JoystickConnected(1, "Test Pad", "xbox");
+  PlayingLevel();
+  Frames(5);
+  Input::InjectKey("button start");
+  Frames(40);
+  ASSERT_TRUE(PauseMenuOpened());
+  Widget* focused = EventSystem::current()->currentSelectedGameObject();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->name, "Resume");
+  EXPECT_TRUE(focused->GetComponent<GameEngineFocusable>()->isSelected);
+  Input::InjectKey("button b");
+  Frames(40);
+  EXPECT_FALSE(game()->isPaused) << "B resumed, and did not pause again";
+  EXPECT_EQ(manager().CurrentMenu, nullptr);
 }

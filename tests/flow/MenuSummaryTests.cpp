@@ -2,7 +2,11 @@
 // loss, and where retry, continue and automatic play lead.
 
 #include "flow/MenuSummary.h"
+#include "framework/monetization/GameEngineAds.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "progress/LevelResult.h"
@@ -68,8 +72,8 @@ TEST_F(MenuSummaryTest, AWinShowsTheStarTheLevelStoredAndNeverAWorseOne) {
     EXPECT_FALSE(Shown(s->buttonScores));
     EXPECT_EQ(TextOf(s->labelCritters), "0 / 0");
     EXPECT_EQ(TextOf(s->labelLevel), "Level " + std::to_string(level));
-    // No ads service plays videos in this build: the extra-time offer stays hidden.
-    EXPECT_FALSE(Shown(s->buttonPlus));
+    // The extra-time offer, but not after a gold run.
+    EXPECT_EQ(Shown(s->buttonPlus), c.shown != LevelResult::kGold);
   }
 }
 
@@ -164,4 +168,71 @@ TEST_F(MenuSummaryTest, AWatchedVideoAddsItsSecondsToTheNextTryAndTheCaptionCoun
   engine().RunSeconds(1.5);
   ASSERT_EQ(SceneName(), "Level_8");
   EXPECT_NEAR(game()->timeLeft, 120, 0.5);
+}
+
+TEST_F(MenuSummaryTest, ARewardedVideoWatchedToTheEndAddsTheConfiguredSeconds) {
+  AdNetwork& network = AdNetwork::Get();
+  network.settings.readySeconds = 0;
+  network.settings.videoSeconds = 2;
+  env.WriteContent("config/AppConfig.plist",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Game</key><dict>"
+                   "<key>SecondsReward</key><integer>45</integer></dict></dict></plist>");
+  Level("Level_8", {{"timeLeft", 60}}, json::array({GoalFor(1)}));
+  ASSERT_TRUE(UntilSummaryOpened());
+  MenuSummary* s = summary();
+  ASSERT_EQ(s->secondsOnVideoWatch, 45);
+  EXPECT_TRUE(Shown(s->buttonPlus));
+  // Skipped: no time.
+  s->OnVideoClicked();
+  ASSERT_EQ(network.showingKind(), AdPlacementKind::Rewarded);
+  engine().RunFrames(5);
+  network.Skip();
+  engine().RunFrames(3);
+  EXPECT_EQ(PlayerProfile::Instance()->timeBonus, 0);
+  EXPECT_EQ(TextOf(s->labelWatchVideo), "+45sec");
+  // Watched to the end: the configured seconds, and the caption counts on.
+  s->OnVideoClicked();
+  ASSERT_FALSE(network.showing().empty());
+  EXPECT_EQ(GameEngineAds::Instance()->requestedTagRewarded, "AddTime");
+  engine().RunSeconds(2.5);
+  EXPECT_TRUE(network.showing().empty());
+  EXPECT_EQ(PlayerProfile::Instance()->timeBonus, 45);
+  EXPECT_EQ(TextOf(s->labelWatchVideo), "+90sec");
+}
+
+TEST_F(MenuSummaryTest, WithoutAVideoTheSummarySaysSoAndNothingChanges) {
+  AdNetwork::Get().settings.noFill = true;
+  Level("Level_8", {{"timeLeft", 60}}, json::array({GoalFor(1)}));
+  ASSERT_TRUE(UntilSummaryOpened());
+  MenuSummary* s = summary();
+  s->OnVideoClicked();
+  EXPECT_TRUE(s->IsSpinnerActive());
+  EXPECT_EQ(PlayerProfile::Instance()->timeBonus, 0);
+  engine().RunSeconds(2.5);
+  EXPECT_FALSE(s->IsSpinnerActive());  // the message goes after 2 seconds
+}
+
+TEST_F(MenuSummaryTest, TheSummaryOpensWithItsWayOnInFocusAndBackGoesOnToTheLevelList) {
+  struct Case {
+    const char* name;
+    int quota;  // 0: won at once; 1: lost at once
+    const char* focused;
+  };
+  const Case cases[] = {
+      {"after a win: continue", 0, "Continue"},
+      {"after a loss: the menu button", 1, "Scores"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level("Level_7", {{"timeLeft", 60}}, json::array({GoalFor(c.quota)}));
+    ASSERT_TRUE(UntilSummaryOpened());
+    Widget* focused = EventSystem::current()->currentSelectedGameObject();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->name, c.focused);
+    Input::InjectKey("button b");
+    engine().RunFrames(3);
+    EXPECT_EQ(PlayerProfile::Instance()->returnToMenuAfterGame, MenuSummary::kMenuLevel);
+    engine().RunSeconds(1.5);
+    EXPECT_EQ(SceneName(), "Menu");
+  }
 }

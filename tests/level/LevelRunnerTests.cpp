@@ -6,6 +6,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Json.h"
 #include "platform/core/ParseLimits.h"
+#include "platform/input/Input.h"
 #include "tests/level/LevelFixture.h"
 
 #include <filesystem>
@@ -33,6 +34,75 @@ class LevelRunnerTest : public LevelTest {
   }
 };
 }  // namespace
+
+TEST_F(LevelRunnerTest, ControllerLinesAreReadOrRefused) {
+  std::vector<ReplayEvent> ev;
+  std::string error;
+  ASSERT_TRUE(LevelRunner::ParseReplay(R"({"frame": 5, "type": "button", "button": "a"}
+{"frame": 6, "type": "axis", "axis": "leftx", "value": 0.5}
+{"frame": 7, "type": "button", "button": "dpad up", "state": "down"}
+{"frame": 8, "type": "key", "key": "q", "state": "up"}
+{"frame": 9, "type": "move", "x": 3, "y": 4})",
+                                       ev, error))
+      << error;
+  ASSERT_EQ(ev.size(), 5u);
+  EXPECT_EQ(ev[0].kind, ReplayEvent::Kind::Button);
+  EXPECT_EQ(ev[0].state, ReplayEvent::State::Tap);
+  EXPECT_EQ(ev[1].kind, ReplayEvent::Kind::Axis);
+  EXPECT_FLOAT_EQ(ev[1].value, 0.5f);
+  EXPECT_EQ(ev[2].state, ReplayEvent::State::Down);
+  EXPECT_EQ(ev[3].state, ReplayEvent::State::Up);
+  EXPECT_EQ(ev[4].kind, ReplayEvent::Kind::Move);
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"frame": 1, "type": "button", "button": "z"})", "a controller button"},
+      {R"({"frame": 1, "type": "button"})", "a controller button"},
+      {R"({"frame": 1, "type": "axis", "axis": "leftz", "value": 0})", "a controller axis"},
+      {R"({"frame": 1, "type": "axis", "axis": "leftx", "value": 1.5})", "from -1 to 1"},
+      {R"({"frame": 1, "type": "axis", "axis": "leftx"})", "from -1 to 1"},
+      {R"({"frame": 1, "type": "key", "key": "q", "state": "held"})", "\"state\""},
+      {R"({"frame": 1, "type": "down", "x": 1, "y": 1, "state": "down"})", "only key and button"},
+  };
+  for (const auto& [text, message] : bad) {
+    EXPECT_FALSE(LevelRunner::ParseReplay(text, ev, error)) << text;
+    EXPECT_NE(error.find(message), std::string::npos) << text << " -> " << error;
+  }
+}
+
+TEST_F(LevelRunnerTest, ARecordingWritesLinesTheReplayReadsBack) {
+  using K = InputEvent::Kind;
+  auto event = [](K kind, std::string name, float x = 0, float y = 0, int button = 0) {
+    InputEvent e;
+    e.kind = kind;
+    e.name = std::move(name);
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    return e;
+  };
+  const struct {
+    InputEvent event;
+    const char* line;
+  } cases[] = {
+      {event(K::PointerDown, "", 10, 20.5f), R"({"frame":3,"type":"down","x":10,"y":20.5})"},
+      {event(K::PointerUp, "", 10, 20), R"({"frame":3,"type":"up","x":10,"y":20})"},
+      {event(K::PointerDown, "", 10, 20, 1), ""},  // the right button
+      {event(K::KeyDown, "button a"), R"({"button":"a","frame":3,"state":"down","type":"button"})"},
+      {event(K::KeyUp, "dpad left"), R"({"button":"dpad left","frame":3,"state":"up","type":"button"})"},
+      {event(K::KeyDown, "left stick button"), R"({"button":"left stick","frame":3,"state":"down","type":"button"})"},
+      {event(K::KeyDown, "stick left"), ""},  // made from the axis, which has its own line
+      {event(K::KeyDown, "q"), R"({"frame":3,"key":"q","state":"down","type":"key"})"},
+      {event(K::Axis, "leftx", 0.5f), R"({"axis":"leftx","frame":3,"type":"axis","value":0.5})"},
+      {event(K::Text, "x"), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string line = LevelRunner::RecordLine(3, c.event);
+    EXPECT_EQ(line, c.line);
+    if (line.empty()) continue;
+    std::vector<ReplayEvent> ev;
+    std::string error;
+    EXPECT_TRUE(LevelRunner::ParseReplay(line, ev, error)) << line << ": " << error;
+  }
+}
 
 TEST_F(LevelRunnerTest, ReplayLinesAreReadOrRefusedWithTheirLineNumber) {
   std::vector<ReplayEvent> ev;

@@ -579,13 +579,13 @@ TEST_F(MenuTest, AnOpenedMenuReportsItsLocationAndAsksTheServices) {
   Scene({{"A", {{"location", "MenuLevel"}}}, {"B", {{"dontShowNewsFeed", true}}}});
   std::vector<std::string> asked, shown, located;
   int newsfeed = 0;
+  GameEngine* core = GameEngine::Instance();  // the services set their hooks when they come up
   GameEngineMenu::shouldShowInterstitial = [&](const std::string& where) {
     asked.push_back(where);
     return true;
   };
   GameEngineMenu::showInterstitial = [&](const std::string& where) { shown.push_back(where); };
   GameEngineMenu::showNewsfeed = [&] { ++newsfeed; };
-  GameEngine* core = GameEngine::Instance();
   GameEngine::locationChangedEvent.Subscribe([&](const std::string& where) { located.push_back(where); }, core);
   manager().ShowMenu(Menu("A"));
   engine().RunFrames(2);

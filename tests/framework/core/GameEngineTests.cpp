@@ -112,8 +112,9 @@ TEST_F(GameEngineTest, StartUpBringsTheServicesUpInOrder) {
 TEST_F(GameEngineTest, TheShippedConfigurationHasRealValues) {
   const GameEngineBuildConfiguration* c = GameEngine::buildConfiguration();
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->gameVersion, Version::Game());  // the game's own version
-  EXPECT_EQ(c->videoAds_GameID, "");
+  EXPECT_EQ(c->gameVersion, Version::Game());                // the game's own version
+  EXPECT_EQ(c->videoAds_GameID, "figurine-critters-local");  // the local ad network's game
+  EXPECT_FALSE(c->videoAds_PlacementRewarded.empty());
   EXPECT_EQ(c->leaderboards.size(), 3u);  // the summary submits to leaderboards 0, 1 and 2
   EXPECT_EQ(c->achievements.size(), 5u);  // achievements 0 to 4 are unlocked by level and summary
   EXPECT_FALSE(c->bundleID.empty());
