@@ -1,7 +1,7 @@
 #pragma once
 // The browser build's standard library (emscripten's libc++ of Debian 12) converts only whole
-// numbers with <charconv>. The web build includes this file first in every source: it adds the
-// floating-point from_chars and to_chars the game uses, with the standard's rules (no leading
+// numbers with <charconv>, and cannot order time points with <=>. The web build includes this file first in every
+// source: it adds the floating-point from_chars and to_chars the game uses, with the standard's rules (no leading
 // blanks or '+', "." as the decimal point whatever the locale, errc::result_out_of_range with
 // the value left alone, to_chars with a precision written as printf writes %.*g / %.*e /
 // %.*f). Emscripten's C library has only the "C" locale, so strtod and snprintf keep to it.
@@ -9,6 +9,8 @@
 #ifdef __cplusplus
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,4 +95,12 @@ inline to_chars_result to_chars(char* first, char* last, double value, chars_for
 }
 
 }  // namespace std
+
+// Nor does it order time points with <=>, which a defaulted <=> of a type holding one needs.
+namespace std::chrono {
+template <class Clock, class Duration>
+constexpr auto operator<=>(const time_point<Clock, Duration>& a, const time_point<Clock, Duration>& b) {
+  return a.time_since_epoch().count() <=> b.time_since_epoch().count();
+}
+}  // namespace std::chrono
 #endif
