@@ -253,6 +253,8 @@ EngineOptions CommandLine::ToEngineOptions(bool runHeadless) const {
   eo.screenWidth = screenWidth;
   eo.screenHeight = screenHeight;
   eo.audioOutFile = audioOut;
+  // Nobody listens to a headless run that writes no sound: it starts no mixer.
+  eo.headlessMix = !audioOut.empty();
   eo.televisionMode = tv;
   eo.safeArea = safeArea;
   eo.net = net;

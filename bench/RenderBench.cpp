@@ -15,6 +15,7 @@
 #include "framework/services/GameEngineQuality.h"
 #include "level/Critter.h"
 #include "level/Game.h"
+#include "platform/animation/SkinnedMeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widget.h"
 #include "platform/os/Window.h"
@@ -155,6 +156,11 @@ void BM_GLFrame200Critters(benchmark::State& state) {
   state.counters["msaa"] = q.antiAliasing;
   state.counters["shadowMap"] = q.shadows == ShadowQuality::Disable ? 0 : q.shadowMapSize();
   state.counters["drawCalls"] = RenderSystem::Get()->drawCalls();
+  // Critters drawn with their low-detail figure (small on the picture).
+  int low = 0;
+  for (Renderer* r : Renderer::All())
+    if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(r); s && s->drawsLowDetail()) ++low;
+  state.counters["lowDetail"] = low;
   QualitySettings::SetQualityLevel(2);
 }
 // Low (no shadows, no anti-aliasing), Medium (hard shadows, 1024 map), High (soft shadows,

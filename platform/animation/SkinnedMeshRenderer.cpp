@@ -2,10 +2,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Widget.h"
+#include "platform/render/Camera.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Screen.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 REGISTER_COMPONENT(SkinnedMeshRenderer) {
@@ -13,6 +17,8 @@ REGISTER_COMPONENT(SkinnedMeshRenderer) {
   t.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
   t.Field("bones", &SkinnedMeshRenderer::bones);
   t.Field("rootBone", &SkinnedMeshRenderer::rootBone);
+  t.Field("lowDetailMesh", &SkinnedMeshRenderer::lowDetailMesh);
+  t.Field("lowDetailBelowPixels", &SkinnedMeshRenderer::lowDetailBelowPixels);
 }
 
 bool SkinnedMeshRenderer::Stale() const {
@@ -148,9 +154,36 @@ const std::vector<Matrix4>& SkinnedMeshRenderer::SkinMatrices() {
   return skinMatrices_;
 }
 
+void SkinnedMeshRenderer::WillRender(const Camera& camera) {
+  lowDetail_ = false;
+  if (!(lowDetailBelowPixels > 0) || !lowDetailMesh || !sharedMesh) return;
+  // The low mesh must be skinned by the same matrices: same bind poses, every vertex weighted.
+  const Mesh& low = *lowDetailMesh;
+  if (low.vertices.empty() || low.boneWeights.size() != low.vertices.size() ||
+      low.bindPoses.size() != sharedMesh->bindPoses.size() ||
+      sharedMesh->boneWeights.size() != sharedMesh->vertices.size())
+    return;
+  // 1. The figure's size: the largest side of its bounds.
+  const ::Bounds b = bounds();
+  const float size = 2 * std::max({b.extents.x, b.extents.y, b.extents.z});
+  // 2. The picture's height in world units at the figure's depth, and in pixels (the scene
+  //    may be drawn at a fraction of the screen's size).
+  float viewHeight = 2 * camera.orthographicSize;
+  if (!camera.orthographic) {
+    const Transform& eye = *camera.transform();
+    const float depth = glm::dot(b.center - eye.position(), eye.forward());
+    if (depth <= camera.nearClipPlane) return;
+    viewHeight = 2 * depth * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+  }
+  if (!(viewHeight > 0)) return;
+  const float pixels =
+      static_cast<float>(Screen::height()) * std::clamp(QualitySettings::Current().renderScale, 0.25f, 1.0f);
+  lowDetail_ = size / viewHeight * pixels < lowDetailBelowPixels;
+}
+
 bool SkinnedMeshRenderer::GetGeometry(RenderGeometry& out) {
   if (!sharedMesh || sharedMesh->vertices.empty()) return false;
-  out.mesh = sharedMesh.get();
+  out.mesh = lowDetail_ && lowDetailMesh ? lowDetailMesh.get() : sharedMesh.get();
   out.worldSpace = true;
   if (sharedMesh->boneWeights.size() == sharedMesh->vertices.size()) {
     out.skin = &SkinMatrices();

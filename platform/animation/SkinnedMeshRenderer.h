@@ -31,6 +31,11 @@ class SkinnedMeshRenderer : public Renderer {
   std::vector<Ref<Widget>> bones;
   /// The top of the skeleton (for the renderer's culling; skinning does not need it).
   Ref<Widget> rootBone;
+  /// A coarser mesh of the same bones and bind poses, drawn instead of sharedMesh by a camera
+  /// on whose picture the figure is less than `lowDetailBelowPixels` pixels tall (its bounds'
+  /// largest side). 0 pixels, no such mesh or one of other bones: always sharedMesh.
+  std::shared_ptr<Mesh> lowDetailMesh;
+  float lowDetailBelowPixels = 0;
 
   /// Skinned vertex positions in world space, one per mesh vertex. Draw them with an
   /// identity model matrix.
@@ -49,8 +54,12 @@ class SkinnedMeshRenderer : public Renderer {
   /// card skins with).
   const std::vector<Matrix4>& SkinMatrices();
 
+  /// Chooses the mesh this camera draws (the figure's size on its picture).
+  void WillRender(const Camera& camera) override;
   bool GetGeometry(RenderGeometry& out) override;
   ::Bounds bounds() override;
+  /// Whether the last camera that drew this chose the low-detail mesh.
+  bool drawsLowDetail() const { return lowDetail_; }
 
  private:
   bool Stale() const;
@@ -70,4 +79,5 @@ class SkinnedMeshRenderer : public Renderer {
   std::vector<const Widget*> boneIds_;
   std::vector<std::uint64_t> boneVersions_;
   bool warnedBindPoses_ = false;
+  bool lowDetail_ = false;
 };

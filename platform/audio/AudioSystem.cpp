@@ -264,7 +264,10 @@ struct AudioSystem::Impl {
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
   const EngineOptions& o = engine.options();
   std::string why;
-  if (!impl_->Open(o.headless, o.audioDevice, why)) Log::Warning("AudioSystem: {}; the game runs silent", why);
+  // A headless run nobody listens to opens no mixer: its sounds keep time, unheard.
+  const bool unheard = o.headless && !o.headlessMix && o.audioOutFile.empty();
+  if (!unheard && !impl_->Open(o.headless, o.audioDevice, why))
+    Log::Warning("AudioSystem: {}; the game runs silent", why);
   if (!o.audioOutFile.empty()) {
     if (!impl_->loopback) {
       Log::Warning("AudioSystem: the mix can only be written in a headless run; {} is not written", o.audioOutFile);

@@ -41,6 +41,9 @@ struct EngineOptions {
 
   /// Headless runs write their mix to this WAV file; empty: none.
   std::string audioOutFile;
+  /// A headless run mixes its sound in memory (tests listen to it). Off, and with no WAV file
+  /// to write, it opens no mixer at all: sounds keep their time and end as they would, unheard.
+  bool headlessMix = true;
   /// Window runs open the sound device of this name; empty: the default device.
   std::string audioDevice;
   /// Couch mode: the desktop stands in for a TV box (CRITTERS_TV=1 switches it on too).

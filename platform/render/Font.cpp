@@ -22,7 +22,8 @@ FT_Library Library() {
   return lib;
 }
 
-constexpr int kAtlasStart = 1024;
+// The atlas starts small (a level's texts fit in it) and doubles when full.
+constexpr int kAtlasStart = 256;
 constexpr int kAtlasMax = 2048;
 
 std::shared_ptr<Asset> LoadFont(const std::filesystem::path& file, const std::string&, std::string& error) {
@@ -175,10 +176,15 @@ const Glyph* Font::GetGlyph(char32_t codepoint, int pixelSize) {
   if (g.width > 0 && g.height > 0) {
     int x = 0, y = 0;
     if (!Pack(g.width, g.height, x, y)) {
-      // Full: grow once, then start over (every text lays out again).
-      ClearAtlas(atlas_->width() < kAtlasMax ? kAtlasMax : atlas_->width());
-      if (!Pack(g.width, g.height, x, y)) return nullptr;
-      // The glyph bitmap in the slot is still valid: FreeType keeps it until the next load.
+      // Full (or the glyph is larger than the atlas): grow to twice the size, up to the
+      // largest, and start over (every text lays out again). The glyph bitmap in the slot
+      // stays valid: FreeType keeps it until the next load.
+      bool packed = false;
+      do {
+        ClearAtlas(std::min(atlas_->width() * 2, kAtlasMax));
+        packed = Pack(g.width, g.height, x, y);
+      } while (!packed && atlas_->width() < kAtlasMax);
+      if (!packed) return nullptr;
     }
     auto& px = atlas_->mutablePixels();
     const int size = atlas_->width();

@@ -1,8 +1,8 @@
 #pragma once
 // A TrueType font rasterised with FreeType into a shared glyph atlas (one texture per font:
 // white pixels whose alpha is the glyph's coverage, so any textured shader draws it tinted).
-// Glyphs are rendered on first use at each pixel size. When the atlas is full it grows once
-// (1024 -> 2048) and is then cleared; `atlasGeneration()` changes so texts lay out again.
+// Glyphs are rendered on first use at each pixel size. When the atlas is full it doubles
+// (256, 512, 1024, 2048; at 2048 it stays) and is then cleared; `atlasGeneration()` changes so texts lay out again.
 //
 // Fonts are assets: "fonts/<Name>.ttf" in the content folders, then the system's DejaVu
 // fonts by file name ("DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono", ...).

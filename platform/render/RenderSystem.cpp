@@ -47,9 +47,10 @@ struct Frustum {
 };
 
 std::uint64_t SortKey(const DrawItem& d) {
-  // Material, then mesh: runs of the same pair draw as one instanced call.
+  // Material, then mesh: runs of the same pair draw as one instanced call (skinned figures
+  // of one mesh too, so those drawn with a low-detail mesh gather in their own run).
   const std::uint64_t mat = d.material ? d.material->uid() & 0xFFFFFF : 0;
-  const std::uint64_t mesh = (d.vertices || d.skin) ? (1ull << 23) : (d.mesh->uid() & 0x7FFFFF);
+  const std::uint64_t mesh = d.vertices ? (1ull << 23) : (d.mesh->uid() & 0x7FFFFF);
   return (mat << 40) | (mesh << 16) | static_cast<std::uint64_t>(d.subMesh & 0xFFFF);
 }
 

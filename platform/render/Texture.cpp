@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(Math::Clamp01(v) * 255.0f)); }
@@ -19,9 +20,13 @@ Texture::Texture(int width, int height, Color fill) { Resize(width, height, fill
 void Texture::Resize(int width, int height, Color fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  pixels_.resize(n);
+  // The first pixel, then what is filled copied after itself (a few large copies).
   const std::uint8_t c[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
-  for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(c, c + 4, pixels_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (n > 0) std::memcpy(pixels_.data(), c, 4);
+  for (size_t done = 4; done < n; done *= 2)
+    std::memcpy(pixels_.data() + done, pixels_.data(), std::min(done, n - done));
   MarkChanged();
 }
 

@@ -99,11 +99,14 @@ class CritterFigureTest : public EngineTest {
  protected:
   CritterFigureTest() { RegisterPlaceholderBehaviours(); }
 
-  std::shared_ptr<Mesh> FigureMesh() {
-    auto mesh = Resources::Get().Load<Mesh>("CritterFigure");
-    EXPECT_TRUE(mesh) << "meshes/CritterFigure.json does not load";
+  std::shared_ptr<Mesh> FigureMesh(const std::string& name = "CritterFigure") {
+    auto mesh = Resources::Get().Load<Mesh>(name);
+    EXPECT_TRUE(mesh) << "meshes/" << name << ".json does not load";
     return mesh;
   }
+  /// The full figure and the low-detail one drawn when a critter is small on the picture:
+  /// both are the same figure and must hold the same checks.
+  static constexpr const char* kFigureMeshes[] = {"CritterFigure", "CritterFigureLow"};
 
   /// A critter root "Critter" at `at` with the event receiver and the animator, and the
   /// figure template below it, as the critter template will hold them.
@@ -151,79 +154,88 @@ class CritterFigureTest : public EngineTest {
 }  // namespace
 
 TEST_F(CritterFigureTest, TheMeshIsASmallFigureStandingOnItsSolesAndFacingRight) {
-  auto mesh = FigureMesh();
-  ASSERT_TRUE(mesh);
-  std::string why;
-  EXPECT_TRUE(mesh->IsValid(&why)) << why;
-  ASSERT_EQ(mesh->bindPoses.size(), kBones.size());
-  ASSERT_EQ(mesh->boneWeights.size(), mesh->vertices.size());
-  ASSERT_EQ(mesh->uv.size(), mesh->vertices.size());
-  ASSERT_EQ(mesh->normals.size(), mesh->vertices.size());
-  EXPECT_EQ(mesh->subMeshCount(), 1);
+  for (const char* name : kFigureMeshes) {
+    SCOPED_TRACE(name);
+    auto mesh = FigureMesh(name);
+    ASSERT_TRUE(mesh);
+    std::string why;
+    EXPECT_TRUE(mesh->IsValid(&why)) << why;
+    ASSERT_EQ(mesh->bindPoses.size(), kBones.size());
+    ASSERT_EQ(mesh->boneWeights.size(), mesh->vertices.size());
+    ASSERT_EQ(mesh->uv.size(), mesh->vertices.size());
+    ASSERT_EQ(mesh->normals.size(), mesh->vertices.size());
+    EXPECT_EQ(mesh->subMeshCount(), 1);
 
-  auto [lo, hi] = mesh->Bounds();
-  EXPECT_NEAR(lo.y, 0.0f, 1e-4f) << "the soles are at y = 0";
-  EXPECT_NEAR(hi.y, 1.3f, 0.03f) << "about 1.3 tall";
-  EXPECT_LT(hi.x - lo.x, 0.6f);
-  EXPECT_LT(hi.z - lo.z, 0.6f);
+    auto [lo, hi] = mesh->Bounds();
+    EXPECT_NEAR(lo.y, 0.0f, 1e-4f) << "the soles are at y = 0";
+    EXPECT_NEAR(hi.y, 1.3f, 0.03f) << "about 1.3 tall";
+    EXPECT_LT(hi.x - lo.x, 0.6f);
+    EXPECT_LT(hi.z - lo.z, 0.6f);
 
-  float eyesX = 1e9f;
-  for (size_t v = 0; v < mesh->vertices.size(); ++v) {
-    const BoneWeight& w = mesh->boneWeights[v];
-    float total = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (w.weight[k] <= 0) continue;
-      EXPECT_GE(w.bone[k], 0);
-      EXPECT_LT(w.bone[k], static_cast<int>(kBones.size()));
-      total += w.weight[k];
+    float eyesX = 1e9f;
+    for (size_t v = 0; v < mesh->vertices.size(); ++v) {
+      const BoneWeight& w = mesh->boneWeights[v];
+      float total = 0;
+      for (int k = 0; k < 4; ++k) {
+        if (w.weight[k] <= 0) continue;
+        EXPECT_GE(w.bone[k], 0);
+        EXPECT_LT(w.bone[k], static_cast<int>(kBones.size()));
+        total += w.weight[k];
+      }
+      ASSERT_NEAR(total, 1.0f, 1e-5f) << "vertex " << v << " is weighted";
+      const std::string& bone = kBones[static_cast<size_t>(w.bone[0])];
+      // The left side is +z, away from the viewer; the right side faces the camera.
+      if (bone.rfind("Left", 0) == 0) {
+        EXPECT_GT(mesh->vertices[v].z, 0.0f) << bone;
+      }
+      if (bone.rfind("Right", 0) == 0) {
+        EXPECT_LT(mesh->vertices[v].z, 0.0f) << bone;
+      }
+      if (mesh->uv[v].x > 0.12f && mesh->uv[v].x < 0.2f && mesh->uv[v].y < 0.88f)
+        eyesX = std::min(eyesX, mesh->vertices[v].x);
     }
-    ASSERT_NEAR(total, 1.0f, 1e-5f) << "vertex " << v << " is weighted";
-    const std::string& bone = kBones[static_cast<size_t>(w.bone[0])];
-    // The left side is +z, away from the viewer; the right side faces the camera.
-    if (bone.rfind("Left", 0) == 0) {
-      EXPECT_GT(mesh->vertices[v].z, 0.0f) << bone;
-    }
-    if (bone.rfind("Right", 0) == 0) {
-      EXPECT_LT(mesh->vertices[v].z, 0.0f) << bone;
-    }
-    if (mesh->uv[v].x > 0.12f && mesh->uv[v].x < 0.2f && mesh->uv[v].y < 0.88f)
-      eyesX = std::min(eyesX, mesh->vertices[v].x);
+    EXPECT_GT(eyesX, 0.08f) << "the eyes look along +x";
   }
-  EXPECT_GT(eyesX, 0.08f) << "the eyes look along +x";
 }
 
 TEST_F(CritterFigureTest, EveryVertexLiesInTheRowZeroCellOfItsPart) {
-  auto mesh = FigureMesh();
-  ASSERT_TRUE(mesh);
-  // The parts each bone's vertices may wear.
-  const std::map<std::string, std::set<std::string>> allowed = {
-      {"Pelvis", {"Pants"}},      {"LeftHips", {"Pants"}},  {"LeftKnee", {"Pants"}},  {"LeftFoot", {"Shoes"}},
-      {"RightHips", {"Pants"}},   {"RightKnee", {"Pants"}}, {"RightFoot", {"Shoes"}}, {"MiddleSpine", {"Shirt"}},
-      {"Head", {"Skin", "Hair"}}, {"LeftArm", {"Shirt"}},   {"LeftElbow", {"Skin"}},  {"LeftHand", {"Skin"}},
-      {"RightArm", {"Shirt"}},    {"RightElbow", {"Skin"}}, {"RightHand", {"Skin"}}};
-  std::set<std::string> used;
-  for (size_t v = 0; v < mesh->vertices.size(); ++v) {
-    const int part = PartOf(mesh->uv[v]);
-    ASSERT_GE(part, 0) << "vertex " << v << " at (" << mesh->uv[v].x << ", " << mesh->uv[v].y << ")";
-    const std::string& bone = kBones[static_cast<size_t>(mesh->boneWeights[v].bone[0])];
-    const std::string& name = kParts[static_cast<size_t>(part)];
-    EXPECT_TRUE(allowed.at(bone).count(name)) << "vertex " << v << " of " << bone << " wears " << name;
-    used.insert(name);
+  for (const char* name : kFigureMeshes) {
+    SCOPED_TRACE(name);
+    auto mesh = FigureMesh(name);
+    ASSERT_TRUE(mesh);
+    // The parts each bone's vertices may wear.
+    const std::map<std::string, std::set<std::string>> allowed = {
+        {"Pelvis", {"Pants"}},      {"LeftHips", {"Pants"}},  {"LeftKnee", {"Pants"}},  {"LeftFoot", {"Shoes"}},
+        {"RightHips", {"Pants"}},   {"RightKnee", {"Pants"}}, {"RightFoot", {"Shoes"}}, {"MiddleSpine", {"Shirt"}},
+        {"Head", {"Skin", "Hair"}}, {"LeftArm", {"Shirt"}},   {"LeftElbow", {"Skin"}},  {"LeftHand", {"Skin"}},
+        {"RightArm", {"Shirt"}},    {"RightElbow", {"Skin"}}, {"RightHand", {"Skin"}}};
+    std::set<std::string> used;
+    for (size_t v = 0; v < mesh->vertices.size(); ++v) {
+      const int part = PartOf(mesh->uv[v]);
+      ASSERT_GE(part, 0) << "vertex " << v << " at (" << mesh->uv[v].x << ", " << mesh->uv[v].y << ")";
+      const std::string& bone = kBones[static_cast<size_t>(mesh->boneWeights[v].bone[0])];
+      const std::string& name = kParts[static_cast<size_t>(part)];
+      EXPECT_TRUE(allowed.at(bone).count(name)) << "vertex " << v << " of " << bone << " wears " << name;
+      used.insert(name);
+    }
+    EXPECT_EQ(used.size(), kParts.size()) << "every part of the atlas is worn";
   }
-  EXPECT_EQ(used.size(), kParts.size()) << "every part of the atlas is worn";
 }
 
 TEST_F(CritterFigureTest, TrianglesFaceOutwardAsTheMeshNormalsDo) {
-  auto mesh = FigureMesh();
-  ASSERT_TRUE(mesh);
-  const auto& tris = mesh->subMeshes[0];
-  int inward = 0;
-  for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-    const Vector3 &a = mesh->vertices[tris[i]], &b = mesh->vertices[tris[i + 1]], &c = mesh->vertices[tris[i + 2]];
-    const Vector3 n = mesh->normals[tris[i]] + mesh->normals[tris[i + 1]] + mesh->normals[tris[i + 2]];
-    if (glm::dot(glm::cross(b - a, c - a), n) <= 0) ++inward;
+  for (const char* name : kFigureMeshes) {
+    SCOPED_TRACE(name);
+    auto mesh = FigureMesh(name);
+    ASSERT_TRUE(mesh);
+    const auto& tris = mesh->subMeshes[0];
+    int inward = 0;
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+      const Vector3 &a = mesh->vertices[tris[i]], &b = mesh->vertices[tris[i + 1]], &c = mesh->vertices[tris[i + 2]];
+      const Vector3 n = mesh->normals[tris[i]] + mesh->normals[tris[i + 1]] + mesh->normals[tris[i + 2]];
+      if (glm::dot(glm::cross(b - a, c - a), n) <= 0) ++inward;
+    }
+    EXPECT_EQ(inward, 0) << "triangles wound against their normals (cross(b - a, c - a) points out)";
   }
-  EXPECT_EQ(inward, 0) << "triangles wound against their normals (cross(b - a, c - a) points out)";
 }
 
 TEST_F(CritterFigureTest, AtRestTheSkinnedFigureIsTheMeshWhereverItStands) {
@@ -476,4 +488,17 @@ TEST_F(CritterFigureTest, TheWalkStillDeformsTheFigureWithItsSkeletonSwitchedOff
   float moved = 0;
   for (size_t v = 0; v < before.size(); ++v) moved = std::max(moved, glm::length(r->SkinnedVertices()[v] - before[v]));
   EXPECT_GT(moved, 0.05f);
+}
+
+TEST_F(CritterFigureTest, SmallCrittersDrawTheLowFigureOfTheSameBones) {
+  auto full = FigureMesh(), low = FigureMesh("CritterFigureLow");
+  ASSERT_TRUE(full && low);
+  EXPECT_EQ(low->bindPoses, full->bindPoses);
+  EXPECT_LT(low->subMeshes[0].size() * 4, full->subMeshes[0].size()) << "under a quarter of the triangles";
+  auto tmpl = engine().resources().LoadTemplate("CritterFigure");
+  ASSERT_TRUE(tmpl);
+  auto* r = Instantiate(tmpl->root, {0, 0, 0}, Math::Identity())->GetComponent<SkinnedMeshRenderer>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->lowDetailMesh, low);
+  EXPECT_GT(r->lowDetailBelowPixels, 0);
 }

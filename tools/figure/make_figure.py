@@ -321,34 +321,50 @@ HEAD_CENTRE = (0.0, 1.09, 0.0)
 HEAD_RADIUS = 0.2
 
 
-def build_mesh():
+# Segments and rings of each shape: the full figure, and the low one drawn when a critter
+# covers few pixels (same shapes, bones and colours, about a fifth of the triangles).
+DETAIL = {
+    "full": {"hips": (10, 6), "torso": (10, 3), "head": (14, 9), "hair": (14, 6), "eye": (8, 4), "nose": (8, 4),
+             "limb": (8, 3), "foot": (10, 6), "hand": (8, 5)},
+    "low": {"hips": (6, 3), "torso": (6, 1), "head": (8, 5), "hair": (8, 3), "eye": (4, 2), "nose": (4, 2),
+            "limb": (4, 1), "foot": (6, 3), "hand": (4, 2)},
+}
+
+
+# The low figure is drawn while a critter's bounds are under this many pixels tall on the
+# picture (a level at 1280 x 720 shows its critters 80 to 110 pixels tall, in full).
+LOW_DETAIL_BELOW_PIXELS = 72
+
+
+def build_mesh(detail="full"):
+    d = DETAIL[detail]
     m = MeshBuilder()
     # Body: hips in the trousers, the torso in the shirt above them.
-    ellipsoid(m, "hips", "Pants", "Pelvis", (0.0, 0.56, 0.0), (0.095, 0.125, 0.155), 10, 6)
-    capsule(m, "torso", "Shirt", "MiddleSpine", (0.0, 0.64, 0.0), (0.0, 0.80, 0.0), 0.13, 10, 3, depth_radius=0.16)
+    ellipsoid(m, "hips", "Pants", "Pelvis", (0.0, 0.56, 0.0), (0.095, 0.125, 0.155), *d["hips"])
+    capsule(m, "torso", "Shirt", "MiddleSpine", (0.0, 0.64, 0.0), (0.0, 0.80, 0.0), 0.13, *d["torso"], depth_radius=0.16)
 
     # Head: big and round, with hair over the top and back, eyes on both sides of the face
     # (so one shows in profile whichever way the critter walks) and a small nose.
-    ellipsoid(m, "head", "Skin", "Head", HEAD_CENTRE, (HEAD_RADIUS,) * 3, 14, 9)
+    ellipsoid(m, "head", "Skin", "Head", HEAD_CENTRE, (HEAD_RADIUS,) * 3, *d["head"])
     hair_axis = normalize((-0.5, 1.0, 0.0))
-    ellipsoid(m, "hair", "Hair", "Head", HEAD_CENTRE, (0.212, 0.212, 0.212), 14, 6, axis=hair_axis, max_polar=75.0)
+    ellipsoid(m, "hair", "Hair", "Head", HEAD_CENTRE, (0.212, 0.212, 0.212), *d["hair"], axis=hair_axis, max_polar=75.0)
     for side, sign in (("left", 1.0), ("right", -1.0)):
-        d = normalize((0.72, 0.16, 0.62 * sign))
-        centre = add(HEAD_CENTRE, scale(d, HEAD_RADIUS * 0.97))
-        ellipsoid(m, side + " eye", "Eyes", "Head", centre, (0.018, 0.045, 0.032), 8, 4, axis=d)
-    ellipsoid(m, "nose", "Skin", "Head", (0.195, 1.06, 0.0), (0.035,) * 3, 8, 4)
+        eye = normalize((0.72, 0.16, 0.62 * sign))
+        centre = add(HEAD_CENTRE, scale(eye, HEAD_RADIUS * 0.97))
+        ellipsoid(m, side + " eye", "Eyes", "Head", centre, (0.018, 0.045, 0.032), *d["eye"], axis=eye)
+    ellipsoid(m, "nose", "Skin", "Head", (0.195, 1.06, 0.0), (0.035,) * 3, *d["nose"])
 
     # Limbs; the left ones at +z.
     for side, flip in (("Left", lambda p: p), ("Right", mirror_z)):
         hips, knee, foot = BONE_REST[side + "Hips"], BONE_REST[side + "Knee"], BONE_REST[side + "Foot"]
-        capsule(m, side + " thigh", "Pants", side + "Hips", hips, add(knee, (0, 0.01, 0)), 0.062)
-        capsule(m, side + " shin", "Pants", side + "Knee", knee, (0.0, 0.11, foot[2]), 0.056)
-        ellipsoid(m, side + " foot", "Shoes", side + "Foot", (0.045, 0.06, foot[2]), (0.07, 0.105, 0.062), 10, 6,
+        capsule(m, side + " thigh", "Pants", side + "Hips", hips, add(knee, (0, 0.01, 0)), 0.062, *d["limb"])
+        capsule(m, side + " shin", "Pants", side + "Knee", knee, (0.0, 0.11, foot[2]), 0.056, *d["limb"])
+        ellipsoid(m, side + " foot", "Shoes", side + "Foot", (0.045, 0.06, foot[2]), (0.07, 0.105, 0.062), *d["foot"],
                   axis=(0, 1, 0), floor=0.0)
         arm, elbow, hand = BONE_REST[side + "Arm"], BONE_REST[side + "Elbow"], BONE_REST[side + "Hand"]
-        capsule(m, side + " upper arm", "Shirt", side + "Arm", arm, elbow, 0.047)
-        capsule(m, side + " forearm", "Skin", side + "Elbow", elbow, flip((0.0, 0.605, 0.2)), 0.04)
-        ellipsoid(m, side + " hand", "Skin", side + "Hand", flip((0.0, 0.565, 0.2)), (0.052,) * 3, 8, 5)
+        capsule(m, side + " upper arm", "Shirt", side + "Arm", arm, elbow, 0.047, *d["limb"])
+        capsule(m, side + " forearm", "Skin", side + "Elbow", elbow, flip((0.0, 0.605, 0.2)), 0.04, *d["limb"])
+        ellipsoid(m, side + " hand", "Skin", side + "Hand", flip((0.0, 0.565, 0.2)), (0.052,) * 3, *d["hand"])
     return m
 
 
@@ -745,6 +761,8 @@ def template_document():
             "sharedMesh": "CritterFigure",
             "bones": [{"ref": bone_path(n)} for n, _, _ in BONES],
             "rootBone": {"ref": bone_path("Pelvis")},
+            "lowDetailMesh": "CritterFigureLow",
+            "lowDetailBelowPixels": LOW_DETAIL_BELOW_PIXELS,
         }],
         "children": [node(n) for n, parent, _ in BONES if parent is None],
     }
@@ -820,6 +838,7 @@ def outputs():
     files = {}
     mesh = build_mesh()
     files["meshes/CritterFigure.json"] = (dump(mesh_document(mesh)) + "\n").encode()
+    files["meshes/CritterFigureLow.json"] = (dump(mesh_document(build_mesh("low"))) + "\n").encode()
     files["textures/CritterAtlas.png"] = png_bytes(ATLAS_PIXELS, ATLAS_PIXELS, atlas_pixels())
     motions = critter_motions()
     for motion in motions:

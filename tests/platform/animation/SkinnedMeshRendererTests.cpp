@@ -2,6 +2,9 @@
 #include "platform/animation/MeshFile.h"
 #include "platform/animation/SkinnedMeshRenderer.h"
 #include "platform/core/Resources.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
 #include "tests/platform/animation/AnimationFixture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -158,4 +161,117 @@ TEST_F(SkinnedMeshRendererTest, MeshFilesRoundTripAndBadOnesFailNamingTheEntry) 
     EXPECT_NE(error.find("meshes/" + name + ".json: "), std::string::npos) << error;
     EXPECT_NE(error.find(expected), std::string::npos) << error;
   }
+}
+
+namespace {
+
+// Leg with its tips and knee only: the same two bones and bind poses, fewer vertices.
+const char* kLegLow = R"({
+  "vertices": [[0, 0, 0], [0, 1, 0], [0, 2, 0]],
+  "subMeshes": [[0, 1, 2]],
+  "bindPoses": [{"position": [0, 0, 0]}, {"position": [0, 1, 0]}],
+  "boneWeights": [[0, 1], [1, 1], [1, 1]]
+})";
+// The same with one bone: its skin matrices would not fit the figure's.
+const char* kLegOneBone = R"({
+  "vertices": [[0, 0, 0], [0, 2, 0], [0.1, 2, 0]],
+  "subMeshes": [[0, 1, 2]],
+  "bindPoses": [{"position": [0, 0, 0]}],
+  "boneWeights": [[0, 1], [0, 1], [0, 1]]
+})";
+
+struct Leg {
+  std::string name;
+  float z;
+};
+
+/// Legs side by side (x 0, 3, 6...) at their depths, in front of a camera at z -10 whose
+/// Camera fields are `camera`.
+std::string LegsScene(const std::vector<Leg>& legs, const std::string& camera, float belowPixels,
+                      const std::string& lowMesh = "LegLow") {
+  std::string objects = R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0.5, -10],
+      "components": [{"type": "Camera")" +
+                        camera + "}]}";
+  float x = 0;
+  for (const Leg& l : legs) {
+    objects += R"(, {"name": ")" + l.name + R"(", "position": [)" + std::to_string(x) + ", 0, " + std::to_string(l.z) +
+               R"(], "components": [{"type": "SkinnedMeshRenderer", "sharedMesh": "Leg", "lowDetailMesh": ")" +
+               lowMesh + R"(", "lowDetailBelowPixels": )" + std::to_string(belowPixels) + R"(,
+          "bones": [{"ref": ")" +
+               l.name + R"(/Hip"}, {"ref": ")" + l.name + R"(/Hip/Knee"}]}],
+        "children": [{"name": "Hip", "children": [{"name": "Knee", "position": [0, 1, 0]}]}]})";
+    x += 3;
+  }
+  return R"({"objects": [)" + objects + "]}";
+}
+
+class LowDetailTest : public SkinnedMeshRendererTest {
+ protected:
+  void SetUp() override {
+    SkinnedMeshRendererTest::SetUp();
+    env.WriteContent("meshes/LegLow.json", kLegLow);
+    env.WriteContent("meshes/LegOneBone.json", kLegOneBone);
+    Screen::SetSize(1280, 720);
+  }
+  void TearDown() override { QualitySettings::Current().renderScale = 1; }
+  const CameraView& View() {
+    const RenderFrame& f = RenderSystem::Get()->frame();
+    EXPECT_EQ(f.views.size(), 1u);
+    return f.views.at(0);
+  }
+};
+
+}  // namespace
+
+TEST_F(LowDetailTest, AFigureSmallOnThePictureDrawsItsLowDetailMesh) {
+  // The leg's bounds are about 3 units tall (its bones grown by the knee's reach of 1): under
+  // the 60 degree camera that is 720 * 3 / (1.155 * depth) pixels, 100 at a depth of about 19.
+  struct Case {
+    const char* what;
+    float depth;
+    std::string camera;
+    float belowPixels;
+    float renderScale;
+    std::string lowMesh;
+    bool low;
+  };
+  const Case cases[] = {
+      {"near: large", 10, "", 100, 1, "LegLow", false},
+      {"far: small", 30, "", 100, 1, "LegLow", true},
+      {"no threshold", 30, "", 0, 1, "LegLow", false},
+      {"a low mesh of other bones is not used", 30, "", 100, 1, "LegOneBone", false},
+      {"half the pixels at half the render scale", 15, "", 100, 0.5f, "LegLow", true},
+      {"the same at full scale", 15, "", 100, 1, "LegLow", false},
+      {"orthographic, 10 units tall at any depth", 60, R"(, "orthographic": true)", 100, 1, "LegLow", false},
+      {"orthographic, 40 units tall", 10, R"(, "orthographic": true, "orthographicSize": 20)", 100, 1, "LegLow", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QualitySettings::Current().renderScale = c.renderScale;
+    env.LoadSceneText("Legs", LegsScene({{"A", c.depth - 10}}, c.camera, c.belowPixels, c.lowMesh));
+    env.Step();
+    const CameraView& v = View();
+    ASSERT_EQ(v.opaque.size(), 1u);
+    auto* r = Widget::Find("A")->GetComponent<SkinnedMeshRenderer>();
+    EXPECT_EQ(r->drawsLowDetail(), c.low);
+    EXPECT_EQ(v.opaque[0].mesh, c.low ? r->lowDetailMesh.get() : r->sharedMesh.get());
+    ASSERT_NE(v.opaque[0].skin, nullptr);
+    EXPECT_EQ(v.opaque[0].skin->size(), 2u) << "skinned by the figure's own bones";
+  }
+}
+
+TEST_F(LowDetailTest, FiguresOfOneMeshDrawNextToEachOther) {
+  // Near, far, near: the two near ones (full detail) share one instanced run, the far one
+  // has its own.
+  env.LoadSceneText("Legs", LegsScene({{"Near1", 0}, {"Far", 30}, {"Near2", 0}}, "", 100));
+  env.Step();
+  const CameraView& v = View();
+  ASSERT_EQ(v.opaque.size(), 3u);
+  size_t far = 0;
+  while (far < v.opaque.size() && v.opaque[far].renderer->widget()->name != "Far") ++far;
+  ASSERT_LT(far, 3u);
+  EXPECT_NE(far, 1u) << "the two figures of the full mesh lie next to each other";
+  EXPECT_EQ(v.opaque[far].mesh, Widget::Find("Far")->GetComponent<SkinnedMeshRenderer>()->lowDetailMesh.get());
+  EXPECT_TRUE(Widget::Find("Far")->GetComponent<SkinnedMeshRenderer>()->drawsLowDetail());
+  EXPECT_FALSE(Widget::Find("Near1")->GetComponent<SkinnedMeshRenderer>()->drawsLowDetail());
 }

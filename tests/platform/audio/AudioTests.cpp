@@ -509,6 +509,56 @@ TEST_F(AudioTest, ALoopingStreamStartsOverAtItsEnd) {
 // ---------------------------------------------------------------------------------------
 // No device
 
+TEST(AudioNoDeviceTest, AHeadlessRunNobodyListensToOpensNoMixerAndItsSoundsKeepTheirTimes) {
+  Log::SetConsoleEnabled(false);
+  // Frame by frame, mixed and unmixed: the time of a short sound at 1.5 times its pitch (-1
+  // once it has ended) and of a looping one.
+  struct Run {
+    bool device = false;
+    int warnings = 0;
+    std::vector<double> once, looping;
+  };
+  auto run = [](bool mix) {
+    Run r;
+    LogCapture log;
+    EngineOptions o;
+    o.headlessMix = mix;
+    TestEngine e(o);
+    r.device = AudioSystem::Get()->hasDevice();
+    e.LoadSceneText("Empty", R"({"objects": []})");
+    auto* a = Widget::Create("A")->AddComponent<AudioSource>();
+    a->clip = Tone(0.25);
+    a->pitch = 1.5f;
+    auto* b = Widget::Create("B")->AddComponent<AudioSource>();
+    b->clip = Tone(0.1);
+    b->loop = true;
+    a->Play();
+    b->Play();
+    for (int f = 0; f < 20; ++f) {
+      e.Step();
+      r.once.push_back(a->isPlaying() ? a->time() : -1);
+      r.looping.push_back(b->isPlaying() ? b->time() : -1);
+    }
+    r.warnings = log.Count(LogLevel::Warning, "AudioSystem:");
+    return r;
+  };
+  const Run mixed = run(true), unmixed = run(false);
+  EXPECT_TRUE(mixed.device);
+  EXPECT_FALSE(unmixed.device) << "no mixer is opened";
+  EXPECT_EQ(unmixed.warnings, 0) << "not hearing a run nobody listens to is no fault";
+  auto playing = [](const std::vector<double>& t) {
+    return std::count_if(t.begin(), t.end(), [](double v) { return v >= 0; });
+  };
+  // Unheard, a sound ends when its time has run out, as in a run without a sound device; the
+  // mixer stops it once its last sample is out, which may be a frame sooner.
+  ASSERT_GT(playing(mixed.once), 5);
+  EXPECT_NEAR(playing(unmixed.once), playing(mixed.once), 1);
+  for (long f = 0; f < playing(mixed.once); ++f) EXPECT_NEAR(unmixed.once[f], mixed.once[f], 1e-9) << "frame " << f;
+  EXPECT_EQ(unmixed.once.back(), -1);
+  for (size_t f = 0; f < mixed.looping.size(); ++f)
+    EXPECT_NEAR(unmixed.looping[f], mixed.looping[f], 1e-9) << "frame " << f;
+}
+
 TEST(AudioNoDeviceTest, WithoutADeviceTheGameRunsSilentlyAndKeepsEveryState) {
   Log::SetConsoleEnabled(false);
   LogCapture log;

@@ -276,6 +276,47 @@ TEST_F(EngineTest, TheSystemFontRastersGlyphsIntoItsAtlas) {
   EXPECT_GT(covered, 0);
 }
 
+/// Pixels of `g` in `f`'s atlas with coverage.
+int Covered(Font& f, const Glyph& g) {
+  const Texture& a = *f.atlas();
+  int n = 0;
+  for (int y = static_cast<int>(g.uvMin.y * static_cast<float>(a.height()));
+       y < static_cast<int>(g.uvMax.y * static_cast<float>(a.height())); ++y)
+    for (int x = static_cast<int>(g.uvMin.x * static_cast<float>(a.width()));
+         x < static_cast<int>(g.uvMax.x * static_cast<float>(a.width())); ++x)
+      n += a.GetPixel(x, y).a > 0.5f;
+  return n;
+}
+
+TEST_F(EngineTest, AFontAtlasStartsSmallAndDoublesWhenGlyphsFillIt) {
+  auto f = Font::Default();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->atlas()->width(), 256) << "a level's texts fit in a small atlas, quick to clear";
+  // Glyphs until the atlas is full: it doubles once and starts over.
+  const auto first = f->atlasGeneration();
+  int size = 30;
+  for (char32_t c = U'A'; f->atlasGeneration() == first && size < 200; c = c == U'Z' ? U'A' : c + 1) {
+    ASSERT_NE(f->GetGlyph(c, size), nullptr);
+    if (c == U'Z') ++size;
+  }
+  EXPECT_EQ(f->atlasGeneration(), first + 1);
+  EXPECT_EQ(f->atlas()->width(), 512);
+  const Glyph* g = f->GetGlyph(U'W', 40);
+  ASSERT_NE(g, nullptr);
+  EXPECT_GT(Covered(*f, *g), 100);
+
+  // A glyph larger than twice the atlas grows it as far as it needs (another font: its own
+  // atlas, still small).
+  auto bold = Font::Find("DejaVuSans-Bold");
+  ASSERT_TRUE(bold);
+  ASSERT_EQ(bold->atlas()->width(), 256);
+  const Glyph* big = bold->GetGlyph(U'|', 512);
+  ASSERT_NE(big, nullptr);
+  EXPECT_GT(big->height + 2, 512) << "too tall for a 512 atlas with its border";
+  EXPECT_EQ(bold->atlas()->width(), 1024);
+  EXPECT_GT(Covered(*bold, *big), 512 * 50);
+}
+
 }  // namespace
 
 TEST_F(RenderFrameTest, RenderersKeepTheirEnableOrderWhileOthersAreDisabledAndDestroyed) {
