@@ -223,6 +223,10 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& o) {
       .Checked(WholeNumber(1, 1024, "a number of processes"), Range(1, 1024));
   app.Flag("--debug-ads", o.debugAds, "Log every decision of the ads: where interstitials and the banner show");
   app.Flag("--until-end", o.untilEnd, "Stop when the level ends and print won or lost");
+  app.Flag("--print-stars", o.printStars, "Print the stored star of every level (0 none, 3 gold) and quit");
+  app.Flag("--steady", o.steady,
+           "Advance a window run by the fixed frame time each frame, as a headless run, so that touches "
+           "given by frame (a test in the browser) land where they were recorded");
   app.Add("--screenshot", o.screenshot,
           "Draw --frames frames (default 1) in a window at the fixed frame time and write the last as PNG")
       .Checked(NotEmpty("a file name"));

@@ -37,6 +37,10 @@ struct CommandLine {
   /// Write the player's input of this run as a replay here.
   std::string record;
   bool untilEnd = false;
+  /// A window run at the fixed frame time (--steady).
+  bool steady = false;
+  /// Print the stored stars once the start scene is loaded, then quit (--print-stars).
+  bool printStars = false;
   bool tv = false;
   std::optional<SafeAreaInsets> safeArea;
   /// The safe area as it was written, for messages.

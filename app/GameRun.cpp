@@ -14,10 +14,12 @@
 #include "platform/core/Time.h"
 #include "platform/files/Paths.h"
 #include "platform/os/DeviceOptions.h"
+#include "platform/os/FrameLoop.h"
 #include "platform/os/QuitSignals.h"
 #include "platform/os/Window.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "progress/PlayerProfile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,7 +63,7 @@ int GameRun::Run() {
     return 0;
   }
   for (auto step : {&GameRun::CheckOutputs, &GameRun::OpenWindow, &GameRun::CheckSafeArea, &GameRun::AddLevelTools,
-                    &GameRun::LoadStartScene, &GameRun::RunFrames, &GameRun::Report}) {
+                    &GameRun::LoadStartScene, &GameRun::PrintStars, &GameRun::RunFrames, &GameRun::Report}) {
     if (std::string failure = (this->*step)(); !failure.empty()) {
       std::fprintf(stderr, "critters: %s\n", failure.c_str());
       return 2;
@@ -162,6 +164,18 @@ std::string GameRun::LoadStartScene() {
   return engine_->scenes().LoadSceneNow(scene);
 }
 
+std::string GameRun::PrintStars() {
+  if (!options_.printStars) return {};
+  const PlayerProfile* profile = PlayerProfile::Instance();
+  if (!profile) return "--print-stars: no player profile";
+  const auto& list = engine_->scenes().buildList();
+  for (const std::string& scene : list)
+    if (scene.rfind("Level_", 0) == 0) std::printf("stars %s %d\n", scene.c_str(), profile->GetLevelStars(scene));
+  std::fflush(stdout);
+  engine_->Quit();
+  return {};
+}
+
 int GameRun::FrameBudget() const {
   if (options_.frames) return *options_.frames;
   if (options_.untilEnd) return static_cast<int>(kUntilEndSeconds / options_.fixedDt);
@@ -171,34 +185,43 @@ int GameRun::FrameBudget() const {
 std::string GameRun::RunFrames() {
   const int frames = FrameBudget();
   const bool realTime = !headless_ && !screenshot_;
-  // A recorded run keeps the fixed frame time (paced to the clock), so its replay plays the
-  // same frames headless.
-  const bool fixedTime = !realTime || !options_.record.empty();
-  const auto start = std::chrono::steady_clock::now();
-  auto last = start;
-  while (!engine_->quitRequested() && (frames < 0 || framesRun_ < frames)) {
-    if (QuitSignals::Received()) {
-      if (!engine_->quitting()) engine_->Quit();
-      break;
-    }
-    if (screenshot_ && framesRun_ == frames - 1 && !RenderSystem::Get()->SaveScreenshot(options_.screenshot))
-      return "cannot take a screenshot: no OpenGL in this run";
-    double dt = options_.fixedDt;
-    if (realTime && !fixedTime) {
-      const auto now = std::chrono::steady_clock::now();
-      dt = framesRun_ == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
-      last = now;
-    }
-    if (realTime && fixedTime) last = std::chrono::steady_clock::now();
-    engine_->RunFrame(dt);
-    ++framesRun_;
-    // Hold to the target frame rate when vsync does not.
-    if (realTime && window_ && engine_->clock().targetFrameRate > 0)
-      std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / engine_->clock().targetFrameRate));
-  }
+  // A recorded run, and a steady one, keep the fixed frame time (paced to the clock), so their
+  // input plays the same frames headless.
+  const bool fixedTime = !realTime || !options_.record.empty() || options_.steady;
+  start_ = std::chrono::steady_clock::now();
+  last_ = start_;
+  // In the browser the page calls the frame and this function does not come back, so the
+  // frame keeps its state in the run, not here.
+  FrameLoop::Run([this, frames, realTime, fixedTime] { return RunFrame(frames, realTime, fixedTime); });
+  if (!failure_.empty()) return failure_;
   if (!engine_->quitting()) engine_->Quit();
-  wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   return {};
+}
+
+bool GameRun::RunFrame(int frames, bool realTime, bool fixedTime) {
+  if (engine_->quitRequested() || (frames >= 0 && framesRun_ >= frames)) return false;
+  if (QuitSignals::Received()) {
+    if (!engine_->quitting()) engine_->Quit();
+    return false;
+  }
+  if (screenshot_ && framesRun_ == frames - 1 && !RenderSystem::Get()->SaveScreenshot(options_.screenshot)) {
+    failure_ = "cannot take a screenshot: no OpenGL in this run";
+    return false;
+  }
+  double dt = options_.fixedDt;
+  if (realTime && !fixedTime) {
+    const auto now = std::chrono::steady_clock::now();
+    dt = framesRun_ == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+  }
+  if (realTime && fixedTime) last_ = std::chrono::steady_clock::now();
+  engine_->RunFrame(dt);
+  ++framesRun_;
+  // Hold to the target frame rate when vsync does not (the browser paces its own frames).
+  if (realTime && window_ && engine_->clock().targetFrameRate > 0 && !FrameLoop::PacedByBrowser())
+    std::this_thread::sleep_until(last_ + std::chrono::duration<double>(1.0 / engine_->clock().targetFrameRate));
+  return true;
 }
 
 std::string GameRun::Report() {

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,11 @@ class GameRun {
   std::string CheckSafeArea();
   std::string AddLevelTools();
   std::string LoadStartScene();
+  /// --print-stars: the stored stars, then the run ends.
+  std::string PrintStars();
   std::string RunFrames();
+  /// One frame of RunFrames; false once the run is over.
+  bool RunFrame(int frames, bool realTime, bool fixedTime);
   /// Frames to run; -1: until the window is closed.
   int FrameBudget() const;
   /// The closing lines on the console.
@@ -48,4 +53,7 @@ class GameRun {
   LevelRunner* runner_ = nullptr;
   int framesRun_ = 0;
   double wallSeconds_ = 0;
+  std::chrono::steady_clock::time_point start_, last_;
+  /// Why the frame loop stopped early, or nothing.
+  std::string failure_;
 };

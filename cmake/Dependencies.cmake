@@ -1,4 +1,9 @@
-# Every library comes from Debian packages (scripts/setup installs them).
+# Every library comes from Debian packages (scripts/setup installs them); the web build's
+# are built from Debian's source packages (cmake/WebDependencies.cmake).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)

@@ -11,9 +11,13 @@
 #include "platform/render/Camera.h"
 
 #define AL_ALEXT_PROTOTYPES
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/BrowserOpenAl.h"
+#else
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#endif
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -77,7 +81,7 @@ ALenum FormatOf(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_F
     RegisterEngineSystem("audio", 800, [](Engine& e) { return std::make_unique<AudioSystem>(e); });
 
 /// ALSA's error handler that drops the message.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+[[maybe_unused]] void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 /// Sets an environment variable for as long as it lives, then puts the old value back.
 class ScopedEnv {
@@ -120,9 +124,11 @@ ALCdevice* OpenAlCall(bool headless, bool& quiet, const std::function<ALCdevice*
       heldBack = true;
       // ALSA's error handler belongs to the library OpenAL Soft loads; loaded here first, it
       // is the same library and keeps the handler.
+#ifndef __EMSCRIPTEN__  // the browser has no ALSA, and no loading of libraries
       using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
       if (void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
         if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsa);
+#endif
       ScopedEnv logLevel("ALSOFT_LOGLEVEL", "0");
       quiet = true;
       return open();

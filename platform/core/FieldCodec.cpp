@@ -6,6 +6,9 @@
 #include "platform/core/Widget.h"
 
 #include <charconv>
+#ifdef __EMSCRIPTEN__
+#include <fmt/format.h>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -78,9 +81,15 @@ double WholeNumber(const nlohmann::json& j, LoadContext& ctx) {
 
 /// The shortest text that reads back as `f` ("3.4028235e+38").
 std::string ShortestText(float f) {
+#ifdef __EMSCRIPTEN__
+  // The browser build's standard library has no floating-point to_chars; fmt writes the
+  // same shortest digits (it may choose plain digits where to_chars would use an exponent).
+  return fmt::format("{}", f);
+#else
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, f).ptr;
   return std::string(text, end);
+#endif
 }
 
 }  // namespace

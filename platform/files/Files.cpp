@@ -1,5 +1,9 @@
 #include "platform/files/Files.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,10 +44,23 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 void SyncFolder(const fs::path& folder) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the files live in memory, mirrored to the page's IndexedDB: a finished
+  // write is sent there at once, so a tab closed right after a save keeps it.
+  (void)folder;
+  EM_ASM({
+    if (typeof FS != 'undefined' && FS.syncfs)
+      FS.syncfs(
+          false, function(e) {
+            if (e) console.warn('GameFiles: the save could not be stored in the browser', e);
+          });
+  });
+#else
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+#endif
 }
 
 }  // namespace

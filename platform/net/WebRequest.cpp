@@ -5,7 +5,9 @@
 #include "platform/image/PictureCodec.h"
 #include "platform/net/WebRequestSystem.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -56,10 +58,14 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
 float WebRequest::progress() const {
   if (done_) return 1.0f;
   if (!handle_) return 0.0f;
+#ifdef __EMSCRIPTEN__
+  return 0.0f;  // the browser hands the answer over whole
+#else
   curl_off_t length = -1;
   curl_easy_getinfo(static_cast<CURL*>(handle_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length <= 0) return 0.0f;
   return std::min(1.0f, static_cast<float>(static_cast<double>(body_.bytes().size()) / static_cast<double>(length)));
+#endif
 }
 
 std::string WebRequest::text() const {

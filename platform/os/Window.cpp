@@ -5,16 +5,27 @@
 #include "platform/render/Screen.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 std::unique_ptr<GameWindow> GameWindow::Open(Engine& engine, const WindowOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  // In the browser: WebGL 2, which speaks OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -114,6 +125,13 @@ void GameWindow::PumpEvents() {
           case SDL_WINDOWEVENT_RESTORED:
             minimized_ = false;
             break;
+          // A browser tab that is hidden.
+          case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+            hidden_ = false;
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             focused_ = false;
             break;
@@ -128,7 +146,7 @@ void GameWindow::PumpEvents() {
             break;
         }
         // As a phone app goes to the background: minimised or unfocused means paused.
-        engine_.SetApplicationPaused(minimized_ || !focused_);
+        engine_.SetApplicationPaused(minimized_ || hidden_ || !focused_);
         break;
       default:
         break;

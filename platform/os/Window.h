@@ -53,6 +53,7 @@ class GameWindow : public EngineSystem {
   void* window_ = nullptr;
   void* context_ = nullptr;
   bool minimized_ = false;
+  bool hidden_ = false;
   bool focused_ = true;
   std::function<bool(const SDL_Event&)> listener_;
 };

@@ -3,7 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -212,7 +216,24 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUV) * vColor; }
 )";
 
-unsigned Compile(GLenum type, const char* src, std::string& error) {
+#ifdef __EMSCRIPTEN__
+/// The shaders are written for GL 3.3 core; WebGL 2 reads the same code as GLSL ES 3.00 once
+/// the version line says so and the precisions are given.
+std::string ForThisContext(const char* source) {
+  std::string s(source);
+  const std::string desktop = "#version 330 core\n";
+  if (s.rfind(desktop, 0) == 0)
+    s.replace(0, desktop.size(),
+              "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n");
+  return s;
+}
+#else
+std::string ForThisContext(const char* source) { return source; }
+#endif
+
+unsigned Compile(GLenum type, const char* source, std::string& error) {
+  const std::string text = ForThisContext(source);
+  const char* src = text.c_str();
   unsigned s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
@@ -285,6 +306,13 @@ std::string WithDefines(const char* source, const std::string& defines) {
   return s;
 }
 constexpr std::uint64_t kKeepFrames = 300;
+#ifdef __EMSCRIPTEN__
+// WebGL 2 resolves multisampling only into a target of the very same format, which the page's
+// own framebuffer need not be: the scene is resolved into a target of its own first.
+constexpr bool kResolveBeforeShowing = true;
+#else
+constexpr bool kResolveBeforeShowing = false;
+#endif
 
 }  // namespace
 
@@ -295,11 +323,13 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(std::string& error) {
 }
 
 bool GLRenderer::Init(std::string& error) {
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
+#endif
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   version_ = v ? v : "";
   // The bone block holds as many matrices as a uniform block may (at most 1024); a list
@@ -324,6 +354,9 @@ bool GLRenderer::Init(std::string& error) {
   glGenBuffers(1, &boneVbo_);
   glBindBuffer(GL_UNIFORM_BUFFER, boneVbo_);
   glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * sizeof(Matrix4)), nullptr, GL_STREAM_DRAW);
+  // The block's binding holds a buffer from the start: WebGL refuses a draw whose program has
+  // a block without one, even when no skinned mesh reads it.
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, boneVbo_);
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
   glGenVertexArrays(1, &skyVao_);
   glGenVertexArrays(1, &uiVao_);
@@ -579,7 +612,12 @@ void GLRenderer::EnsureShadowMap(int size) {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 takes a 24-bit depth texture only as unsigned integers.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+#else
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+#endif
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -588,7 +626,8 @@ void GLRenderer::EnsureShadowMap(int size) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   shadowSize_ = size;
 }
@@ -957,7 +996,7 @@ void GLRenderer::Draw(const RenderFrame& f, int w, int h) {
   for (const CameraView& v : f.views) DrawView(f, v);
 
   if (offscreen) {
-    if (samples > 1 && (sw != w || sh != h)) {
+    if (samples > 1 && (sw != w || sh != h || kResolveBeforeShowing)) {
       // Resolve at the scene's size, then scale up.
       EnsureTarget(resolve_, sw, sh, 0, true);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
