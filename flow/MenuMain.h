@@ -32,8 +32,8 @@ class MenuMain : public Menu {
   static constexpr const char* kConsentText =
       "This free game shows ads. May the ad network use data about you to pick ads that suit you? You can change "
       "this in the options at any time.";
-  static constexpr const char* kConsentYes = "PERSONALISED";
-  static constexpr const char* kConsentNo = "NOT PERSONALISED";
+  static constexpr const char* kConsentYes = "YES";
+  static constexpr const char* kConsentNo = "NO";
   /// Request tag of the test buttons.
   static constexpr const char* kTestTag = "MainMenu";
 
