@@ -1,7 +1,7 @@
 #include "flow/Dialog.h"
 
-#include "flow/BackKey.h"
 #include "framework/core/GameEngineMenuManager.h"
+#include "framework/input/BackKey.h"
 #include "framework/services/GameEngineAudio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"

@@ -1,10 +1,10 @@
 #include "flow/MenuGameMode.h"
 
-#include "flow/BackKey.h"
 #include "flow/ButtonLevel.h"
 #include "flow/LevelMap.h"
 #include "flow/MenuLevelLoading.h"
 #include "framework/core/GameEngineMenuManager.h"
+#include "framework/input/BackKey.h"
 #include "framework/input/GameEngineFocusable.h"
 #include "framework/services/GameEngineAudio.h"
 #include "framework/ui/GameEngineScrollView.h"

@@ -1,6 +1,5 @@
 #include "flow/MenuMain.h"
 
-#include "flow/BackKey.h"
 #include "flow/Dialog.h"
 #include "flow/MenuCaptions.h"
 #include "flow/MenuHeader.h"
@@ -8,6 +7,7 @@
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "framework/input/BackKey.h"
 #include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineNewsfeed.h"
 #include "framework/services/GameEngineAudio.h"

@@ -1,10 +1,10 @@
 #include "flow/MenuOptions.h"
 
-#include "flow/BackKey.h"
 #include "flow/MenuCaptions.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineStorage.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "framework/input/BackKey.h"
 #include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineNewsfeed.h"
 #include "framework/services/GameEngineAudio.h"

@@ -1,7 +1,7 @@
 #include "flow/MenuPause.h"
 
-#include "flow/BackKey.h"
 #include "framework/core/GameEngineMenuManager.h"
+#include "framework/input/BackKey.h"
 #include "framework/services/GameEngineAudio.h"
 #include "level/Game.h"
 #include "platform/core/SceneManager.h"

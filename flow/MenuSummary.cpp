@@ -1,11 +1,11 @@
 #include "flow/MenuSummary.h"
 
-#include "flow/BackKey.h"
 #include "framework/core/GameEngine.h"
 #include "framework/core/GameEngineBuildConfiguration.h"
 #include "framework/core/GameEngineMenuManager.h"
 #include "framework/data/GameEngineAppConfig.h"
 #include "framework/data/TextLocalizationExtension.h"
+#include "framework/input/BackKey.h"
 #include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineGameCenter.h"
 #include "framework/services/GameEngineAudio.h"

@@ -6,6 +6,8 @@
 #include "platform/core/Widget.h"
 #include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ExecuteEvents.h"
+#include "platform/ui/Selectable.h"
 
 #include <cstdint>
 
@@ -101,3 +103,29 @@ void FocusInput::SetSelectedWidget(Widget* w) {
 void FocusInput::SetQueries(Queries queries) { FocusQueries() = std::move(queries); }
 
 void FocusInput::Reset() { FocusWatch() = FocusKeyboardWatch{}; }
+
+namespace {
+
+/// May take the focus as its menu opens (the menu's canvas group may not have told it yet that
+/// input is back, so the control's own flag counts).
+bool CanTakeFocusOnOpening(const Selectable* s) {
+  return s && !s->IsDestroyed() && s->widget()->activeInHierarchy() && s->interactable;
+}
+
+}  // namespace
+
+void FocusInput::FocusOpenedMenu(Widget* menu, Widget* initial, const std::vector<Ref<Selectable>>& candidates) {
+  Widget* selected = selectedWidget();
+  if (selected && selected->activeInHierarchy() && ExecuteEvents::IsAncestorOrSelf(menu, selected)) return;
+  Selectable* target = nullptr;
+  if (initial) {
+    Selectable* s = initial->GetComponent<Selectable>();
+    if (!s) s = initial->GetComponentInChildren<Selectable>();
+    if (CanTakeFocusOnOpening(s)) target = s;
+  }
+  for (const Ref<Selectable>& r : candidates) {
+    if (target) break;
+    if (CanTakeFocusOnOpening(r.Get())) target = r.Get();
+  }
+  if (target) SetSelectedWidget(target->widget());
+}

@@ -8,8 +8,12 @@
 // on, a mouse press or a touch turns it off again. Confirm is "UISubmit": Enter, keypad Enter
 // or the controller's A.
 
-#include <functional>
+#include "platform/core/Object.h"
 
+#include <functional>
+#include <vector>
+
+class Selectable;
 class Widget;
 
 class FocusInput {
@@ -36,6 +40,10 @@ class FocusInput {
   static Widget* selectedWidget();
   /// Clears the selection, then selects `w`, so `w` always hears a fresh select event.
   static void SetSelectedWidget(Widget* w);
+  /// Gives the focus to a menu that has just opened: to `initial` (or the first control below
+  /// it), else to the first usable of `candidates`; nothing when the focus already lies in
+  /// `menu`.
+  static void FocusOpenedMenu(Widget* menu, Widget* initial, const std::vector<Ref<Selectable>>& candidates);
 
   /// Whether the newsfeed overlay is showing (GameEngineInput::isNewsfeedShowing).
   static bool NewsfeedShowing();

@@ -1,6 +1,9 @@
 #include "framework/monetization/GameEngineMoreGamesMenu.h"
 
 #include "framework/core/GameEngine.h"
+#include "framework/core/GameEngineMenuManager.h"
+#include "framework/input/BackKey.h"
+#include "framework/input/FocusInput.h"
 #include "framework/monetization/GameEngineAds.h"
 #include "framework/monetization/GameEngineAnalytics.h"
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
@@ -169,6 +172,15 @@ void GameEngineMoreGamesMenu::OnMenuOpening() {
 void GameEngineMoreGamesMenu::OnMenuOpened() {
   MoreGamesForceHideBanner(true);
   GameEngineMenu::OnMenuOpened();
+  // A controller or keyboard player starts on Back.
+  if (menuState == MenuState::Opened && !IsClosing)
+    FocusInput::FocusOpenedMenu(widget(), initialSelectedWidget.Get(), initialSelectables);
+}
+
+void GameEngineMoreGamesMenu::Update() {
+  GameEngineMenu::Update();
+  if (BackKey::Down() && menuManager && menuManager->IsTopLevelAndOpen(this) && IsInteractable() && BackKey::Take())
+    OnCloseClicked();
 }
 
 void GameEngineMoreGamesMenu::OnMenuClosed() {

@@ -61,6 +61,8 @@ class GameEngineMoreGamesMenu : public GameEngineMenu {
   void OnMenuOpening() override;
   void OnMenuOpened() override;
   void OnMenuClosed() override;
+  /// The back action (Escape, the controller's B) closes the list like its Back button.
+  void Update() override;
 
  private:
   void PlaySound();

@@ -163,6 +163,13 @@ TEST_F(FocusNavigationTest, BLeadsBackFromEveryMenuAndADialogGivesTheFocusBack) 
   Press("button a");
   ASSERT_TRUE(UntilOpened("MenuOptions"));
   EXPECT_TRUE(HighlightOn("Quality"));
+  // Down through every option to Back, and up again.
+  for (const char* next : {"Audio", "AdsConsent", "Back"}) {
+    Press("dpad down");
+    EXPECT_TRUE(HighlightOn(next));
+  }
+  Press("dpad up");
+  EXPECT_TRUE(HighlightOn("AdsConsent"));
   Press("button b");
   ASSERT_TRUE(UntilOpened("MenuMain"));
   // B on the main menu asks whether to quit: the dialog takes the focus on its safe answer.
@@ -184,6 +191,20 @@ TEST_F(FocusNavigationTest, BLeadsBackFromEveryMenuAndADialogGivesTheFocusBack) 
   ASSERT_TRUE(UntilOpened("MenuMain"));
   EXPECT_TRUE(HighlightOn("Audio"));
   EXPECT_EQ(manager()->CurrentMenu.Get(), main) << "one press closed the dialog and nothing more";
+  // The other games open with Back in focus; up reaches a game's buttons, B leads back.
+  Press("dpad down");
+  EXPECT_TRUE(HighlightOn("MoreGames"));
+  Press("button a");
+  ASSERT_TRUE(UntilOpened("MenuMoreGames"));
+  EXPECT_TRUE(HighlightOn("Back"));
+  Press("dpad up");
+  ASSERT_NE(Focused(), nullptr);
+  const std::string onTile = Focused()->name;
+  EXPECT_TRUE(onTile == "Get" || onTile == "Play") << onTile;
+  EXPECT_TRUE(HighlightOn(onTile));
+  Press("button b");
+  ASSERT_TRUE(UntilOpened("MenuMain"));
+  EXPECT_TRUE(HighlightOn("MoreGames"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "flow/BackKey.h"
+#include "framework/input/BackKey.h"
 
 #include "framework/input/GameEngineInput.h"
 #include "platform/core/Engine.h"
