@@ -1,6 +1,7 @@
 #include "platform/net/WebRequest.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/image/PictureCodec.h"
 #include "platform/net/WebRequestSystem.h"
@@ -135,4 +136,25 @@ std::string WebRequest::ResolveAddress(const std::string& url, std::string& erro
   fs::path absolute = fs::absolute(*found, ec);
   if (ec) absolute = *found;
   return std::string(kFileScheme) + EncodePath(absolute.lexically_normal().string()) + suffix;
+}
+
+void WebRequestSystem::DeliverFinished() {
+  std::vector<std::shared_ptr<WebRequest>> finished;
+  std::erase_if(requests_, [&](const std::shared_ptr<WebRequest>& r) {
+    if (!r->done_) return false;
+    finished.push_back(r);
+    return true;
+  });
+  for (auto& r : finished) {
+    if (r->delivered_) continue;
+    r->delivered_ = true;
+    if (!r->onCompleted) continue;
+    auto callback = std::move(r->onCompleted);
+    r->onCompleted = nullptr;
+    try {
+      callback(*r);
+    } catch (const std::exception& ex) {
+      Log::Error("WebRequest: completion callback for {} failed: {}", r->url_, ex.what());
+    }
+  }
 }

@@ -38,6 +38,8 @@ class WebRequestSystem : public EngineSystem {
   void BeginFrame() override { Poll(); }
 
  private:
+  /// Delivers finished requests; callbacks may start new ones, which wait for the next poll.
+  void DeliverFinished();
   /// The transfer has ended: finishes the request, or leaves it to decode what it holds.
   void Complete(WebRequest& request, int curlResult);
   /// Finishes the request with the error its transfer and body tell.

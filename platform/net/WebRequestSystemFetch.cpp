@@ -150,25 +150,7 @@ void WebRequestSystem::BeginFrame(WebRequest&) {}
 
 void WebRequestSystem::Poll() {
   if (requests_.empty()) return;
-  // Deliver finished requests; callbacks may start new ones, which wait for the next poll.
-  std::vector<std::shared_ptr<WebRequest>> finished;
-  std::erase_if(requests_, [&](const std::shared_ptr<WebRequest>& r) {
-    if (!r->done_) return false;
-    finished.push_back(r);
-    return true;
-  });
-  for (auto& r : finished) {
-    if (r->delivered_) continue;
-    r->delivered_ = true;
-    if (!r->onCompleted) continue;
-    auto callback = std::move(r->onCompleted);
-    r->onCompleted = nullptr;
-    try {
-      callback(*r);
-    } catch (const std::exception& ex) {
-      Log::Error("WebRequest: completion callback for {} failed: {}", r->url_, ex.what());
-    }
-  }
+  DeliverFinished();
 }
 
 [[maybe_unused]] static const int kWebRequestSystemFetch = RegisterEngineSystem(
