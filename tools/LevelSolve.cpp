@@ -54,11 +54,16 @@ constexpr std::array<Pickable, 6> kPickable = {{{Ability::Blocker, "1", &Game::a
                                                 {Ability::Jump, "5", &Game::abilityJump},
                                                 {Ability::Bomb, "6", &Game::abilityBomb}}};
 
-/// One touch of a try: in which frame its key comes, which ability, which critter (spawn order).
+/// A touch that only picks its ability, touching no critter: some levels wait for the player
+/// to pick an ability before their critters come.
+constexpr int kNoCritter = -1;
+
+/// One touch of a try: in which frame its key comes, which ability, which critter (spawn order,
+/// or kNoCritter).
 struct Touch {
   std::uint64_t frame = 0;
   std::size_t pick = 0;
-  int critter = -1;
+  int critter = kNoCritter;
 };
 
 struct TryResult {
@@ -162,6 +167,10 @@ class Searcher {
       if (pressedAt) {
         queue(Pointer(ReplayEvent::Kind::Up, *pressedAt));
         pressedAt.reset();
+      } else if (pending && next == pending->frame + kTouchAfterKey && pending->critter == kNoCritter) {
+        // The key alone was the touch.
+        result.touches.push_back(*pending);
+        pending.reset();
       } else if (pending && next == pending->frame + kTouchAfterKey) {
         Critter* c = CritterNo(*game, pending->critter);
         const std::optional<Vector3> at = c ? TouchPoint(*c) : std::nullopt;
@@ -211,7 +220,7 @@ class Searcher {
     while (nextPlanned < plan_.size() && plan_[nextPlanned].frame <= frame) {
       Touch t = plan_[nextPlanned++];
       Critter* c = CritterNo(game, t.critter);
-      if (c && stock[t.pick] > 0 && Takes(*c, kPickable[t.pick].ability)) {
+      if (stock[t.pick] > 0 && (t.critter == kNoCritter || (c && Takes(*c, kPickable[t.pick].ability)))) {
         t.frame = frame;
         return t;
       }
@@ -226,7 +235,8 @@ class Searcher {
     for (const auto& ref : game.critters)
       if (Critter* c = ref.Get(); c && Takes(*c, kPickable[pick].ability) && TouchPoint(*c))
         takers.push_back(c->spawnId);
-    if (takers.empty()) return std::nullopt;
+    // With nobody to take it, the key alone: a level may wait for an ability to be picked.
+    if (takers.empty()) return Touch{frame, pick, kNoCritter};
     // The critters in front (the earlier out) are the ones that open the way more often:
     // the n-th taker is picked with a weight of 1 / n.
     std::vector<double> weights;

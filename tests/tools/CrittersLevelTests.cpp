@@ -262,30 +262,46 @@ json GapLevel() {
 }  // namespace
 
 TEST_F(CrittersLevelTest, SolveFindsAWinItsReplayProvesInTheGame) {
-  WriteLevel("Level_98", GapLevel());
-  const std::string out = (env_.root() / "best.jsonl").string();
-  // A limit of tries, not of time: the same search on a slow machine as on a fast one.
-  auto r = Run({"solve", "--content-dir", env_.contentDir().string(), "--tries", "10", "--seconds", "600", "--jobs",
-                "2", "--out", out, "Level_98"});
-  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("on 2 processes"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" touches; played again: won 2/2"), std::string::npos) << r.out;
-  // The game itself wins with the written replay; nobody touching anything loses.
-  const std::vector<std::string> game = {CRITTERS_GAME,
-                                         "--headless",
-                                         "--scene",
-                                         "Level_98",
-                                         "--until-end",
-                                         "--content-dir",
-                                         env_.contentDir().string(),
-                                         "--data-dir",
-                                         (env_.root() / "data").string()};
-  std::vector<std::string> withReplay = game;
-  withReplay.insert(withReplay.end(), {"--replay", out});
-  auto won = RunProcess(withReplay);
-  EXPECT_NE(won.out.find("won 2/2"), std::string::npos) << won.out << won.err;
-  auto lost = RunProcess(game);
-  EXPECT_NE(lost.out.find("lost"), std::string::npos) << lost.out << lost.err;
+  // The gap as it is, and guided: the critters wait until the player picks the bridge.
+  json guided = GapLevel();
+  for (json& o : guided["objects"])
+    if (o.value("name", "") == "Spawner") o["components"][0]["paused"] = true;
+  guided["objects"].push_back({{"name", "HintBridge"},
+                               {"components",
+                                {{{"type", "HintAbilityButton"},
+                                  {"button", {{"ref", "Level/HudCanvas/AbilityPanel/Bridge"}}},
+                                  {"spawnerToUnPause", {{"ref", "Spawner"}}}}}}});
+  struct Case {
+    const char* scene;
+    json level;
+  };
+  for (const Case& c : {Case{"Level_98", GapLevel()}, Case{"Level_96", guided}}) {
+    SCOPED_TRACE(c.scene);
+    WriteLevel(c.scene, c.level);
+    const std::string out = (env_.root() / (std::string(c.scene) + ".jsonl")).string();
+    // A limit of tries, not of time: the same search on a slow machine as on a fast one.
+    auto r = Run({"solve", "--content-dir", env_.contentDir().string(), "--tries", "10", "--seconds", "600", "--jobs",
+                  "2", "--out", out, c.scene});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("on 2 processes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" touches; played again: won 2/2"), std::string::npos) << r.out;
+    // The game itself wins with the written replay; nobody touching anything loses.
+    const std::vector<std::string> game = {CRITTERS_GAME,
+                                           "--headless",
+                                           "--scene",
+                                           c.scene,
+                                           "--until-end",
+                                           "--content-dir",
+                                           env_.contentDir().string(),
+                                           "--data-dir",
+                                           (env_.root() / "data").string()};
+    std::vector<std::string> withReplay = game;
+    withReplay.insert(withReplay.end(), {"--replay", out});
+    auto won = RunProcess(withReplay);
+    EXPECT_NE(won.out.find("won 2/2"), std::string::npos) << won.out << won.err;
+    auto lost = RunProcess(game);
+    EXPECT_NE(lost.out.find("lost"), std::string::npos) << lost.out << lost.err;
+  }
 }
 
 TEST_F(CrittersLevelTest, SolveSaysWhenItFindsNoWinOrCannotRun) {
