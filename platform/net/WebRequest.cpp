@@ -158,3 +158,18 @@ void WebRequestSystem::DeliverFinished() {
     }
   }
 }
+
+void WebRequestSystem::ApplyOptions(const NetOptions& net) {
+  settings.connectTimeoutSeconds = net.connectTimeoutSeconds.value_or(settings.connectTimeoutSeconds);
+  settings.timeoutSeconds = net.timeoutSeconds.value_or(settings.timeoutSeconds);
+  settings.maxResponseBytes = net.maxResponseBytes.value_or(settings.maxResponseBytes);
+}
+
+void WebRequestSystem::AbortAll() {
+  for (auto& r : requests_) {
+    Remove(*r);
+    r->Finish("Request aborted");
+    r->delivered_ = true;  // the engine is gone: no callbacks any more
+  }
+  requests_.clear();
+}

@@ -69,19 +69,11 @@ WebRequestSystem::WebRequestSystem(Engine& engine) {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
   if (!multi_) Log::Error("WebRequestSystem: libcurl could not be set up; web requests will fail");
-  const NetOptions& net = engine.options().net;
-  settings.connectTimeoutSeconds = net.connectTimeoutSeconds.value_or(settings.connectTimeoutSeconds);
-  settings.timeoutSeconds = net.timeoutSeconds.value_or(settings.timeoutSeconds);
-  settings.maxResponseBytes = net.maxResponseBytes.value_or(settings.maxResponseBytes);
+  ApplyOptions(engine.options().net);
 }
 
 WebRequestSystem::~WebRequestSystem() {
-  for (auto& r : requests_) {
-    Remove(*r);
-    r->Finish("Request aborted");
-    r->delivered_ = true;  // the engine is gone: no callbacks any more
-  }
-  requests_.clear();
+  AbortAll();
   if (multi_) curl_multi_cleanup(Multi(multi_));
 }
 

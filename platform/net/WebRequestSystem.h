@@ -9,6 +9,7 @@
 // Settings come from the engine options (EngineOptions::net, the command line's --net-...
 // options); code may change `settings` at any time.
 
+#include "platform/core/EngineOptions.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/net/WebRequest.h"
 
@@ -38,6 +39,10 @@ class WebRequestSystem : public EngineSystem {
   void BeginFrame() override { Poll(); }
 
  private:
+  /// Takes the limits the engine options set (the command line's --net-... options).
+  void ApplyOptions(const NetOptions& net);
+  /// Ends every request still running, without callbacks: the engine is going away.
+  void AbortAll();
   /// Delivers finished requests; callbacks may start new ones, which wait for the next poll.
   void DeliverFinished();
   /// The transfer has ended: finishes the request, or leaves it to decode what it holds.

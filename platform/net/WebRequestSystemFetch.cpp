@@ -86,21 +86,9 @@ struct WebRequestAccess {
   }
 };
 
-WebRequestSystem::WebRequestSystem(Engine& engine) {
-  const NetOptions& net = engine.options().net;
-  settings.connectTimeoutSeconds = net.connectTimeoutSeconds.value_or(settings.connectTimeoutSeconds);
-  settings.timeoutSeconds = net.timeoutSeconds.value_or(settings.timeoutSeconds);
-  settings.maxResponseBytes = net.maxResponseBytes.value_or(settings.maxResponseBytes);
-}
+WebRequestSystem::WebRequestSystem(Engine& engine) { ApplyOptions(engine.options().net); }
 
-WebRequestSystem::~WebRequestSystem() {
-  for (auto& r : requests_) {
-    Remove(*r);
-    r->Finish("Request aborted");
-    r->delivered_ = true;  // the engine is gone: no callbacks any more
-  }
-  requests_.clear();
-}
+WebRequestSystem::~WebRequestSystem() { AbortAll(); }
 
 WebRequestSystem* WebRequestSystem::Current() {
   return Engine::HasCurrent() ? Engine::Current().GetSystem<WebRequestSystem>() : nullptr;
