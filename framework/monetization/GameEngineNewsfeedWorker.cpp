@@ -6,7 +6,17 @@
 #include <unistd.h>
 #endif
 
-GameEngineNewsfeedWorker::GameEngineNewsfeedWorker() : thread_([this] { Run(); }) {}
+#include <system_error>
+
+GameEngineNewsfeedWorker::GameEngineNewsfeedWorker() {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the jobs run where they are given, as they did before the worker.
+  }
+#endif
+}
 
 GameEngineNewsfeedWorker::~GameEngineNewsfeedWorker() {
   {
@@ -15,10 +25,14 @@ GameEngineNewsfeedWorker::~GameEngineNewsfeedWorker() {
     jobs_.clear();
   }
   wake_.notify_one();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void GameEngineNewsfeedWorker::Queue(std::function<void()> job) {
+  if (!thread_.joinable()) {
+    job();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));

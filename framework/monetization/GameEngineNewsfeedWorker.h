@@ -8,6 +8,8 @@
 // its picture, its texture and the messages to be logged on the main thread. Jobs run one
 // after the other, in the order given. Ending the worker drops the jobs not started and asks
 // the running one to stop at its next step, so quitting never waits for a whole picture.
+// Where no thread can be started (a web page built without threads), each job runs at once
+// where it is given.
 
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
@@ -62,5 +64,5 @@ class GameEngineNewsfeedWorker {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   std::atomic<bool> stopping_{false};
-  std::thread thread_;  // last: starts once everything above exists
+  std::thread thread_;  // last: starts once everything above exists; none where threads are not to be had
 };
