@@ -55,11 +55,8 @@ class MenuExtrasTest : public EngineTest {
     ASSERT_EQ(manager->CurrentMenu.Get(), main) << manager->CurrentMenu->widget()->name;
     StepUntil([&] { return manager->CurrentMenu.Get() == main && main->menuState == MenuState::Opened; });
   }
-  /// Steps frames until `done` holds; gives up after `frames` frames or ten seconds, whichever
-  /// comes later (the newsfeed's pictures are made off the main thread, in their own time).
   void StepUntil(const std::function<bool()>& done, int frames = 600) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; !done() && (i < frames || std::chrono::steady_clock::now() < end); ++i) {
+    for (int i = 0; i < frames && !done(); ++i) {
       env.Step();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
