@@ -12,6 +12,7 @@
 #include "framework/monetization/GameEngineNewsfeedMenu.h"
 #include "framework/monetization/GameEngineNewsfeedWorker.h"
 #include "framework/services/GameEngineMisc.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -266,7 +267,11 @@ Routine GameEngineNewsfeed::DownloadImage(std::shared_ptr<GameEngineNewsfeedFeed
   if (const std::string problem = AnswerProblem(*request); !problem.empty()) {
     texture = Refuse(name, path, problem);
   } else {
-    if (!worker_) worker_ = std::make_shared<GameEngineNewsfeedWorker>();
+    if (!worker_) {
+      // Off the main thread only where nothing has to repeat exactly.
+      const EngineOptions& run = Engine::Current().options();
+      worker_ = std::make_shared<GameEngineNewsfeedWorker>(!run.headless && !run.fixedFrameTime);
+    }
     // A list rebuilt meanwhile wants nothing of this picture, not even in the cache.
     auto job = worker_->Start<PreparedImage>(
         [bytes = request->bytes(), name, path, generation, live = liveGeneration_](const std::atomic<bool>& stopping) {

@@ -8,8 +8,9 @@
 
 #include <system_error>
 
-GameEngineNewsfeedWorker::GameEngineNewsfeedWorker() {
+GameEngineNewsfeedWorker::GameEngineNewsfeedWorker(bool threaded) {
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  if (!threaded) return;
   try {
     thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {

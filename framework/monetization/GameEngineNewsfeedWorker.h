@@ -8,8 +8,9 @@
 // its picture, its texture and the messages to be logged on the main thread. Jobs run one
 // after the other, in the order given. Ending the worker drops the jobs not started and asks
 // the running one to stop at its next step, so quitting never waits for a whole picture.
-// Where no thread can be started (a web page built without threads), each job runs at once
-// where it is given.
+// Where no thread can be started (a web page built without threads), and in a run that must
+// repeat exactly (headless, or a window at the fixed frame time: a job done a frame sooner or
+// later would show the newsfeed in another frame), each job runs at once where it is given.
 
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
@@ -38,7 +39,8 @@ class GameEngineNewsfeedWorker {
     Result result_{};
   };
 
-  GameEngineNewsfeedWorker();
+  /// `threaded` false: every job runs at once where it is given.
+  explicit GameEngineNewsfeedWorker(bool threaded = true);
   /// Drops the jobs not started, stops the running one at its next step, ends the thread.
   ~GameEngineNewsfeedWorker();
   GameEngineNewsfeedWorker(const GameEngineNewsfeedWorker&) = delete;

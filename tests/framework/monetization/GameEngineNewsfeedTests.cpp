@@ -233,6 +233,19 @@ TEST_F(NewsfeedTest, TheShippedPicturesComeFromTheContentFolder) {
   EXPECT_TRUE(Files::Exists(GameEngineNewsfeed::CacheFolder() / "shipped.png"));
 }
 
+TEST_F(NewsfeedTest, AHeadlessRunMakesThePictureInTheFrameItArrivesSoRunsRepeat) {
+  // Frames of a headless run take microseconds: a picture made on a thread of its own would
+  // arrive some frames later, a different number each run. So it is made in its frame.
+  Arrive(Config(Feed("file://newsfeed/PromoLandscape.png", "shipped.png")));
+  int frames = 0;
+  while (newsfeed->imageIsDownloadingLandscape && frames < 5) {
+    env.Step();
+    ++frames;
+  }
+  EXPECT_FALSE(newsfeed->imageIsDownloadingLandscape) << "still making the picture after " << frames << " frames";
+  EXPECT_TRUE(newsfeed->feeds[0]->imageTextureLandscape);
+}
+
 // ---------------------------------------------------------------------------------------
 // Configuration
 
