@@ -138,7 +138,9 @@ layout(location = 4) in mat4 aModel;
 mat4 Model() { return aModel; }
 #else
 layout(location = 8) in vec4 aBoneIndex;
+#if SKIN > 1
 layout(location = 9) in vec4 aBoneWeight;
+#endif
 layout(location = 10) in int aBoneBase;
 layout(std140) uniform Bones { vec4 uBoneRows[BONE_MATRICES * 3]; };
 // This instance's bone i, counted from its first matrix in the bone block.
@@ -147,15 +149,17 @@ mat4 Bone(float i) {
   vec4 x = uBoneRows[b], y = uBoneRows[b + 1], z = uBoneRows[b + 2];
   return mat4(x.x, y.x, z.x, 0.0, x.y, y.y, z.y, 0.0, x.z, y.z, z.z, 0.0, x.w, y.w, z.w, 1.0);
 }
+// A vertex of one bone follows it whatever its weight (as skinning on the CPU does).
 mat4 Model() {
-  mat4 m = aBoneWeight.x * Bone(aBoneIndex.x);
-#if SKIN > 1
-  m += aBoneWeight.y * Bone(aBoneIndex.y);
-#endif
+#if SKIN == 1
+  return Bone(aBoneIndex.x);
+#else
+  mat4 m = aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y);
 #if SKIN > 2
   m += aBoneWeight.z * Bone(aBoneIndex.z) + aBoneWeight.w * Bone(aBoneIndex.w);
 #endif
   return m;
+#endif
 }
 #endif
 // The normal in the world, up to a positive factor (the fragments normalize it): the
