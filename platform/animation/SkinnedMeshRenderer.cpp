@@ -202,6 +202,13 @@ bool SkinnedMeshRenderer::GetGeometry(RenderGeometry& out) {
   out.worldSpace = true;
   if (sharedMesh->boneWeights.size() == sharedMesh->vertices.size()) {
     out.skin = &SkinMatrices();
+    // The shadow is cast by the next coarser mesh there is.
+    const bool low = CanStandIn(lowDetailMesh, lowDetailBelowPixels);
+    const bool medium = CanStandIn(mediumDetailMesh, mediumDetailBelowPixels);
+    if (detail_ == Detail::Full && medium)
+      out.shadowMesh = mediumDetailMesh.get();
+    else if (detail_ != Detail::Low && low)
+      out.shadowMesh = lowDetailMesh.get();
     return true;
   }
   // Without weights the mesh follows this object rigidly.

@@ -33,7 +33,8 @@ class SkinnedMeshRenderer : public Renderer {
   Ref<Widget> rootBone;
   /// A coarser mesh of the same bones and bind poses, drawn instead of sharedMesh by a camera
   /// on whose picture the figure is less than `lowDetailBelowPixels` pixels tall (its bounds'
-  /// largest side). 0 pixels, no such mesh or one of other bones: always sharedMesh.
+  /// largest side). 0 pixels, no such mesh or one of other bones: always sharedMesh. The
+  /// shadow is cast by the next coarser mesh than the one drawn, where there is one.
   std::shared_ptr<Mesh> lowDetailMesh;
   float lowDetailBelowPixels = 0;
   /// Likewise a mesh between the two, drawn below `mediumDetailBelowPixels` pixels (and at or

@@ -296,6 +296,41 @@ TEST_F(LowDetailTest, AFigureBetweenTheTwoThresholdsDrawsItsMediumMesh) {
   }
 }
 
+TEST_F(LowDetailTest, AFigureCastsTheShadowOfTheNextCoarserMesh) {
+  env.WriteContent("meshes/LegMedium.json", kLegLow);
+  struct Case {
+    const char* what;
+    float depth;
+    std::string medium;
+    const char* casts;  // "full", "medium" or "low"
+  };
+  const std::string medium = R"(, "mediumDetailMesh": "LegMedium", "mediumDetailBelowPixels": 200)";
+  const Case cases[] = {
+      {"drawn full: medium", 8, medium, "medium"},
+      {"drawn medium: low", 12, medium, "low"},
+      {"drawn low: low", 30, medium, "low"},
+      {"drawn full without a medium mesh: low", 8, "", "low"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string scene = LegsScene({{"A", c.depth - 10}}, "", 100, "LegLow", c.medium);
+    scene.insert(scene.find('[') + 1,
+                 R"({"name": "Sun", "rotation": [60, 0, 0], "components": [{"type": "Light"}]}, )");
+    env.LoadSceneText("Legs", scene);
+    env.Step();
+    const RenderFrame& f = RenderSystem::Get()->frame();
+    ASSERT_TRUE(f.light.shadows);
+    ASSERT_EQ(f.shadowCasters.size(), 1u);
+    auto* r = Widget::Find("A")->GetComponent<SkinnedMeshRenderer>();
+    const std::string casts = c.casts;
+    const Mesh* expected = casts == "low"      ? r->lowDetailMesh.get()
+                           : casts == "medium" ? r->mediumDetailMesh.get()
+                                               : r->sharedMesh.get();
+    EXPECT_EQ(f.shadowCasters[0].mesh, expected);
+    ASSERT_NE(f.shadowCasters[0].skin, nullptr);
+  }
+}
+
 TEST_F(LowDetailTest, FiguresOfOneMeshDrawNextToEachOther) {
   // Near, far, near: the two near ones (full detail) share one instanced run, the far one
   // has its own.
