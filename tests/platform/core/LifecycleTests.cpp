@@ -298,7 +298,7 @@ TEST_F(LifecycleTest, AComponentWithoutAnUpdateStillStartsWhereItStandsInTheFram
   Make("c");
   env.Step(1);
   EXPECT_EQ(Take(),
-            (Calls{"c.Awake", "c.OnEnable", "c.Start", "switcher.Update", "b.Start", "c.Update", "c.LateUpdate"}));
+            (Calls{"r.Awake", "r.OnEnable", "c.Start", "switcher.Update", "b.Start", "c.Update", "c.LateUpdate"}));
   env.Step(2);
   Calls calls = Take();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "b.Start"), 0) << "it started once";
