@@ -25,6 +25,8 @@ class AnimatorSystem : public EngineSystem {
   friend class Animator;
   void Add(Animator* a);
   void Remove(Animator* a);
+  static void PrefetchTargetList(const Animator* a);
+  static void PrefetchTargets(const Animator* a);
 
   Engine& engine_;
   std::vector<Animator*> animators_;  // null where one left; compacted before each step

@@ -15,6 +15,7 @@ const std::string& Component::TypeName() const {
 void Component::SetEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  if (e) Engine::NoteSwitchedOn();
   if (Engine::HasCurrent()) Engine::Current().OnComponentEnabledChanged(this, e);
 }
 

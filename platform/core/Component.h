@@ -7,6 +7,7 @@
 // object or component is switched off; OnDestroy when it is destroyed. Inactive objects and
 // disabled components get no per-frame calls.
 
+#include "platform/core/ComponentHook.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Value.h"
@@ -30,6 +31,8 @@ class Component : public Object {
   /// Registered type of this component (its most derived registered class).
   const ComponentType* type() const { return type_; }
   const std::string& TypeName() const;
+  /// The callbacks (ComponentHook bits) its type overrides; the engine skips the others.
+  std::uint16_t hooks() const { return hooks_; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool e);
@@ -85,6 +88,7 @@ class Component : public Object {
   friend struct CloneMap;
   Widget* widget_ = nullptr;
   const ComponentType* type_ = nullptr;
+  std::uint16_t hooks_ = kAllHooks;
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable

@@ -127,11 +127,11 @@ void Engine::RunFrame(double realSeconds) {
   RunFixedSteps();
 
   RunStarts();
-  RunPhase(&Component::Update);
+  RunPhase(kUpdatePhase);
   scheduler_.Run(clock_.sceneTime);
   RunRoutines(false);
   for (auto& s : systems_) s->Animate();
-  RunPhase(&Component::LateUpdate);
+  RunPhase(kLateUpdatePhase);
   RunRoutines(true);
 
   ProcessDestroys();
@@ -182,7 +182,7 @@ void Engine::RunFixedSteps() {
     clock_.deltaTime = step;
     clock_.fixedTime += step;
     RunStarts();
-    RunPhase(&Component::FixedUpdate);
+    RunPhase(kFixedUpdatePhase);
     for (auto& s : systems_) s->FixedStep(static_cast<float>(step));
     clock_.inFixedStep = false;
     clock_.deltaTime = clock_.frameDeltaTime;
@@ -191,27 +191,54 @@ void Engine::RunFixedSteps() {
 
 void Engine::MergeNewComponents() {
   // Drop destroyed entries and let last frame's new components join.
-  size_t n = 0;
-  for (Component* c : live_)
-    if (c) {
-      c->slot_ = n;
-      live_[n++] = c;
-    }
-  live_.resize(n);
+  if (liveHoles_ > 0) {
+    size_t n = 0;
+    for (size_t i = 0; i < live_.size(); ++i)
+      if (Component* c = live_[i]) {
+        c->slot_ = n;
+        liveCalls_[n] = liveCalls_[i];
+        liveOffAt_[n] = liveOffAt_[i];
+        live_[n++] = c;
+      }
+    live_.resize(n);
+    liveCalls_.resize(n);
+    liveOffAt_.resize(n);
+    liveHoles_ = 0;
+    phasesStale_ = true;
+  }
   for (Component* c : pending_)
     if (c) {
       c->inPending_ = false;
       c->slot_ = live_.size();
       live_.push_back(c);
+      liveCalls_.push_back(static_cast<std::uint16_t>(c->hooks_ | (c->started_ ? 0 : kNotStarted)));
+      liveOffAt_.push_back(kNever);
       if (!c->started_) unstarted_.push_back(c);
+      phasesStale_ = true;
     }
   pending_.clear();
+  if (phasesStale_) RebuildPhases();
+}
+
+void Engine::RebuildPhases() {
+  phasesStale_ = false;
+  for (auto& slots : phaseSlots_) slots.clear();
+  for (size_t i = 0; i < live_.size(); ++i) {
+    const std::uint16_t calls = liveCalls_[i];
+    for (int p = 0; p < kPhaseCount; ++p)
+      if (calls & (kNotStarted | (1u << p))) phaseSlots_[p].push_back(static_cast<std::uint32_t>(i));
+  }
 }
 
 void Engine::RunStarts() {
-  if (unstarted_.empty()) return;
-  std::vector<Component*> todo;
-  todo.swap(unstarted_);
+  // Those found switched off last time still are when nothing was switched on since: only
+  // the components that joined after them need a look.
+  const size_t from = unstartedOffAt_ == sSwitchedOn_ ? std::min(unstartedOff_, unstarted_.size()) : 0;
+  if (from == unstarted_.size()) return;
+  const std::uint64_t switchedOn = sSwitchedOn_;
+  std::vector<Component*> todo(unstarted_.begin() + static_cast<std::ptrdiff_t>(from), unstarted_.end());
+  unstarted_.resize(from);
+  unstarted_.reserve(from + todo.size());
   for (size_t i = 0; i < todo.size(); ++i) {
     Component* c = todo[i];
     if (!c) continue;
@@ -223,19 +250,39 @@ void Engine::RunStarts() {
     c->started_ = true;
     Guarded(c, "Start", [c] { c->Start(); });
   }
+  // A Start that switched something on may have woken one looked at before it.
+  unstartedOff_ = unstarted_.size();
+  unstartedOffAt_ = sSwitchedOn_ == switchedOn ? switchedOn : kNever;
 }
 
-void Engine::RunPhase(void (Component::*hook)()) {
-  const size_t count = live_.size();
-  for (size_t i = 0; i < count; ++i) {
+void Engine::RunPhase(PhaseIndex phase) {
+  static_assert(kHookFixedUpdate == 1 << kFixedUpdatePhase && kHookUpdate == 1 << kUpdatePhase &&
+                kHookLateUpdate == 1 << kLateUpdatePhase);
+  void (Component::*const hook)() = phase == kFixedUpdatePhase ? &Component::FixedUpdate
+                                    : phase == kUpdatePhase    ? &Component::Update
+                                                               : &Component::LateUpdate;
+  const std::uint16_t bit = static_cast<std::uint16_t>(1u << phase);
+  // The list changes only when components join or leave, at the start of a frame.
+  const std::vector<std::uint32_t>& slots = phaseSlots_[phase];
+  for (size_t k = 0; k < slots.size(); ++k) {
+    const std::uint32_t i = slots[k];
     Component* c = live_[i];
-    if (!c || !c->enabled_ || !c->widget_->activeInHierarchy_) continue;
+    if (!c || liveOffAt_[i] == sSwitchedOn_) continue;
+    if ((liveCalls_[i] & kNotStarted) && c->started_) {
+      // Started: from the next frame on only the phases of its own hooks list it.
+      liveCalls_[i] &= static_cast<std::uint16_t>(~kNotStarted);
+      phasesStale_ = true;
+    }
+    if (!c->enabled_ || !c->widget_->activeInHierarchy_) {
+      liveOffAt_[i] = sSwitchedOn_;
+      continue;
+    }
     if (!c->started_) {
       c->started_ = true;
       Guarded(c, "Start", [c] { c->Start(); });
       if (!live_[i] || !c->enabled_ || !c->widget_->activeInHierarchy_) continue;
     }
-    Guarded(c, "update", [c, hook] { (c->*hook)(); });
+    if (liveCalls_[i] & bit) Guarded(c, "update", [c, hook] { (c->*hook)(); });
   }
 }
 
@@ -281,7 +328,10 @@ void Engine::Unregister(Component* c) {
   if (!c->registered_) return;
   c->registered_ = false;
   auto& list = c->inPending_ ? pending_ : live_;
-  if (c->slot_ < list.size() && list[c->slot_] == c) list[c->slot_] = nullptr;
+  if (c->slot_ < list.size() && list[c->slot_] == c) {
+    list[c->slot_] = nullptr;
+    if (!c->inPending_) ++liveHoles_;
+  }
   if (!c->started_)
     for (auto& u : unstarted_)
       if (u == c) u = nullptr;

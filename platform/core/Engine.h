@@ -12,6 +12,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 
+#include <cstdint>
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -88,6 +89,10 @@ class Engine {
   /// Calls `fn` on every woken component of the running scenes.
   void ForEachComponent(const std::function<void(Component*)>& fn);
 
+  /// A component was enabled or an object became active in its hierarchy: what the frame
+  /// found switched off may now run.
+  static void NoteSwitchedOn() { ++sSwitchedOn_; }
+
  private:
   friend class SceneManager;
   /// A scene has been loaded: its clock and the physics step's phase start from 0, and
@@ -95,7 +100,11 @@ class Engine {
   void StartSceneClock();
   void RunStarts();
   void RunFixedSteps();
-  void RunPhase(void (Component::*hook)());
+  /// The per-frame calls, in the order of ComponentHook's first bits.
+  enum PhaseIndex { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kPhaseCount };
+  void RunPhase(PhaseIndex phase);
+  /// Lists for each phase the live components it may have to call.
+  void RebuildPhases();
   void RunRoutines(bool endOfFrame);
   bool ResumeRoutine(struct RoutineEntry& r, bool endOfFrame);
   void ProcessDestroys();
@@ -114,6 +123,23 @@ class Engine {
   std::vector<Component*> live_;       // woken components, in wake order
   std::vector<Component*> pending_;    // woken this frame; join live_ next frame
   std::vector<Component*> unstarted_;  // live but Start not yet called
+  // Per live_ slot: the hooks of its component, and kNotStarted until it has started. A
+  // phase lists the slots whose component overrides its hook or may still need a Start;
+  // the others would only run Component's empty hook.
+  static constexpr std::uint16_t kNotStarted = 0x8000;
+  std::vector<std::uint16_t> liveCalls_;
+  // Per live_ slot: the count of switch-ons when its component was last found switched off
+  // (kNever once it was found on); unchanged, it is still off and needs no look.
+  static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+  std::vector<std::uint64_t> liveOffAt_;
+  static inline std::uint64_t sSwitchedOn_ = 0;
+  // The first entries of unstarted_ were all found switched off at switch-on count
+  // unstartedOffAt_ (kNever: none known).
+  size_t unstartedOff_ = 0;
+  std::uint64_t unstartedOffAt_ = kNever;
+  std::vector<std::uint32_t> phaseSlots_[kPhaseCount];
+  bool phasesStale_ = false;
+  size_t liveHoles_ = 0;  // destroyed entries left in live_
   std::vector<Ref<Widget>> destroyWidgets_;
   std::vector<Ref<Component>> destroyComponents_;
 

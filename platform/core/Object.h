@@ -64,6 +64,10 @@ class Ref {
 
   /// The raw pointer even if it was destroyed (for identity only; never dereference).
   T* Raw() const { return ptr_; }
+  /// Starts loading what Get() reads, for a loop about to call it on many references.
+  void Prefetch() const {
+    if (alive_) __builtin_prefetch(alive_.get());
+  }
 
  private:
   T* ptr_ = nullptr;

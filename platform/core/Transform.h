@@ -103,6 +103,11 @@ class Transform {
     Unsettle();
     return version_;
   }
+  /// Starts loading the local values and marks, for a loop about to set many transforms.
+  void Prefetch() const {
+    __builtin_prefetch(&localRotation_);
+    __builtin_prefetch(&version_);
+  }
   /// Increases whenever any transform anywhere changes, so a system that mirrors transforms
   /// (physics) can tell cheaply that nothing moved since it last looked.
   static std::uint64_t changeCount() { return sChangeCount_; }

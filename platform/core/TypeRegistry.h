@@ -8,18 +8,21 @@
 //     t.Operation("Spawn", &Spawner::Spawn);
 //   }
 
+#include "platform/core/ComponentHook.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Value.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -60,6 +63,8 @@ class ComponentType {
   std::type_index cppType = typeid(void);
   /// Made on first use before the type's own registration ran; filled in by it.
   bool placeholder = false;
+  /// The callbacks (ComponentHook bits) the C++ type overrides; all for a type not known.
+  std::uint16_t hooks = kAllHooks;
 
   /// Looks the field up here and in the base types.
   const FieldInfo* FindField(std::string_view n) const;
@@ -90,6 +95,44 @@ struct TypeSlot {
 /// The registered type of T; registers T with no fields under its C++ name if nobody did.
 template <typename T>
 const ComponentType* TypeOf();
+
+namespace detail {
+
+template <typename M>
+struct MemberOwner;
+template <typename C, typename F>
+struct MemberOwner<F C::*> {
+  using type = C;
+};
+
+}  // namespace detail
+
+/// Whether T, or a class between it and Component, declares the callback `NAME`. One it
+/// cannot see (private, overloaded) counts as declared, so it is still called.
+#define CRITTERS_OWN_HOOK(T, NAME)                                                               \
+  [] {                                                                                           \
+    if constexpr (requires { &T::NAME; })                                                        \
+      return !std::is_same_v<typename detail::MemberOwner<decltype(&T::NAME)>::type, Component>; \
+    else                                                                                         \
+      return true;                                                                               \
+  }()
+
+/// The ComponentHook bits of the callbacks T overrides.
+template <typename T>
+std::uint16_t HooksOf() {
+  std::uint16_t h = 0;
+  if (CRITTERS_OWN_HOOK(T, FixedUpdate)) h |= kHookFixedUpdate;
+  if (CRITTERS_OWN_HOOK(T, Update)) h |= kHookUpdate;
+  if (CRITTERS_OWN_HOOK(T, LateUpdate)) h |= kHookLateUpdate;
+  if (CRITTERS_OWN_HOOK(T, OnCollisionEnter)) h |= kHookCollisionEnter;
+  if (CRITTERS_OWN_HOOK(T, OnCollisionStay)) h |= kHookCollisionStay;
+  if (CRITTERS_OWN_HOOK(T, OnCollisionExit)) h |= kHookCollisionExit;
+  if (CRITTERS_OWN_HOOK(T, OnTriggerEnter)) h |= kHookTriggerEnter;
+  if (CRITTERS_OWN_HOOK(T, OnTriggerStay)) h |= kHookTriggerStay;
+  if (CRITTERS_OWN_HOOK(T, OnTriggerExit)) h |= kHookTriggerExit;
+  return h;
+}
+#undef CRITTERS_OWN_HOOK
 
 namespace detail {
 
@@ -268,6 +311,7 @@ const ComponentType* RegisterComponent(const char* name, void (*reflect)(TypeBui
   ComponentType& t = TypeRegistry::Get().Add(name, typeid(T));
   TypeSlot<T>::type = &t;
   t.placeholder = reflect == nullptr;
+  t.hooks = HooksOf<T>();
   if constexpr (!std::is_abstract_v<T>) t.factory = [] { return std::unique_ptr<Component>(new T()); };
   TypeBuilder<T> b(t);
   if (reflect) reflect(b);

@@ -24,6 +24,8 @@ Component* Widget::AttachComponent(std::unique_ptr<Component> c, const Component
   Component* raw = c.get();
   raw->widget_ = this;
   raw->type_ = type;
+  raw->hooks_ = type ? type->hooks : std::uint16_t{kAllHooks};
+  componentHooks_ |= raw->hooks_;
   components_.push_back(std::move(c));
   if (scene_ && scene_->running() && activeInHierarchy_ && Engine::HasCurrent()) Engine::Current().WakeComponent(raw);
   return raw;
@@ -66,6 +68,7 @@ void Widget::RefreshActiveInHierarchy() {
     bool v = w->activeSelf_ && (w == this ? now : (!wp || wp->widget()->activeInHierarchy_));
     if (w != this && v == w->activeInHierarchy_) continue;
     w->activeInHierarchy_ = v;
+    if (v) Engine::NoteSwitchedOn();
     changed.push_back(w);
     for (auto it = w->transform_.children().rbegin(); it != w->transform_.children().rend(); ++it)
       stack.push_back((*it)->widget());

@@ -8,6 +8,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/Value.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class Widget : public Object {
   template <typename T>
   T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// The callbacks (ComponentHook bits) that some component of this object overrides (one
+  /// removed may still count).
+  std::uint16_t componentHooks() const { return componentHooks_; }
   /// Attaches a component made elsewhere (scene loader, copies); wakes it when running.
   Component* AttachComponent(std::unique_ptr<Component> c, const ComponentType* type);
 
@@ -93,6 +97,7 @@ class Widget : public Object {
   Scene* scene_ = nullptr;
   size_t sceneSlot_ = 0;  // index in the owning scene's list
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint16_t componentHooks_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
 };

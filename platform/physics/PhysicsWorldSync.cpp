@@ -258,7 +258,9 @@ void PhysicsWorld::Impl::SyncPoses() {
       continue;
     }
     // A body: its own transform, then children's colliders that may have moved relative to it.
-    if (!o->rb) continue;
+    // One without colliders outside Bullet (a ragdoll's bone at rest) has nothing to follow;
+    // it takes its pose when it joins.
+    if (!o->rb || (!o->inWorld && o->colliders.empty())) continue;
     const std::uint64_t v = o->transform->version();
     if (v != o->syncedVersion) {
       bool rebuilt = false;

@@ -48,18 +48,29 @@ float Camera::aspect() const {
 }
 
 Matrix4 Camera::projectionMatrix() const {
-  if (orthographic) {
-    float h = orthographicSize, w = orthographicSize * aspect();
-    return glm::orthoLH_NO(-w, w, -h, h, nearClipPlane, farClipPlane);
+  const ProjectionInputs in{orthographic, orthographicSize, fieldOfView, aspect(), nearClipPlane, farClipPlane};
+  if (projectionValid_ && in == projectionInputs_) return projection_;
+  if (in.orthographic) {
+    float h = in.size, w = in.size * in.aspect;
+    projection_ = glm::orthoLH_NO(-w, w, -h, h, in.nearClipPlane, in.farClipPlane);
+  } else {
+    projection_ = glm::perspectiveLH_NO(in.fieldOfView * Math::kDeg2Rad, in.aspect, in.nearClipPlane, in.farClipPlane);
   }
-  return glm::perspectiveLH_NO(fieldOfView * Math::kDeg2Rad, aspect(), nearClipPlane, farClipPlane);
+  projectionInputs_ = in;
+  projectionValid_ = true;
+  return projection_;
 }
 
 Matrix4 Camera::worldToCameraMatrix() const {
-  // The camera's own frame without scale: right, up, forward.
+  // The camera's own frame without scale: right, up, forward; made again once it moved.
   const Transform& t = *transform();
+  const std::uint64_t version = t.version();
+  if (worldToCameraValid_ && version == worldToCameraVersion_) return worldToCamera_;
   Matrix4 m = glm::translate(Matrix4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
-  return glm::inverse(m);
+  worldToCamera_ = glm::inverse(m);
+  worldToCameraVersion_ = version;
+  worldToCameraValid_ = true;
+  return worldToCamera_;
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {

@@ -7,6 +7,7 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 
+#include <cstdint>
 #include <vector>
 
 struct Ray {
@@ -66,4 +67,19 @@ class Camera : public Component {
   Vector3 ScreenToWorldPoint(const Vector3& screen) const;
   Vector3 WorldToViewportPoint(const Vector3& world) const;
   Ray ScreenPointToRay(const Vector2& screen) const;
+
+ private:
+  /// The matrices last made and what they were made from: many points a frame go through
+  /// one camera that seldom moves.
+  struct ProjectionInputs {
+    bool orthographic;
+    float size, fieldOfView, aspect, nearClipPlane, farClipPlane;
+    bool operator==(const ProjectionInputs&) const = default;
+  };
+  mutable Matrix4 worldToCamera_{1.0f};
+  mutable std::uint64_t worldToCameraVersion_ = 0;
+  mutable bool worldToCameraValid_ = false;
+  mutable Matrix4 projection_{1.0f};
+  mutable ProjectionInputs projectionInputs_{};
+  mutable bool projectionValid_ = false;
 };

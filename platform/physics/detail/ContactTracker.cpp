@@ -11,6 +11,19 @@ namespace physics_detail {
 
 namespace {
 
+/// The callback an event calls.
+std::uint16_t HookOf(bool trigger, ContactTracker::Phase phase) {
+  switch (phase) {
+    case ContactTracker::Phase::Enter:
+      return trigger ? kHookTriggerEnter : kHookCollisionEnter;
+    case ContactTracker::Phase::Stay:
+      return trigger ? kHookTriggerStay : kHookCollisionStay;
+    case ContactTracker::Phase::Exit:
+      break;
+  }
+  return trigger ? kHookTriggerExit : kHookCollisionExit;
+}
+
 std::uint64_t KeyOf(const ColliderSlot* a, const ColliderSlot* b) {
   return (static_cast<std::uint64_t>(a->id) << 32) | b->id;
 }
@@ -20,17 +33,17 @@ Vector3 VelocityOf(const ColliderSlot* s) {
   return body && body->bt ? FromBt(body->preVelocity) : Vector3(0, 0, 0);
 }
 
-/// Calls `call` on every component of `w` that exists when the delivery starts, while `w`
-/// stays active and `guard` (a component of `w`) alive. An exception is logged and the next
-/// component goes on.
+/// Calls `call` on every component of `w` that exists when the delivery starts and whose
+/// type overrides the callback `hook`, while `w` stays active and `guard` (a component of
+/// `w`) alive. An exception is logged and the next component goes on.
 template <typename G, typename F>
-void CallComponents(Widget* w, const Ref<G>& guard, const char* what, F&& call) {
-  if (!w || !guard || !w->activeInHierarchy()) return;
+void CallComponents(Widget* w, std::uint16_t hook, const Ref<G>& guard, const char* what, F&& call) {
+  if (!w || !(w->componentHooks() & hook) || !guard || !w->activeInHierarchy()) return;
   const size_t count = w->components().size();
   for (size_t i = 0; i < count; ++i) {
     if (!guard || !w->activeInHierarchy() || i >= w->components().size()) return;
     Component* c = w->components()[i].get();
-    if (c->IsDestroyed()) continue;
+    if (!(c->hooks() & hook) || c->IsDestroyed()) continue;
     try {
       call(c);
     } catch (const std::exception& ex) {
@@ -144,9 +157,12 @@ void ContactTracker::DeliverSide(const Event& e, bool sideA) {
   Widget* own = me->widget();
   Rigidbody* body = self->bodyRef.Get();
   Widget* bodyWidget = body && body->widget() != own ? body->widget() : nullptr;
+  const std::uint16_t hook = HookOf(e.pair.trigger, e.phase);
+  const auto listens = [hook](const Widget* w) { return w && (w->componentHooks() & hook); };
+  if (!listens(own) && !listens(bodyWidget)) return;
   auto deliver = [&](auto&& call, const char* what) {
-    CallComponents(own, self->ref, what, call);
-    if (bodyWidget && self->ref && other->ref) CallComponents(bodyWidget, self->bodyRef, what, call);
+    CallComponents(own, hook, self->ref, what, call);
+    if (bodyWidget && self->ref && other->ref) CallComponents(bodyWidget, hook, self->bodyRef, what, call);
   };
 
   if (e.pair.trigger) {

@@ -40,8 +40,9 @@ class ContactTracker {
   /// Number of pairs touching after the last step.
   size_t pairCount() const { return previous_.size(); }
 
- private:
   enum class Phase { Enter, Stay, Exit };
+
+ private:
   struct Point {
     Vector3 point;
     Vector3 normal;  // towards the pair's `a`

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -263,4 +264,114 @@ TEST_F(LifecycleTest, ApplicationPauseAndQuitReachEveryComponent) {
   EXPECT_EQ(w->pauses, (std::vector<bool>{true, false}));
   EXPECT_TRUE(w->quit);
   EXPECT_TRUE(env.engine().quitRequested());
+}
+
+namespace {
+
+/// Has a Start but no per-frame call of its own.
+class StartOnly : public Component {
+ public:
+  std::string label = "s";
+  void Start() override { gCalls.push_back(label + ".Start"); }
+};
+
+/// Switches a component on in its first Update.
+class Switcher : public Component {
+ public:
+  Component* target = nullptr;
+  void Update() override {
+    gCalls.push_back("switcher.Update");
+    if (target && !target->enabled()) target->SetEnabled(true);
+  }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, AComponentWithoutAnUpdateStillStartsWhereItStandsInTheFrame) {
+  // The switcher comes first, the switched component between it and "c": switched on
+  // during Update, it starts at its own place in that Update, before "c" runs.
+  auto* switcher = Widget::Create("first")->AddComponent<Switcher>();
+  auto* late = Widget::Create("b")->AddComponent<StartOnly>();
+  late->label = "b";
+  late->SetEnabled(false);
+  switcher->target = late;
+  Make("c");
+  env.Step(1);
+  EXPECT_EQ(Take(),
+            (Calls{"r.Awake", "r.OnEnable", "c.Start", "switcher.Update", "b.Start", "c.Update", "c.LateUpdate"}));
+  env.Step(2);
+  Calls calls = Take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "b.Start"), 0) << "it started once";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "c.Update"), 2);
+}
+
+TEST_F(LifecycleTest, UpdatesKeepTheirOrderWhenComponentsLeaveAndJoin) {
+  // Objects with and without per-frame calls, mixed; some leave, one joins.
+  std::vector<Widget*> quiet;
+  for (int i = 0; i < 3; ++i) {
+    Make("u" + std::to_string(i));
+    Widget* q = Widget::Create("q" + std::to_string(i));
+    q->AddComponent<StartOnly>()->label = q->name;
+    quiet.push_back(q);
+  }
+  env.Step(2);
+  Take();
+  Destroy(quiet[0]);
+  env.Step(1);
+  Make("u3");
+  Take();
+  env.Step(2);
+  Calls calls = Take();
+  Calls updates;
+  for (const std::string& c : calls)
+    if (c.ends_with(".Update")) updates.push_back(c);
+  EXPECT_EQ(updates, (Calls{"u0.Update", "u1.Update", "u2.Update", "u3.Update", "u0.Update", "u1.Update", "u2.Update",
+                            "u3.Update"}));
+}
+
+TEST_F(LifecycleTest, AComponentSwitchedOffForFramesRunsAgainOnceSwitchedOn) {
+  enum class Switch { Component, Object, Parent };
+  struct Case {
+    const char* name;
+    Switch how;
+    bool beforeItsStart;
+  };
+  const Case cases[] = {
+      {"the component, started", Switch::Component, false}, {"the component, not yet started", Switch::Component, true},
+      {"its object, started", Switch::Object, false},       {"its object, not yet started", Switch::Object, true},
+      {"its parent, started", Switch::Parent, false},       {"its parent, not yet started", Switch::Parent, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.engine().scenes().CreateEmptyScene("T");
+    Widget* parent = Widget::Create("p");
+    Recorder* r = Make("a", parent);
+    auto set = [&](bool on) {
+      switch (c.how) {
+        case Switch::Component:
+          r->SetEnabled(on);
+          break;
+        case Switch::Object:
+          r->widget()->SetActive(on);
+          break;
+        case Switch::Parent:
+          parent->SetActive(on);
+          break;
+      }
+    };
+    if (!c.beforeItsStart) env.Step(2);
+    set(false);
+    env.Step(3);  // looked at and found off, frame after frame
+    Take();
+    set(true);
+    env.Step(1);
+    Calls calls = Take();
+    std::erase(calls, "a.FixedUpdate");
+    std::erase(calls, "a.OnEnable");
+    std::erase(calls, "a.Awake");
+    if (c.beforeItsStart)
+      EXPECT_EQ(calls, (Calls{"a.Start", "a.Update", "a.LateUpdate"}));
+    else
+      EXPECT_EQ(calls, (Calls{"a.Update", "a.LateUpdate"}));
+  }
 }

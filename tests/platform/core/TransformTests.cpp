@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -109,6 +110,63 @@ TEST_F(TransformTest, ACameraBehindTheSceneSeesPositiveXOnTheRight) {
   Vector3 hit = ray.GetPoint(glm::length(Vector3(1, 0, 10)));
   ExpectNear(hit, {1, 0, 0}, 1e-3f);
   ExpectNear(cam->ScreenToWorldPoint(right), {1, 0, 0}, 1e-3f);
+}
+
+TEST_F(TransformTest, ACameraThatMovesOrChangesItsViewProjectsAsANewOneWould) {
+  Screen::SetSize(1280, 720);
+  Widget* rig = Widget::Create("rig");
+  Widget* cw = Widget::Create("cam");
+  cw->transform().SetParent(&rig->transform(), false);
+  cw->transform().SetLocalPosition({0, 0, -10});
+  auto* cam = cw->AddComponent<Camera>();
+  const Vector3 point(1, 2, 3);
+  // A fresh camera in the same place with the same settings: the expected picture.
+  auto fresh = [&] {
+    Widget* w = Widget::Create("fresh");
+    w->transform().SetPositionAndRotation(cw->transform().position(), cw->transform().rotation());
+    auto* c = w->AddComponent<Camera>();
+    c->fieldOfView = cam->fieldOfView;
+    c->orthographic = cam->orthographic;
+    c->orthographicSize = cam->orthographicSize;
+    c->aspectOverride = cam->aspectOverride;
+    c->nearClipPlane = cam->nearClipPlane;
+    c->farClipPlane = cam->farClipPlane;
+    const Vector3 p = c->WorldToScreenPoint(point);
+    Destroy(w);
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"its own move",
+       [&] {
+         cw->transform().SetLocalPosition({1, 0, -12});
+       }},
+      {"its parent's turn",
+       [&] {
+         rig->transform().SetRotation(Math::Euler({0, 20, 0}));
+       }},
+      {"its parent's move after a look",
+       [&] {
+         rig->transform().SetPosition({0, 3, 0});
+       }},
+      {"the field of view", [&] { cam->fieldOfView = 40; }},
+      {"the screen's shape", [] { Screen::SetSize(800, 800); }},
+      {"an aspect of its own", [&] { cam->aspectOverride = 2; }},
+      {"the clip planes", [&] { cam->nearClipPlane = 1; }},
+      {"orthographic", [&] { cam->orthographic = true; }},
+      {"the orthographic size", [&] { cam->orthographicSize = 8; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cam->WorldToScreenPoint(point);  // what it knew before
+    c.change();
+    const Vector3 got = cam->WorldToScreenPoint(point);
+    ExpectNear(got, fresh(), 1e-3f);
+  }
 }
 
 namespace {

@@ -98,3 +98,71 @@ TEST_F(TypeRegistryTest, AnimatedIntegerFieldsTakeOnlyNumbersTheyHold) {
     EXPECT_EQ(read, c.read);
   }
 }
+
+namespace {
+
+class Quiet : public Component {};
+class Updater : public Component {
+ public:
+  void Update() override {}
+};
+class Toucher : public Component {
+ public:
+  void OnCollisionEnter(const Collision&) override {}
+  void OnTriggerExit(Collider*) override {}
+};
+/// Inherits its base's callbacks and adds one.
+class LateToucher : public Toucher {
+ public:
+  void LateUpdate() override {}
+};
+/// Overrides out of sight of the registry.
+class Secretive : public Component {
+  void FixedUpdate() override {}
+};
+/// Never registered by name: made on first use.
+class Unnamed : public Updater {
+ public:
+  void OnCollisionStay(const Collision&) override {}
+};
+
+}  // namespace
+
+REGISTER_COMPONENT(Quiet) {}
+REGISTER_COMPONENT(Updater) {}
+REGISTER_COMPONENT(Toucher) {}
+REGISTER_COMPONENT(LateToucher) { t.Base<Toucher>(); }
+REGISTER_COMPONENT(Secretive) {}
+
+TEST_F(TypeRegistryTest, ATypeKnowsWhichCallbacksItOverrides) {
+  struct Case {
+    const char* name;
+    const ComponentType* type;
+    std::uint16_t hooks;
+  };
+  const Case cases[] = {
+      {"none", TypeOf<Quiet>(), 0},
+      {"one of its own", TypeOf<Updater>(), kHookUpdate},
+      {"contacts", TypeOf<Toucher>(), kHookCollisionEnter | kHookTriggerExit},
+      {"its base's and its own", TypeOf<LateToucher>(), kHookCollisionEnter | kHookTriggerExit | kHookLateUpdate},
+      {"a private one", TypeOf<Secretive>(), kHookFixedUpdate},
+      {"made on first use", TypeOf<Unnamed>(), kHookUpdate | kHookCollisionStay},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.type->hooks, c.hooks) << c.name;
+}
+
+TEST_F(TypeRegistryTest, AnObjectKnowsTheCallbacksOfAllItsComponents) {
+  Widget* w = Widget::Create("w");
+  auto* quiet = w->AddComponent<Quiet>();
+  EXPECT_EQ(quiet->hooks(), 0);
+  EXPECT_EQ(w->componentHooks(), 0);
+  Component* byName = w->AddComponent("Toucher");
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->hooks(), kHookCollisionEnter | kHookTriggerExit);
+  w->AddComponent<Updater>();
+  EXPECT_EQ(w->componentHooks(), kHookCollisionEnter | kHookTriggerExit | kHookUpdate);
+  // A copy of the object knows the same.
+  Widget* copy = Instantiate(w);
+  EXPECT_EQ(copy->componentHooks(), w->componentHooks());
+  EXPECT_EQ(copy->GetComponent<Toucher>()->hooks(), kHookCollisionEnter | kHookTriggerExit);
+}

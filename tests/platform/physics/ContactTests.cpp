@@ -14,6 +14,21 @@ class Thrower : public Component {
   void OnCollisionEnter(const Collision&) override { throw std::runtime_error("boom"); }
 };
 
+/// Counts the stays of collisions, and nothing else.
+class StayCounter : public Component {
+ public:
+  int stays = 0;
+  void OnCollisionStay(const Collision&) override { ++stays; }
+};
+
+/// Counts trigger entries; the class below it overrides nothing itself.
+class EnterCounter : public Component {
+ public:
+  int enters = 0;
+  void OnTriggerEnter(Collider*) override { ++enters; }
+};
+class InheritedEnterCounter : public EnterCounter {};
+
 }  // namespace
 
 REGISTER_COMPONENT(Thrower) {}
@@ -341,4 +356,38 @@ TEST_F(ContactTest, AKinematicBodyReportsStaticTriggersButNotStaticColliders) {
   EXPECT_EQ(zoneLog->triggerEnter, 1);
   EXPECT_EQ(zoneLog->triggerExit, 1);
   EXPECT_EQ(wallLog->collisionEnter, 0);
+}
+
+TEST_F(ContactTest, AComponentHearsTheCallbacksItOverridesWhateverElseItsObjectHolds) {
+  Widget* floor = Floor();
+  Widget* ball = Ball("Ball", {0, 0.5f, 0});
+  Step(20);  // resting on the floor
+  // The floor had no component that listens; both objects get one that hears stays only.
+  auto* floorStays = floor->AddComponent<StayCounter>();
+  auto* ballStays = ball->AddComponent<StayCounter>();
+  Step(10);
+  EXPECT_EQ(floorStays->stays, 10);
+  EXPECT_EQ(ballStays->stays, 10);
+
+  // A trigger entry reaches a listener whose override lies in its base class, on the
+  // body's object as well as on the child that holds the collider.
+  Widget* zone = Make("Zone", {3, 0.5f, 4});
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {1, 2, 2};
+  Widget* runner = Make("Runner", {0, 3, 4});
+  Rigidbody* rb = Body(runner);
+  rb->useGravity = false;
+  Widget* part = Make("Part", {0, 0, 0});
+  part->transform().SetParent(&runner->transform(), false);
+  part->AddComponent<SphereCollider>()->radius = 0.25f;
+  auto* bodyEnters = runner->AddComponent<InheritedEnterCounter>();
+  auto* partEnters = part->AddComponent<InheritedEnterCounter>();
+  auto* zoneEnters = zone->AddComponent<InheritedEnterCounter>();
+  runner->transform().SetPosition({0, 0.5f, 4});
+  rb->SetVelocity({5, 0, 0});
+  Step(30);
+  EXPECT_EQ(zoneEnters->enters, 1);
+  EXPECT_EQ(partEnters->enters, 1);
+  EXPECT_EQ(bodyEnters->enters, 1);
 }
