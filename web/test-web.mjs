@@ -3,13 +3,15 @@
 // event in the frame it was recorded in, and the page must print "won" (the level runner's
 // line, which --trace brings into the run). Then a screenshot,
 // a reload, and the level's star must still be stored (the save game in IndexedDB).
+// Then a phone: the main menu on a 390x844 touch screen at three pixels to a CSS pixel, with a
+// notch, in portrait and in landscape (see phoneStep below).
 //   node web/test-web.mjs URL REPLAY OUTDIR FRAMES     (scripts/test-web runs it)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const [base, replayFile, outDir, framesArg] = process.argv.slice(2);
+const [base, replayFile, outDir, framesArg, only] = process.argv.slice(2);
 // Frames to run: past the level's end, the summary's star and the save.
 const frames = +framesArg;
 const width = 1280, height = 720;
@@ -29,15 +31,197 @@ async function waitForLog(page, pattern, seconds) {
   return page.$eval('#log', (l) => l.textContent);
 }
 
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: 'new',
-  userDataDir: profile,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-    `--window-size=${width},${height}`, '--autoplay-policy=no-user-gesture-required'],
-  defaultViewport: { width, height, deviceScaleFactor: 1, hasTouch: true, isMobile: true },
-});
-try {
+function launch(userDataDir, autoplay) {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    userDataDir,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      `--window-size=${width},${height}`, `--autoplay-policy=${autoplay}`],
+    defaultViewport: { width, height, deviceScaleFactor: 1, hasTouch: true, isMobile: true },
+  });
+}
+
+// The phone: a first start of the game on a 390x844 touch screen at three pixels to a CSS pixel,
+// with a notch at the top and a bar at the bottom, sound held back until the first touch.
+//  - The canvas fills the screen and has 3 pixels to a CSS pixel at High quality; the safe
+//    area reaches the game; a tap on the header's options button starts the sound.
+//  - The options menu's quality button steps High to Low: the canvas drops to 1 pixel a CSS pixel.
+//  - Turned to landscape (the notch at the side): the canvas follows, and so does the safe area.
+//  - A tap on the main menu's play button opens the level map.
+//  - A hidden tab pauses the game and its sound at once, without a frame (a hidden tab runs
+//    none); shown again, both go on.
+// A screenshot of each orientation lands in OUTDIR. Returns the figures it saw.
+const phoneSize = { width: 390, height: 844 }, phoneRatio = 3;
+const notchPortrait = { top: 47, bottom: 34, left: 0, right: 0 };
+const notchLandscape = { top: 0, bottom: 21, left: 47, right: 47 };
+
+async function phoneStep() {
+  const phoneProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'critters-phone-'));
+  const phoneBrowser = await launch(phoneProfile, 'user-gesture-required');
+  const seen = {};
+  try {
+    const page = await phoneBrowser.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    page.on('pageerror', (e) => lines.push('page error: ' + e.message));
+    const cdp = await page.createCDPSession();
+    const turn = async (landscape) => {
+      const notch = landscape ? notchLandscape : notchPortrait;
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: notch });
+      await page.setViewport({
+        width: landscape ? phoneSize.height : phoneSize.width, height: landscape ? phoneSize.width : phoneSize.height,
+        deviceScaleFactor: phoneRatio, isMobile: true, hasTouch: true, isLandscape: landscape,
+      });
+      return notch;
+    };
+    const probe = (what, arg) => page.evaluate((w, a) => window.crittersProbe[w](a), what, arg);
+    const waitFor = async (what, test, seconds, arg) => {
+      const end = Date.now() + seconds * 1000;
+      for (;;) {
+        const answer = await page.evaluate((w, a) => window.crittersProbe && window.crittersProbe[w](a), what, arg)
+          .catch(() => undefined);
+        if (answer !== undefined && test(answer)) return answer;
+        if (Date.now() > end) fail(`the phone: gave up waiting for ${what} ${arg || ''}: ${JSON.stringify(answer)}\n`
+          + lines.slice(-20).join('\n'));
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    };
+    const shown = (name, seconds = 60) => waitFor('widget', (r) => r !== null, seconds, name);
+    const gone = (name, seconds = 60) => waitFor('widget', (r) => r === null, seconds, name);
+    // The game's frames in a while, so a menu's opening animation has played.
+    const settle = async (frames = 30) => {
+      const from = await page.evaluate(() => window.crittersFrame());
+      await page.waitForFunction((n) => window.crittersFrame() >= n, { timeout: 120000, polling: 100 }, from + frames);
+    };
+    // The page as a player sees it: the canvas in CSS pixels, its pixels, the game's screen.
+    const screen = () => page.evaluate(() => {
+      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return { css: [r.left, r.top, r.width, r.height], pixels: [c.width, c.height],
+        viewport: [window.innerWidth, window.innerHeight], game: window.crittersProbe.screen() };
+    });
+    // A tap (a real touch through the browser, which lets the page start sound) on the middle
+    // of a shown object.
+    const tap = async (name) => {
+      const r = await shown(name);
+      const s = await screen();
+      const scale = s.css[2] / s.game.width;
+      await page.touchscreen.tap((r.x + r.width / 2) * scale, (s.game.height - r.y - r.height / 2) * scale);
+    };
+    const sound = () => page.evaluate(() => {
+      const ctx = AL.currentCtx;
+      return { state: ctx.audioCtx.state, playing: ctx.sources.filter((x) => x && x.state === 0x1012).length,
+        paused: ctx.sources.filter((x) => x && x.state === 0x1013).length };
+    });
+    // What the player should see of the game: the screen in pixels, at the capped ratio, with the
+    // notch kept out of the safe area.
+    const check = (s, ratio, notch, where) => {
+      const [vw, vh] = s.viewport;
+      if (s.css.join() !== [0, 0, vw, vh].join()) fail(`${where}: the canvas does not fill the ${vw}x${vh} page: ${s.css}`);
+      const want = [Math.floor(vw * ratio), Math.floor(vh * ratio)];
+      if (s.pixels.join() !== want.join()) fail(`${where}: the canvas has ${s.pixels} pixels, not ${want}`);
+      if (s.game.width !== want[0] || s.game.height !== want[1]) fail(`${where}: the game draws ${s.game.width}x${s.game.height}, not ${want}`);
+      const a = s.game.safeArea;
+      const safe = [notch.left * ratio, notch.bottom * ratio, want[0] - (notch.left + notch.right) * ratio,
+        want[1] - (notch.top + notch.bottom) * ratio].map(Math.round);
+      if ([a.x, a.y, a.width, a.height].join() !== safe.join()) fail(`${where}: the game's safe area is ${JSON.stringify(a)}, not ${safe}`);
+    };
+    // Every button the player needs lies inside the safe area.
+    const reachable = async (names, s, where) => {
+      const a = s.game.safeArea;
+      for (const name of names) {
+        const r = await shown(name);
+        if (r.x < a.x - 0.5 || r.y < a.y - 0.5 || r.x + r.width > a.x + a.width + 0.5 || r.y + r.height > a.y + a.height + 0.5)
+          fail(`${where}: ${name} ${JSON.stringify(r)} reaches out of the safe area ${JSON.stringify(a)}`);
+      }
+    };
+    const menuButtons = ['MenuCanvas/MenuMain/Buttons/Play', 'HeaderCanvas/Header/Options'];
+
+    // 1. Portrait, first start, High quality.
+    let notch = await turn(false);
+    await page.goto(`${base}/?args=--scene%20Menu`, { waitUntil: 'load' });
+    await shown('MenuCanvas/MenuMain/Buttons/Play', 120);
+    await settle();
+    await page.screenshot({ path: path.join(outDir, 'phone-portrait.png') });
+    let s = await screen();
+    if (s.game.quality !== 2) fail(`the phone starts at quality ${s.game.quality}, not High`);
+    check(s, 3, notch, 'portrait at High');
+    await reachable(menuButtons, s, 'portrait');
+    seen.portrait = { pixels: s.pixels, safeArea: s.game.safeArea };
+
+    // 2. The first touch starts the sound.
+    const before = await sound();
+    if (before.state === 'running') fail('the sound runs before any touch: the browser did not hold it back');
+    await tap('HeaderCanvas/Header/Options');
+    const started = await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', { timeout: 10000 })
+      .then(() => true, () => false);
+    if (!started) fail(`the sound does not start after a tap: ${JSON.stringify(await sound())}`);
+    seen.sound = { beforeTap: before.state, afterTap: (await sound()).state };
+
+    // 3. Low quality: one pixel to a CSS pixel.
+    await shown('MenuCanvas/MenuOptions/Quality');
+    await settle();
+    await tap('MenuCanvas/MenuOptions/Quality');
+    await waitFor('screen', (g) => g.quality === 0, 30);
+    await settle(5);
+    s = await screen();
+    check(s, 1, notch, 'portrait at Low');
+    seen.portraitLow = { pixels: s.pixels, safeArea: s.game.safeArea };
+    await tap('MenuCanvas/MenuOptions/Back');
+    await gone('MenuCanvas/MenuOptions');
+    await shown('MenuCanvas/MenuMain/Buttons/Play');
+    await settle();
+
+    // 4. Landscape.
+    notch = await turn(true);
+    await settle();
+    await page.screenshot({ path: path.join(outDir, 'phone-landscape.png') });
+    s = await screen();
+    check(s, 1, notch, 'landscape at Low');
+    await reachable(menuButtons, s, 'landscape');
+    seen.landscape = { pixels: s.pixels, safeArea: s.game.safeArea };
+
+    // 5. The play button opens the level map; the sound is playing by now.
+    await tap('MenuCanvas/MenuMain/Buttons/Play');
+    await shown('MenuCanvas/MenuLevel', 30);
+    await gone('MenuCanvas/MenuMain', 30);
+    await settle();
+    await page.screenshot({ path: path.join(outDir, 'phone-levelmap.png') });
+    const playing = await sound();
+    if (playing.state !== 'running' || playing.playing === 0) fail(`no sound plays after the taps: ${JSON.stringify(playing)}`);
+
+    // 6. Hidden: the browser runs no frames, yet the game pauses, and its sound with it.
+    await page.evaluate(() => {
+      Browser.mainLoop.pause();
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const hidden = { game: await probe('screen'), sound: await sound() };
+    if (!hidden.game.paused) fail('a hidden tab does not pause the game');
+    if (hidden.sound.playing !== 0) fail(`sound goes on in a hidden tab: ${JSON.stringify(hidden.sound)}`);
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
+      document.dispatchEvent(new Event('visibilitychange'));
+      Browser.mainLoop.resume();
+    });
+    const back = { game: await probe('screen'), sound: await sound() };
+    if (back.game.paused) fail('the game stays paused when the tab is shown again');
+    if (back.sound.playing === 0) fail(`the sound does not go on when the tab is shown again: ${JSON.stringify(back.sound)}`);
+    await settle(5);
+    seen.hidden = { paused: hidden.game.paused, playing: hidden.sound.playing, playingAgain: back.sound.playing };
+    const errors = lines.filter((l) => /page error|\[error\]/i.test(l));
+    if (errors.length) fail(`the phone's page reported errors:\n${errors.join('\n')}`);
+    return seen;
+  } finally {
+    await phoneBrowser.close().catch(() => {});
+    fs.rmSync(phoneProfile, { recursive: true, force: true });
+  }
+}
+
+// Level_4 by touch, then the stored star after a reload.
+async function levelStep(browser) {
   const page = await browser.newPage();
   const console = [];
   page.on('console', (m) => console.push(m.text()));
@@ -88,11 +272,22 @@ try {
   const star = +starLog.match(/stars Level_4 (\d)/)[1];
   figures.storedStar = star;
   if (!(star > 0)) fail(`the star of Level_4 is not stored after the reload (${star})`);
+}
+
+const browser = await launch(profile, 'no-user-gesture-required');
+try {
+  // `phone` as the fifth argument runs the phone alone.
+  if (only !== 'phone') await levelStep(browser);
+  await browser.close();
+
+  // 3. The phone, in a browser of its own that holds sound back until the player touches the page.
+  fs.mkdirSync(outDir, { recursive: true });
+  figures.phone = await phoneStep();
   process.stdout.write(JSON.stringify(figures) + '\n');
 } catch (e) {
   process.stderr.write(`test-web: ${e.message}\n`);
   process.exitCode = 1;
 } finally {
-  await browser.close();
+  await browser.close().catch(() => {});
   fs.rmSync(profile, { recursive: true, force: true });
 }

@@ -1,0 +1,12 @@
+#pragma once
+// What a test of the web page may ask the running game (the browser build only): where a shown
+// object is on the screen, and the screen itself. The page reaches it as window.crittersProbe:
+//   crittersProbe.widget("MenuCanvas/MenuMain/Buttons/Play") -> {x, y, width, height} in pixels
+//       (bottom-left origin) or null while the object is not shown;
+//   crittersProbe.screen() -> {width, height, safeArea: {x, y, width, height}, paused, quality}.
+
+class PageProbe {
+ public:
+  /// Puts window.crittersProbe on the page (the window does, when it opens).
+  static void Publish();
+};
