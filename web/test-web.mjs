@@ -50,7 +50,8 @@ function launch(userDataDir, autoplay) {
 //    starts the sound.
 //  - The options menu's quality button steps High to Low: the canvas drops to 1 pixel a CSS pixel.
 //  - Turned to landscape (the notch at the side): the canvas follows, and so does the safe area.
-//  - A tap on the main menu's play button opens the level map.
+//  - A tap on the main menu's play button opens the level map; sound that the phone has stopped
+//    comes back with the next touch.
 //  - A hidden tab pauses the game and its sound at once, without a frame (a hidden tab runs
 //    none); shown again, both go on.
 // A screenshot of each orientation lands in OUTDIR. Returns the figures it saw.
@@ -215,6 +216,13 @@ async function phoneStep() {
     await reachable(['MenuCanvas/MenuLevel/ButtonBack'], s, 'the level map', true);
     const playing = await sound();
     if (playing.state !== 'running' || playing.playing === 0) fail(`no sound plays after the taps: ${JSON.stringify(playing)}`);
+    // A phone stops the sound now and then (a call, another app's sound): the next touch brings
+    // it back.
+    await run(() => AL.currentCtx.audioCtx.suspend());
+    if ((await sound()).state !== 'suspended') fail('the sound cannot be stopped as a phone would');
+    await tap('MenuCanvas/MenuLevel/Title');
+    for (let i = 0; i < 50 && (await sound()).state !== 'running'; ++i) await new Promise((r) => setTimeout(r, 200));
+    if ((await sound()).state !== 'running') fail(`a touch does not bring the stopped sound back: ${JSON.stringify(await sound())}`);
 
     // 6. Hidden: the browser runs no frames, yet the game pauses, and its sound with it.
     await run(() => {
