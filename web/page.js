@@ -79,8 +79,27 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       removeRunDependency('save folder');
     });
   });
+  // What a test may ask the running game, once its window is open (platform/os/PageProbe.cpp).
+  var ask = function (name, args) {
+    if (!Module.probeReady) return undefined;
+    var types = args.map(function () { return 'string'; });
+    return JSON.parse(Module.ccall(name, 'string', types, args));
+  };
+  window.crittersProbe = {
+    widget: function (path) { return ask('critters_probe_widget', [path]); },
+    screen: function () { return ask('critters_probe_screen', []); },
+  };
   // The frames the page has run, for a test that touches by frame.
   window.crittersFrame = function () { return Browser.mainLoop.currentFrameNumber; };
+  // The time the game's frames took in the page (milliseconds, and how many frames), the
+  // browser's own drawing of the canvas aside.
+  window.crittersFrameWork = { ms: 0, frames: 0 };
+  var frameStart = 0;
+  Module.preMainLoop = function () { frameStart = performance.now(); };
+  Module.postMainLoop = function () {
+    window.crittersFrameWork.ms += performance.now() - frameStart;
+    window.crittersFrameWork.frames += 1;
+  };
   // When the game's first frame was drawn, in milliseconds since the page started.
   var watchFirstFrame = function () {
     if (Browser.mainLoop.currentFrameNumber >= 1) window.crittersFirstFrameMs = performance.now();

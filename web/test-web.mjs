@@ -5,7 +5,10 @@
 // a reload, and the level's star must still be stored (the save game in IndexedDB).
 // Then a phone: the main menu on a 390x844 touch screen at three pixels to a CSS pixel, with a
 // notch, in portrait and in landscape (see phoneStep below).
+// With CRITTERS_DESKTOP set to a desktop build of the game, the same level and frames are timed
+// there too, in a window under Xvfb with Mesa's software renderer (llvmpipe).
 //   node web/test-web.mjs URL REPLAY OUTDIR FRAMES     (scripts/test-web runs it)
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -256,6 +259,30 @@ async function phoneStep() {
   }
 }
 
+// The desktop build's time a frame for frames [from, to) of the same replay of Level_4, drawn in a
+// 1280x720 window under Xvfb: two runs, to `from` and to `to`, so that starting up drops out.
+function desktopStep(exe, [from, to]) {
+  let renderer = '';
+  const run = (frames) => {
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'critters-desktop-'));
+    try {
+      const started = process.hrtime.bigint();
+      const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x720x24', exe, '--scene', 'Level_4', '--replay', replayFile,
+        '--screenshot', path.join(data, 'last.png'), '--frames', String(frames), '--data-dir', data], {
+        encoding: 'utf8', env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', SDL_AUDIODRIVER: 'dummy', ALSOFT_DRIVERS: 'null' },
+      });
+      const ms = Number(process.hrtime.bigint() - started) / 1e6;
+      if (r.status !== 0) fail(`the desktop build failed (${r.status}): ${r.stderr || r.error}`);
+      renderer = ((r.stdout + r.stderr).match(/GameWindow: [^\n]*OpenGL[^\n]*/) || [''])[0];
+      return ms;
+    } finally {
+      fs.rmSync(data, { recursive: true, force: true });
+    }
+  };
+  const short = run(Math.max(1, from)), long = run(to);
+  return { frameMs: +((long - short) / (to - Math.max(1, from))).toFixed(2), renderer };
+}
+
 // Level_4 by touch, then the stored star after a reload.
 async function levelStep(browser) {
   const page = await browser.newPage();
@@ -289,10 +316,15 @@ async function levelStep(browser) {
     };
     requestAnimationFrame(watch);
   }, touches, height);
-  const frameStart = await page.evaluate(() => [performance.now(), window.crittersFrame()]);
+  const frameStart = await page.evaluate(() => [performance.now(), window.crittersFrame(), window.crittersFrameWork.ms,
+    window.crittersFrameWork.frames]);
   const log = await waitForLog(page, /\b(won|lost) \d+\/\d+/, 600);
-  const frameEnd = await page.evaluate(() => [performance.now(), window.crittersFrame()]);
+  const frameEnd = await page.evaluate(() => [performance.now(), window.crittersFrame(), window.crittersFrameWork.ms,
+    window.crittersFrameWork.frames]);
+  // Frame time: from one shown frame to the next; the game's part of it: its own work in the frame.
   figures.frameMs = +((frameEnd[0] - frameStart[0]) / Math.max(1, frameEnd[1] - frameStart[1])).toFixed(2);
+  figures.frameWorkMs = +((frameEnd[2] - frameStart[2]) / Math.max(1, frameEnd[3] - frameStart[3])).toFixed(2);
+  figures.frames = [frameStart[1], frameEnd[1]];
   const result = log.match(/\b(won|lost) \d+\/\d+[^\n]*/)[0];
   figures.result = result;
   fs.mkdirSync(outDir, { recursive: true });
@@ -315,6 +347,7 @@ try {
   // `phone` as the fifth argument runs the phone alone.
   if (only !== 'phone') await levelStep(browser);
   await browser.close();
+  if (process.env.CRITTERS_DESKTOP && figures.frames) figures.desktop = desktopStep(process.env.CRITTERS_DESKTOP, figures.frames);
 
   // 3. The phone, in a browser of its own that holds sound back until the player touches the page.
   fs.mkdirSync(outDir, { recursive: true });

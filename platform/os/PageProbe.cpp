@@ -46,15 +46,6 @@ EMSCRIPTEN_KEEPALIVE const char* critters_probe_screen() {
 }
 }
 
-// The page's window.crittersProbe: each call asks the game and parses its JSON answer.
-EM_JS(void, critters_publish_probe, (), {
-  var ask = function(name, args) {
-    return JSON.parse(Module["ccall"](name, "string", args.map(function() { return "string"; }), args));
-  };
-  window["crittersProbe"] = {
-    "widget": function(path) { return ask("critters_probe_widget", [path]); },
-    "screen": function() { return ask("critters_probe_screen", []); }
-  };
-});
-
-void PageProbe::Publish() { critters_publish_probe(); }
+void PageProbe::Publish() {
+  EM_ASM({ Module['probeReady'] = true; });
+}

@@ -251,7 +251,7 @@ void GameWindow::ApplySafeArea() {
   const float scale = cssWidth > 0 ? static_cast<float>(w) / static_cast<float>(cssWidth) : 1;
   float v[4];
   for (int i = 0; i < 4; ++i) {
-    const double css = EM_ASM_DOUBLE({ var a = Module['safeAreaInsets']; return a ? +a[$0] || 0 : 0; }, i);
+    const double css = EM_ASM_DOUBLE({ return (Module['safeAreaInsets'] || [])[$0] || 0; }, i);
     v[i] = std::round(static_cast<float>(std::max(css, 0.0)) * scale);
   }
   const SafeAreaInsets insets{v[0], v[1], v[2], v[3]};

@@ -14,11 +14,22 @@ TEST(QualitySettingsPixelRatio, TheScreensRatioIsCappedByTheQualityLevel) {
     double screen;
     float expected;
   } cases[] = {
-      {0, 3, 1},   {1, 3, 2},     {2, 3, 3},     // a phone at each level
-      {0, 1, 1},   {1, 1, 1},     {2, 1, 1},     // a plain desktop screen: never more than it has
-      {1, 1.5, 1.5f}, {2, 4, 3},               // below the cap it is the screen's; above, the cap
-      {0, 0.5, 0.5f},                          // a zoomed-out page keeps its smaller ratio
-      {2, 0, 1},   {2, -2, 1},    {2, std::numeric_limits<double>::quiet_NaN(), 1},  // no ratio known
+      // A phone at each level.
+      {0, 3, 1},
+      {1, 3, 2},
+      {2, 3, 3},
+      // A plain desktop screen: never more than it has.
+      {0, 1, 1},
+      {1, 1, 1},
+      {2, 1, 1},
+      // Below the cap it is the screen's; above, the cap; a zoomed-out page keeps its smaller ratio.
+      {1, 1.5, 1.5f},
+      {2, 4, 3},
+      {0, 0.5, 0.5f},
+      // No ratio known.
+      {2, 0, 1},
+      {2, -2, 1},
+      {2, std::numeric_limits<double>::quiet_NaN(), 1},
       {2, std::numeric_limits<double>::infinity(), 1},
   };
   for (const Case& c : cases) {
