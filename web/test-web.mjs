@@ -181,7 +181,7 @@ async function phoneStep() {
     for (let i = 0; i < 50 && (await sound()).state !== 'running'; ++i) await new Promise((r) => setTimeout(r, 200));
     if ((await sound()).state !== 'running') fail(`the sound does not start after a tap: ${JSON.stringify(await sound())}`);
     seen.sound = { beforeTap: before.state, afterTap: (await sound()).state };
-    await gone("Dialog(Clone)/Panel");
+    await gone('Dialog(Clone)/Panel');
     await tap('HeaderCanvas/Header/Options');
 
     // 3. Low quality: one pixel to a CSS pixel.
