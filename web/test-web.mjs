@@ -252,6 +252,9 @@ async function phoneStep() {
     if (errors.length) fail(`the phone's page failed:\n${errors.join('\n')}`);
     // The game's own errors are shown, not judged here.
     seen.gameErrors = lines.filter((l) => l.startsWith('[error]'));
+    // A WebGL error means a draw the browser dropped.
+    const webgl = lines.filter((l) => /GL_INVALID|WebGL: /.test(l));
+    if (webgl.length) fail(`the phone's page drew with WebGL errors:\n${webgl.join('\n')}`);
     return seen;
   } finally {
     await phoneBrowser.close().catch(() => {});
