@@ -15,7 +15,8 @@ TEST(NewsfeedWorkerTest, AJobRunsOnTheWorkersThreadOrAtOnceWhereItIsGiven) {
   for (bool threaded : {true, false}) {
     SCOPED_TRACE(threaded ? "threaded" : "at once");
     GameEngineNewsfeedWorker worker(threaded);
-    auto job = worker.Start<WhereItRan>([](const std::atomic<bool>&) { return WhereItRan{std::this_thread::get_id()}; });
+    auto job =
+        worker.Start<WhereItRan>([](const std::atomic<bool>&) { return WhereItRan{std::this_thread::get_id()}; });
     if (!threaded) {
       EXPECT_TRUE(job->isDone());
     }
