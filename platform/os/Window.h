@@ -2,6 +2,9 @@
 // The game window: an SDL window with an OpenGL 3.3 core context. As an engine system it
 // pumps the window's events at the start of every frame (close -> quit, minimise or focus
 // loss -> application pause, resize -> screen size) and shows the frame at its end.
+// In a browser the window is the page's canvas: it draws at the screen's pixel ratio capped by
+// the quality level, takes the safe area from the page, and a hidden tab pauses the game at once
+// (a hidden tab runs no frames).
 
 #include "platform/core/EngineSystem.h"
 
@@ -56,4 +59,14 @@ class GameWindow : public EngineSystem {
   bool hidden_ = false;
   bool focused_ = true;
   std::function<bool(const SDL_Event&)> listener_;
+#ifdef __EMSCRIPTEN__
+  /// Sees the page's visibility as it changes, between frames.
+  static int WatchPage(void* window, SDL_Event* event);
+  /// Follows the page once a frame: the pixel ratio, the screen size, the safe area.
+  void FollowPage();
+  void ApplySafeArea();
+  float pixelRatio_ = 0;
+  int safeAreaVersion_ = -1;
+  int safeAreaWidth_ = 0, safeAreaHeight_ = 0;
+#endif
 };

@@ -686,6 +686,8 @@ void GLRenderer::EnsureShadowMap(int size) {
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
+  // Not left bound where a plain texture is sampled next (WebGL drops a draw that would).
+  glBindTexture(GL_TEXTURE_2D, 0);
   shadowSize_ = size;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/render/QualitySettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 QualitySettings& QualitySettings::Current() {
   static QualitySettings q = Preset(2);
@@ -16,18 +17,21 @@ QualitySettings QualitySettings::Preset(int level) {
       q.shadowResolution = ShadowResolution::Low;
       q.shadowDistance = 30;
       q.antiAliasing = 0;
+      q.maxPixelRatio = 1;
       break;
     case 1:
       q.shadows = ShadowQuality::HardOnly;
       q.shadowResolution = ShadowResolution::Medium;
       q.shadowDistance = 45;
       q.antiAliasing = 0;
+      q.maxPixelRatio = 2;
       break;
     default:
       q.shadows = ShadowQuality::All;
       q.shadowResolution = ShadowResolution::High;
       q.shadowDistance = 60;
       q.antiAliasing = 2;
+      q.maxPixelRatio = 3;
       break;
   }
   return q;
@@ -60,4 +64,10 @@ int QualitySettings::shadowMapSize() const {
     default:
       return 4096;
   }
+}
+
+float QualitySettings::PixelRatio(double devicePixelRatio) const {
+  if (!(devicePixelRatio > 0) || !std::isfinite(devicePixelRatio)) return 1;
+  const double cap = maxPixelRatio > 0 ? maxPixelRatio : 1;
+  return static_cast<float>(std::min(devicePixelRatio, cap));
 }

@@ -31,6 +31,9 @@ struct QualitySettings {
   float renderScale = 1;
   /// Highest shader level of detail (0 no limit).
   int globalMaximumShaderLOD = 0;
+  /// A browser page draws at most this many pixels per CSS pixel (a phone's screen has two or
+  /// three): 1 at Low, 2 at Medium, 3 at High.
+  float maxPixelRatio = 3;
 
   static QualitySettings& Current();
   /// The preset of a level (clamped to 0..2).
@@ -42,4 +45,7 @@ struct QualitySettings {
   static const std::vector<std::string>& names();
   /// Texels of a shadow map side.
   int shadowMapSize() const;
+  /// Pixels per CSS pixel of a page on a screen of this device pixel ratio: the screen's,
+  /// capped by maxPixelRatio; 1 when the screen reports none.
+  float PixelRatio(double devicePixelRatio) const;
 };
