@@ -49,6 +49,14 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   });
   // The frames the page has run, for a test that touches by frame.
   window.crittersFrame = function () { return Browser.mainLoop.currentFrameNumber; };
+  // For a test that touches by frame: `callback(frame)` runs right before the game runs its
+  // frame number `frame` (the first is 1), so what it sends to the canvas reaches that very
+  // frame, as a replay's event of that frame would. (An animation-frame callback runs after
+  // or before the game's frame as the browser orders them, and a touch sent from it lands a
+  // frame late.)
+  window.crittersBeforeFrame = function (callback) {
+    Module.preMainLoop = function () { callback(Browser.mainLoop.currentFrameNumber); };
+  };
   // When the game's first frame was drawn, in milliseconds since the page started.
   var watchFirstFrame = function () {
     if (Browser.mainLoop.currentFrameNumber >= 1) window.crittersFirstFrameMs = performance.now();
