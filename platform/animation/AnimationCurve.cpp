@@ -93,7 +93,7 @@ void AnimationCurve::Sample(float time, float* out) const {
   const float u = span > 0 ? (time - times[k]) / span : 1.0f;
   if (rotation) {
     float f = interpolation == CurveInterpolation::Smooth ? u * u * (3 - 2 * u) : u;
-    FromQuat(Math::Slerp(ToQuat(a), ToQuat(b), f), out);
+    FromQuat(glm::slerp(ToQuat(a), ToQuat(b), f), out);
     return;
   }
   if (interpolation == CurveInterpolation::Linear) {
@@ -122,7 +122,7 @@ void AnimationCurve::Mix(float* a, const float* b, float t, int components, bool
     return;
   }
   if (rotation) {
-    FromQuat(Math::Slerp(ToQuat(a), ToQuat(b), t), a);
+    FromQuat(glm::slerp(ToQuat(a), ToQuat(b), t), a);
     return;
   }
   for (int i = 0; i < components; ++i) a[i] += (b[i] - a[i]) * t;

@@ -1,7 +1,5 @@
 #include "platform/core/Math.h"
 
-#include <limits>
-
 namespace Math {
 
 namespace {
@@ -31,22 +29,6 @@ Vector3 ToEuler(const Quaternion& qIn) {
     z = 0;
   }
   return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
-}
-
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
-  // 1. Along the shorter arc: b or -b, whichever is nearer a.
-  Quaternion to = b;
-  float cosAngle = glm::dot(a, b);
-  if (cosAngle < 0) {
-    to = -b;
-    cosAngle = -cosAngle;
-  }
-  // 2. Nearly the same rotation: linear, as the sine of the angle below is about zero.
-  if (cosAngle > 1 - std::numeric_limits<float>::epsilon())
-    return Quaternion(glm::mix(a.w, to.w, t), glm::mix(a.x, to.x, t), glm::mix(a.y, to.y, t), glm::mix(a.z, to.z, t));
-  // 3. Otherwise weighted by the sines of the parts of the angle.
-  const float angle = PortableMath::Acos(cosAngle);
-  return (PortableMath::Sin((1 - t) * angle) * a + PortableMath::Sin(t * angle) * to) / PortableMath::Sin(angle);
 }
 
 }  // namespace Math

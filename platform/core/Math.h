@@ -5,8 +5,6 @@
 // left-handed frame. Euler angles are in degrees and applied about z, then x, then y, so
 // the rotation is Ry * Rx * Rz. A positive angle about y turns +z toward +x.
 
-#include "platform/core/PortableMath.h"
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -43,15 +41,9 @@ constexpr float kRad2Deg = 180.0f / kPi;
 
 inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
 
-/// The rotation by `degrees` about `axis` (the same bits on every build: see PortableMath).
 inline Quaternion AngleAxis(float degrees, const Vector3& axis) {
-  const float half = degrees * kDeg2Rad * 0.5f;
-  return Quaternion(PortableMath::Cos(half), glm::normalize(axis) * PortableMath::Sin(half));
+  return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
 }
-
-/// The rotation a fraction `t` of the way from `a` to `b` along the shorter arc (linear where
-/// they nearly agree); the same bits on every build.
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 
 /// Rotation from Euler angles in degrees (z first, then x, then y).
 inline Quaternion Euler(const Vector3& degrees) {

@@ -95,7 +95,8 @@ int ReduceHuge(float x, double& y) {
   // 4. The quarter turns are the top two bits; the rest is the fraction of a quarter turn,
   //    read as signed so that a fraction past one half counts from the next quarter.
   int n = static_cast<int>(p[3] >> 30);
-  const std::uint64_t fracHi = (static_cast<std::uint64_t>((p[3] << 2) | (p[2] >> 30)) << 32) | ((p[2] << 2) | (p[1] >> 30));
+  const std::uint64_t fracHi =
+      (static_cast<std::uint64_t>((p[3] << 2) | (p[2] >> 30)) << 32) | ((p[2] << 2) | (p[1] >> 30));
   const std::uint64_t fracLo = (static_cast<std::uint64_t>((p[1] << 2) | (p[0] >> 30)) << 32) | (p[0] << 2);
   const auto signedHi = static_cast<std::int64_t>(fracHi);
   if (signedHi < 0) ++n;
@@ -151,7 +152,7 @@ float PortableMath::Sin(float x) {
   const bool negative = bits >> 31;
   const std::uint32_t ix = bits & 0x7fffffff;
   // 1. Near zero sin(x) is x; up to 9 pi/4 the nearest multiple of pi/2 is taken off directly.
-  if (ix <= 0x3f490fda) {  // |x| <= pi/4
+  if (ix <= 0x3f490fda) {           // |x| <= pi/4
     if (ix < 0x39800000) return x;  // |x| < 2^-12
     return SinKernel(x);
   }
@@ -188,15 +189,15 @@ float PortableMath::Cos(float x) {
   const bool negative = bits >> 31;
   const std::uint32_t ix = bits & 0x7fffffff;
   // 1. Near zero cos(x) is 1; up to 9 pi/4 the nearest multiple of pi/2 is taken off directly.
-  if (ix <= 0x3f490fda) {  // |x| <= pi/4
+  if (ix <= 0x3f490fda) {              // |x| <= pi/4
     if (ix < 0x39800000) return 1.0f;  // |x| < 2^-12
     return CosKernel(x);
   }
-  if (ix <= 0x407b53d1) {  // |x| <= 5 pi/4
+  if (ix <= 0x407b53d1) {                                                          // |x| <= 5 pi/4
     if (ix > 0x4016cbe3) return -CosKernel(negative ? x + kPio2x2 : x - kPio2x2);  // |x| > 3 pi/4
     return negative ? SinKernel(x + kPio2x1) : SinKernel(kPio2x1 - x);
   }
-  if (ix <= 0x40e231d5) {  // |x| <= 9 pi/4
+  if (ix <= 0x40e231d5) {                                                         // |x| <= 9 pi/4
     if (ix > 0x40afeddf) return CosKernel(negative ? x + kPio2x4 : x - kPio2x4);  // |x| > 7 pi/4
     return negative ? SinKernel(-x - kPio2x3) : SinKernel(x - kPio2x3);
   }

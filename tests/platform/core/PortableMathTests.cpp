@@ -1,4 +1,3 @@
-#include "platform/core/Math.h"
 #include "platform/core/PortableMath.h"
 
 #include <gtest/gtest.h>
@@ -80,28 +79,22 @@ TEST(PortableMathTest, OutsideTheDomainIsNotANumber) {
   EXPECT_TRUE(std::isnan(PortableMath::Acos(NAN)));
 }
 
-TEST(PortableMathTest, SlerpTakesTheShorterArcAndEndsOnItsRotations) {
-  const Quaternion from = Math::AngleAxis(10, {0, 0, 1});
-  const Quaternion to = Math::AngleAxis(100, {0, 0, 1});
-  // 1. The ends, and the middle at the middle angle.
-  EXPECT_NEAR(glm::dot(Math::Slerp(from, to, 0), from), 1, 1e-6f);
-  EXPECT_NEAR(glm::dot(Math::Slerp(from, to, 1), to), 1, 1e-6f);
-  const Quaternion half = Math::Slerp(from, to, 0.5f);
-  EXPECT_NEAR(std::fabs(glm::dot(half, Math::AngleAxis(55, {0, 0, 1}))), 1, 1e-6f);
-  // 2. -to is the same rotation: the way from `from` is the same short one.
-  const Quaternion viaNegated = Math::Slerp(from, -to, 0.5f);
-  EXPECT_NEAR(std::fabs(glm::dot(viaNegated, half)), 1, 1e-6f);
-  // 3. Nearly equal rotations mix linearly (no division by a vanishing sine).
-  const Quaternion near = Math::Slerp(from, from, 0.3f);
-  EXPECT_FALSE(std::isnan(near.w));
-  EXPECT_NEAR(glm::dot(near, from), 1, 1e-6f);
-  // 4. The same bits on every build (a joint of the critter figure between two keys).
-  const Quaternion a(0.9238795f, 0.0f, 0.0f, 0.38268343f), b(0.70710677f, 0.0f, 0.70710677f, 0.0f);
-  const Quaternion mixed = Math::Slerp(a, b, 0.25f);
-  EXPECT_EQ(Bits(mixed.w), 0x3f6e8adeu);
-  EXPECT_EQ(Bits(mixed.x), 0x00000000u);
-  EXPECT_EQ(Bits(mixed.y), 0x3e4bc706u);
-  EXPECT_EQ(Bits(mixed.z), 0x3e9b694eu);
+TEST(PortableMathTest, TheProgramsFloatFunctionsAreThePortableOnes) {
+  // The physics library calls the C library's names: in this program they are ours. (The C
+  // libraries give 0x3e4aa737 for the first sine, 0x3e9f9a95 for the arc cosine, on some
+  // processors.) Called through pointers, so the compiler cannot work them out itself.
+  float (*volatile sine)(float) = &sinf;
+  float (*volatile cosine)(float) = &cosf;
+  float (*volatile arcCosine)(float) = &acosf;
+  for (const SinCosCase& c : kSinCos) {
+    EXPECT_EQ(Bits(sine(FromBits(c.x))), c.sin) << std::hexfloat << FromBits(c.x);
+    EXPECT_EQ(Bits(cosine(FromBits(c.x))), c.cos) << std::hexfloat << FromBits(c.x);
+  }
+  EXPECT_EQ(Bits(arcCosine(FromBits(0x3f73a987))), 0x3e9f9a96u);
+  float s = 0, co = 0;
+  sincosf(FromBits(0x3e4bfff9), &s, &co);
+  EXPECT_EQ(Bits(s), 0x3e4aa736u);
+  EXPECT_EQ(Bits(co), 0x3f7aefccu);
 }
 
 }  // namespace
