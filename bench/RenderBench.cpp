@@ -137,6 +137,10 @@ void BM_GLFrame200Critters(benchmark::State& state) {
   }
   const int quality = static_cast<int>(state.range(0));
   GameEngineQuality::Instance()->SetQualityLevel(static_cast<QualityLevel>(quality));
+  // The second argument 0 draws every critter with its full figure, however small.
+  if (state.range(1) == 0)
+    for (Renderer* r : Renderer::All())
+      if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(r)) s->lowDetailBelowPixels = 0;
   const QualitySettings& q = QualitySettings::Current();
   // Two frames at the new level (shadow map and targets made), then the picture.
   level->RunFrames(2);
@@ -165,10 +169,13 @@ void BM_GLFrame200Critters(benchmark::State& state) {
 }
 // Low (no shadows, no anti-aliasing), Medium (hard shadows, 1024 map), High (soft shadows,
 // 2048 map, the desktop's 4x anti-aliasing); enough frames for a stable rate under llvmpipe.
+// Each with the low-detail figure where critters are small, and Low also with full figures.
 BENCHMARK(BM_GLFrame200Critters)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"quality", "lowDetail"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({0, 0})
     ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -32,6 +32,7 @@ critters_web_library(SDL2::SDL2 LIBS libSDL2.a INCLUDES SDL2)
 critters_web_library(PkgConfig::STB LIBS libstb.a INCLUDES stb)
 critters_web_library(OpenSSL::Crypto LIBS libcrypto.a)
 critters_web_library(ZLIB::ZLIB LIBS libz.a)
+critters_web_library(PNG::PNG LIBS libpng16.a)
 critters_web_library(Freetype::Freetype LIBS libfreetype.a INCLUDES freetype2)
 critters_web_library(PkgConfig::BULLET LIBS libBulletDynamics.a libBulletCollision.a libLinearMath.a INCLUDES bullet)
 # Supplied by emscripten itself.

@@ -135,7 +135,8 @@ Routine GameEngineDownload::FetchImage(std::string url, ImageCallback onDownload
     texture = PictureTexture::ToTexture(*picture);
     if (!cacheFile.empty()) {
       const bool jpeg = url.find(".jpg") != std::string::npos;
-      std::vector<std::uint8_t> encoded = jpeg ? PictureCodec::EncodeJpeg(*picture) : PictureCodec::EncodePng(*picture);
+      std::vector<std::uint8_t> encoded =
+          jpeg ? PictureCodec::EncodeJpeg(*picture) : PictureCodec::EncodePng(*picture, PictureCodec::PngEffort::Fast);
       if (!encoded.empty() && Files::WriteAtomically(cacheFile, AsText(encoded))) ++cached;
     }
   } else {

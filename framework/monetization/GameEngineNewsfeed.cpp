@@ -296,7 +296,8 @@ std::shared_ptr<Texture> GameEngineNewsfeed::DownloadNewsfeedImage(WebRequest& w
   Picture scaled = PictureScaler::Bilinear(*picture, kImageSize, kImageSize);
   // 4. Cached atomically: a crash leaves the old file or none, never half a picture.
   if (!filepath.empty()) {
-    std::vector<std::uint8_t> encoded = jpeg ? PictureCodec::EncodeJpeg(scaled) : PictureCodec::EncodePng(scaled);
+    std::vector<std::uint8_t> encoded =
+        jpeg ? PictureCodec::EncodeJpeg(scaled) : PictureCodec::EncodePng(scaled, PictureCodec::PngEffort::Fast);
     std::string_view data(reinterpret_cast<const char*>(encoded.data()), encoded.size());
     if (!encoded.empty() && Files::WriteAtomically(filepath, data))
       Log::Info("GameEngineNewsfeed: Saving downloaded image {} to {}", filename, filepath);

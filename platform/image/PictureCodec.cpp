@@ -1,9 +1,11 @@
 #include "platform/image/PictureCodec.h"
 
+#include <png.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -60,14 +62,30 @@ std::optional<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes,
   return Picture::FromRgba(w, h, std::move(rgba));
 }
 
-std::vector<std::uint8_t> PictureCodec::EncodePng(const Picture& picture) {
+std::vector<std::uint8_t> PictureCodec::EncodePng(const Picture& picture, PngEffort effort) {
   std::vector<std::uint8_t> out;
   if (picture.empty()) return out;
-  const int channels = picture.format() == PictureFormat::RGB24 ? 3 : 4;
-  std::vector<std::uint8_t> packed = Packed(picture, channels);
-  if (!stbi_write_png_to_func(Append, &out, picture.width(), picture.height(), channels, packed.data(),
-                              picture.width() * channels))
-    out.clear();
+  // libpng's own writer, from the picture's RGBA rows as they are.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width());
+  image.height = static_cast<png_uint_32>(picture.height());
+  image.format = PNG_FORMAT_RGBA;
+  if (effort == PngEffort::Fast) image.flags |= PNG_IMAGE_FLAG_FAST;
+  const std::vector<std::uint8_t>* rows = &picture.pixels();
+  std::vector<std::uint8_t> packed;
+  if (picture.format() == PictureFormat::RGB24) {
+    image.format = PNG_FORMAT_RGB;
+    packed = Packed(picture, 3);
+    rows = &packed;
+  }
+  // One pass into room for the largest file these rows can make (left uncleared: only what
+  // is written is copied out).
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[size]);
+  const bool written = png_image_write_to_memory(&image, room.get(), &size, 0, rows->data(), 0, nullptr);
+  png_image_free(&image);
+  if (written) out.assign(room.get(), room.get() + size);
   return out;
 }
 

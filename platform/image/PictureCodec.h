@@ -1,5 +1,5 @@
 #pragma once
-// PNG and JPEG in and out of memory (stb_image, stb_image_write). Decoding takes any PNG or
+// PNG and JPEG in and out of memory (stb_image; libpng writes PNG, stb_image_write JPEG). Decoding takes any PNG or
 // JPEG (grey, RGB or RGBA) and gives an RGBA picture; pictures whose header announces more
 // than kMaxSide pixels on a side or kMaxPixels in all are refused before anything is
 // allocated, so a small hostile file cannot claim gigabytes.
@@ -23,9 +23,17 @@ class PictureCodec {
 
   /// The picture in PNG or JPEG bytes; none (with `error` set when given) for anything else.
   static std::optional<Picture> Decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+  /// How hard a PNG writer works at a small file.
+  enum class PngEffort {
+    /// Small files, for pictures that leave the game (screenshots, shared pictures).
+    Small,
+    /// About five times faster and a third larger, for the game's own caches.
+    Fast,
+  };
+
   /// PNG bytes; empty for an empty picture or when encoding fails. RGB24 pictures are
   /// written without alpha.
-  static std::vector<std::uint8_t> EncodePng(const Picture& picture);
+  static std::vector<std::uint8_t> EncodePng(const Picture& picture, PngEffort effort = PngEffort::Small);
   /// JPEG bytes (no alpha); empty for an empty picture or when encoding fails.
   static std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality = kDefaultJpegQuality);
 };

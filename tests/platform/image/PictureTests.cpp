@@ -16,21 +16,39 @@ Picture Noise(int w, int h, unsigned seed) {
   return p;
 }
 
-TEST(PictureTest, PngKeepsEveryPixelAndAlpha) {
-  Picture p = Noise(37, 23, 1);
-  auto png = PictureCodec::EncodePng(p);
-  ASSERT_FALSE(png.empty());
-  auto back = PictureCodec::Decode(png);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(*back, p);
+TEST(PictureTest, PngKeepsEveryPixelAndAlphaAtEitherEffort) {
+  for (PictureCodec::PngEffort effort : {PictureCodec::PngEffort::Small, PictureCodec::PngEffort::Fast}) {
+    Picture p = Noise(37, 23, 1);
+    auto png = PictureCodec::EncodePng(p, effort);
+    ASSERT_FALSE(png.empty());
+    auto back = PictureCodec::Decode(png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, p);
+  }
 }
 
 TEST(PictureTest, Rgb24PicturesEncodeOpaque) {
-  Picture p = Noise(8, 8, 2).ConvertedTo(PictureFormat::RGB24);
-  for (int i = 0; i < 64; ++i) EXPECT_EQ(p.pixels()[i * 4 + 3], 255);
-  auto back = PictureCodec::Decode(PictureCodec::EncodePng(p));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->pixels(), p.pixels());
+  for (PictureCodec::PngEffort effort : {PictureCodec::PngEffort::Small, PictureCodec::PngEffort::Fast}) {
+    Picture p = Noise(8, 8, 2).ConvertedTo(PictureFormat::RGB24);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(p.pixels()[i * 4 + 3], 255);
+    auto back = PictureCodec::Decode(PictureCodec::EncodePng(p, effort));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels(), p.pixels());
+  }
+}
+
+TEST(PictureTest, TheSmallEffortWritesASmallerFileOfASmoothPicture) {
+  // A gradient: the filters and the deeper search of the small effort pay off.
+  Picture p(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      p.SetPixel(x, y,
+                 {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y), 255});
+  const auto small = PictureCodec::EncodePng(p, PictureCodec::PngEffort::Small);
+  const auto fast = PictureCodec::EncodePng(p, PictureCodec::PngEffort::Fast);
+  ASSERT_FALSE(small.empty());
+  ASSERT_FALSE(fast.empty());
+  EXPECT_LT(small.size(), fast.size());
 }
 
 TEST(PictureTest, JpegComesBackCloseToTheColours) {
