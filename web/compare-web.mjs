@@ -113,9 +113,15 @@ async function playInBrowser(browser, mode, replayFile) {
     if (mode === 'replay') args.push('--replay', `${runFolder}/replay.jsonl`);
     await page.goto(`${base}/?args=${encodeURIComponent(args.join(' '))}`, { waitUntil: 'load' });
     // The level's end quits the game, which writes out the trace; then the main loop stops.
-    await page.waitForFunction(() => typeof Browser !== 'undefined' && Browser.mainLoop.currentFrameNumber > 0 &&
-      !Browser.mainLoop.func, { timeout: 900000, polling: 200 });
-    if (errors.length) throw new Error(`the page failed: ${errors[0]}`);
+    // Asked again and again (one long wait would outlast the browser connection's own time
+    // limit on a slow machine).
+    const stopped = () => page.evaluate(() => typeof Browser !== 'undefined' &&
+      Browser.mainLoop.currentFrameNumber > 0 && !Browser.mainLoop.func);
+    for (const end = Date.now() + 1800000; !(await stopped());) {
+      if (errors.length) throw new Error(`the page failed: ${errors[0]}`);
+      if (Date.now() > end) throw new Error(`${scene} did not end within 30 minutes`);
+      await new Promise((r) => setTimeout(r, 250));
+    }
     const text = await page.evaluate((f) => FS.readFile(f, { encoding: 'utf8' }), `${runFolder}/trace.jsonl`);
     const result = await page.$eval('#log', (l) => (l.textContent.match(/\b(won|lost) \d+\/\d+[^\n]*/) || [''])[0]);
     return { text, result };
