@@ -253,6 +253,8 @@ EngineOptions CommandLine::ToEngineOptions(bool runHeadless) const {
   EngineOptions eo;
   eo.headless = runHeadless;
   eo.frameTime = fixedDt;
+  // A recorded window run and a steady one keep the fixed frame time (GameRun).
+  eo.fixedFrameTime = !record.empty() || steady;
   eo.dataDir = dataDir;
   eo.contentDirs = contentDirs;
   eo.screenWidth = screenWidth;

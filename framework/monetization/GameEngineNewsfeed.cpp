@@ -10,7 +10,9 @@
 #include "framework/monetization/GameEngineAnalyticsEvents.h"
 #include "framework/monetization/GameEngineExternalLink.h"
 #include "framework/monetization/GameEngineNewsfeedMenu.h"
+#include "framework/monetization/GameEngineNewsfeedWorker.h"
 #include "framework/services/GameEngineMisc.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
@@ -127,6 +129,7 @@ void GameEngineNewsfeed::OnAppConfigDownloaded() {
   // 2. A new list: downloads still running for the old one are dropped when they end.
   feeds.clear();
   ++generation_;
+  liveGeneration_->store(generation_);
   imageIsDownloadingLandscape = imageIsDownloadingPortrait = false;
   // 3. Enabled at all?
   std::shared_ptr<GameEnginePropertyList> newsfeed = config->getPropertyList("Newsfeed");
@@ -258,8 +261,32 @@ Routine GameEngineNewsfeed::DownloadImage(std::shared_ptr<GameEngineNewsfeedFeed
     Log::Warning("GameEngineNewsfeed: Failed to download {} image {}", orientation, request->error());
     co_return;
   }
-  // 3. Checked, scaled and cached; a picture may show now.
-  std::shared_ptr<Texture> texture = DownloadNewsfeedImage(*request, name, path);
+  // 3. Checked, scaled and cached on the picture worker (one scaler thread: it is background
+  // work); a picture may show now.
+  std::shared_ptr<Texture> texture;
+  if (const std::string problem = AnswerProblem(*request); !problem.empty()) {
+    texture = Refuse(name, path, problem);
+  } else {
+    if (!worker_) {
+      // Off the main thread only where nothing has to repeat exactly.
+      const EngineOptions& run = Engine::Current().options();
+      worker_ = std::make_shared<GameEngineNewsfeedWorker>(!run.headless && !run.fixedFrameTime);
+    }
+    // A list rebuilt meanwhile wants nothing of this picture, not even in the cache.
+    auto job = worker_->Start<PreparedImage>(
+        [bytes = request->bytes(), name, path, generation, live = liveGeneration_](const std::atomic<bool>& stopping) {
+          return PrepareDownloadedImage(bytes, name, path, 1,
+                                        [&] { return stopping.load() || live->load() != generation; });
+        });
+    request.reset();
+    co_await WaitFor(job);
+    if (generation != generation_) {
+      Log::Warning("GameEngineNewsfeed: {} image {} was made after the newsfeed changed; not used", orientation, url);
+      co_return;
+    }
+    for (const LogEntry& m : job->result().messages) Log::Write(m.level, m.message);
+    texture = std::move(job->result().texture);
+  }
   (portrait ? feed->imageTexturePortrait : feed->imageTextureLandscape) = texture;
   downloading = false;
   if (texture)
@@ -268,43 +295,80 @@ Routine GameEngineNewsfeed::DownloadImage(std::shared_ptr<GameEngineNewsfeedFeed
     NewsfeedEvent(GameEngineAnalyticsEvents::NewsfeedErrorImageFetchFailed(""));
 }
 
+std::string GameEngineNewsfeed::AnswerProblem(WebRequest& www) {
+  // A whole answer: a success status (file addresses have none) and a sane size.
+  const long status = www.responseCode();
+  if (!www.error().empty()) return www.error();
+  if (status != 0 && (status < 200 || status > 299)) return "status " + std::to_string(status);
+  const std::vector<std::uint8_t>& bytes = www.bytes();
+  if (bytes.empty()) return "no bytes";
+  if (bytes.size() > kMaxImageBytes)
+    return std::to_string(bytes.size()) + " bytes, more than " + std::to_string(kMaxImageBytes);
+  return {};
+}
+
+std::shared_ptr<Texture> GameEngineNewsfeed::Refuse(const std::string& filename, const std::string& filepath,
+                                                    const std::string& why) {
+  Log::Warning("GameEngineNewsfeed: downloaded image {} is not used: {}", filename, why);
+  if (!filepath.empty() && Files::Exists(filepath)) Files::Delete(filepath);
+  return nullptr;
+}
+
 std::shared_ptr<Texture> GameEngineNewsfeed::DownloadNewsfeedImage(WebRequest& www, const std::string& filename,
                                                                    const std::string& filepath) {
-  auto refuse = [&](const std::string& why) -> std::shared_ptr<Texture> {
-    Log::Warning("GameEngineNewsfeed: downloaded image {} is not used: {}", filename, why);
+  if (const std::string problem = AnswerProblem(www); !problem.empty()) return Refuse(filename, filepath, problem);
+  PreparedImage prepared = PrepareDownloadedImage(www.bytes(), filename, filepath);
+  for (const LogEntry& m : prepared.messages) Log::Write(m.level, m.message);
+  return prepared.texture;
+}
+
+GameEngineNewsfeed::PreparedImage GameEngineNewsfeed::PrepareDownloadedImage(std::span<const std::uint8_t> bytes,
+                                                                             const std::string& filename,
+                                                                             const std::string& filepath,
+                                                                             int scalerThreads,
+                                                                             const std::function<bool()>& stop) {
+  PreparedImage out;
+  auto stopped = [&] { return stop && stop(); };
+  auto refuse = [&](const std::string& why) {
+    out.messages.push_back(
+        {LogLevel::Warning, Format("GameEngineNewsfeed: downloaded image {} is not used: {}", filename, why)});
     if (!filepath.empty() && Files::Exists(filepath)) Files::Delete(filepath);
-    return nullptr;
+    return std::move(out);
   };
-  // 1. A whole answer: a success status (file addresses have none) and a sane size.
-  const long status = www.responseCode();
-  if (!www.error().empty()) return refuse(www.error());
-  if (status != 0 && (status < 200 || status > 299)) return refuse("status " + std::to_string(status));
-  const std::vector<std::uint8_t>& bytes = www.bytes();
   if (bytes.empty()) return refuse("no bytes");
   if (bytes.size() > kMaxImageBytes)
     return refuse(std::to_string(bytes.size()) + " bytes, more than " + std::to_string(kMaxImageBytes));
-  // 2. A picture that decodes to a sane size.
+  // 1. A picture that decodes to a sane size.
   std::string why;
-  std::optional<Picture> picture = PictureCodec::Decode(bytes, &why);
+  std::optional<Picture> picture = stop ? PictureCodec::Decode(bytes, &why, stop) : PictureCodec::Decode(bytes, &why);
+  if (stopped()) return out;
   if (!picture) return refuse(why);
   if (picture->width() > kMaxImageSide || picture->height() > kMaxImageSide)
     return refuse("picture of " + std::to_string(picture->width()) + " x " + std::to_string(picture->height()) +
                   " pixels");
-  // 3. In the cache's format (JPEG keeps no alpha), scaled on the worker threads.
+  // 2. In the cache's format (JPEG keeps no alpha), scaled.
   const bool jpeg = filename.find(".jpg") != std::string::npos;
   if (jpeg) *picture = picture->ConvertedTo(PictureFormat::RGB24);
-  Picture scaled = PictureScaler::Bilinear(*picture, kImageSize, kImageSize);
-  // 4. Cached atomically: a crash leaves the old file or none, never half a picture.
+  Picture scaled = PictureScaler::Bilinear(*picture, kImageSize, kImageSize, scalerThreads);
+  picture.reset();
+  if (stopped()) return out;
+  // 3. Cached atomically: a crash leaves the old file or none, never half a picture.
   if (!filepath.empty()) {
     std::vector<std::uint8_t> encoded =
         jpeg ? PictureCodec::EncodeJpeg(scaled) : PictureCodec::EncodePng(scaled, PictureCodec::PngEffort::Fast);
+    if (stopped()) return out;
     std::string_view data(reinterpret_cast<const char*>(encoded.data()), encoded.size());
     if (!encoded.empty() && Files::WriteAtomically(filepath, data))
-      Log::Info("GameEngineNewsfeed: Saving downloaded image {} to {}", filename, filepath);
+      out.messages.push_back(
+          {LogLevel::Info, Format("GameEngineNewsfeed: Saving downloaded image {} to {}", filename, filepath)});
     else
-      Log::Warning("GameEngineNewsfeed: could not cache image {} at {}", filename, filepath);
+      out.messages.push_back(
+          {LogLevel::Warning, Format("GameEngineNewsfeed: could not cache image {} at {}", filename, filepath)});
   }
-  return PictureTexture::ToTexture(scaled);
+  // 4. The texture, made here too: its copy of the pixels costs no frame either.
+  out.texture = PictureTexture::ToTexture(scaled);
+  out.picture = std::move(scaled);
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------

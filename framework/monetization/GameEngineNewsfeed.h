@@ -1,8 +1,8 @@
 #pragma once
 // The newsfeed: a full-screen promotion picture over the menus. Which picture, where a tap
 // leads, where and how often it shows all come from the app configuration ("Newsfeed"). The
-// pictures are downloaded once, scaled to kImageSize x kImageSize on the picture scaler's
-// worker threads and cached in the persistent-data folder "Newsfeed"; the screen's
+// pictures are downloaded once, scaled to kImageSize x kImageSize on a low-priority worker
+// thread (no frame waits for it) and cached in the persistent-data folder "Newsfeed"; the screen's
 // orientation picks the landscape or the portrait one. After each showing the newsfeed
 // pauses `showEverySeconds`; the moment it may show again is kept in the storage document
 // ("NewsfeedNextShownDate", a UTC instant, so a clock or time-zone change does not stretch
@@ -23,18 +23,22 @@
 #include "framework/data/DateTime.h"
 #include "framework/monetization/GameEngineNewsfeedFeed.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Log.h"
+#include "platform/image/Picture.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 class GameEngineNewsfeedMenu;
-class Picture;
+class GameEngineNewsfeedWorker;
 class WebRequest;
 
 class GameEngineNewsfeed : public GameEngineSingleton<GameEngineNewsfeed> {
@@ -97,6 +101,21 @@ class GameEngineNewsfeed : public GameEngineSingleton<GameEngineNewsfeed> {
   /// warning, the cache file removed) when it is no usable picture.
   std::shared_ptr<Texture> DownloadNewsfeedImage(WebRequest& www, const std::string& filename,
                                                  const std::string& filepath);
+  /// What checking, scaling and caching a downloaded picture gives.
+  struct PreparedImage {
+    /// The scaled picture and its texture; none when the bytes are no usable picture.
+    std::optional<Picture> picture;
+    std::shared_ptr<Texture> texture;
+    /// What to log, in order (the work may run where nothing is logged).
+    std::vector<LogEntry> messages;
+  };
+  /// The work of DownloadNewsfeedImage on the bytes of a finished download; it touches only
+  /// the cache file, so it runs on any thread. `scalerThreads` as for PictureScaler::Bilinear.
+  /// Once `stop` answers true it returns at its next step without a picture (and, before
+  /// the cache is written, without writing it).
+  static PreparedImage PrepareDownloadedImage(std::span<const std::uint8_t> bytes, const std::string& filename,
+                                              const std::string& filepath, int scalerThreads = 0,
+                                              const std::function<bool()>& stop = {});
 
   /// The cache folder (persistent data + kCacheFolder).
   static std::filesystem::path CacheFolder();
@@ -114,9 +133,18 @@ class GameEngineNewsfeed : public GameEngineSingleton<GameEngineNewsfeed> {
   void LoadImage(const std::shared_ptr<GameEngineNewsfeedFeed>& feed, bool portrait);
   /// Reads a cached picture; null (the file deleted) when it does not load.
   std::shared_ptr<Texture> LoadCached(const std::filesystem::path& file, const char* orientation);
+  /// Why a finished picture download is no whole answer; empty when it is one.
+  static std::string AnswerProblem(WebRequest& www);
+  /// Warns that a download is not used and removes its cache file; null.
+  static std::shared_ptr<Texture> Refuse(const std::string& filename, const std::string& filepath,
+                                         const std::string& why);
   /// Reads the "Newsfeed" keys, each on its own.
   void ReadSettings(const class GameEnginePropertyList& newsfeed, const class GameEnginePropertyList& config);
 
   /// Raised by every rebuild of the feed list: downloads of an older list are dropped.
   int generation_ = 0;
+  /// generation_, for the picture worker to read.
+  std::shared_ptr<std::atomic<int>> liveGeneration_ = std::make_shared<std::atomic<int>>(0);
+  /// Prepares downloaded pictures off the main thread (made on first use).
+  std::shared_ptr<GameEngineNewsfeedWorker> worker_;
 };

@@ -19,6 +19,8 @@ REGISTER_COMPONENT(SkinnedMeshRenderer) {
   t.Field("rootBone", &SkinnedMeshRenderer::rootBone);
   t.Field("lowDetailMesh", &SkinnedMeshRenderer::lowDetailMesh);
   t.Field("lowDetailBelowPixels", &SkinnedMeshRenderer::lowDetailBelowPixels);
+  t.Field("mediumDetailMesh", &SkinnedMeshRenderer::mediumDetailMesh);
+  t.Field("mediumDetailBelowPixels", &SkinnedMeshRenderer::mediumDetailBelowPixels);
 }
 
 bool SkinnedMeshRenderer::Stale() const {
@@ -154,15 +156,21 @@ const std::vector<Matrix4>& SkinnedMeshRenderer::SkinMatrices() {
   return skinMatrices_;
 }
 
+bool SkinnedMeshRenderer::CanStandIn(const std::shared_ptr<Mesh>& coarse, float belowPixels) const {
+  // A coarser mesh must be skinned by the same matrices: same bind poses, every vertex weighted.
+  if (!(belowPixels > 0) || !coarse || !sharedMesh) return false;
+  const Mesh& c = *coarse;
+  return !c.vertices.empty() && c.boneWeights.size() == c.vertices.size() &&
+         c.bindPoses.size() == sharedMesh->bindPoses.size() &&
+         sharedMesh->boneWeights.size() == sharedMesh->vertices.size();
+}
+
 void SkinnedMeshRenderer::WillRender(const Camera& camera) {
-  lowDetail_ = false;
-  if (!(lowDetailBelowPixels > 0) || !lowDetailMesh || !sharedMesh) return;
-  // The low mesh must be skinned by the same matrices: same bind poses, every vertex weighted.
-  const Mesh& low = *lowDetailMesh;
-  if (low.vertices.empty() || low.boneWeights.size() != low.vertices.size() ||
-      low.bindPoses.size() != sharedMesh->bindPoses.size() ||
-      sharedMesh->boneWeights.size() != sharedMesh->vertices.size())
-    return;
+  detail_ = Detail::Full;
+  pixelsTall_ = 0;
+  const bool low = CanStandIn(lowDetailMesh, lowDetailBelowPixels);
+  const bool medium = CanStandIn(mediumDetailMesh, mediumDetailBelowPixels);
+  if (!low && !medium) return;
   // 1. The figure's size: the largest side of its bounds.
   const ::Bounds b = bounds();
   const float size = 2 * std::max({b.extents.x, b.extents.y, b.extents.z});
@@ -178,15 +186,29 @@ void SkinnedMeshRenderer::WillRender(const Camera& camera) {
   if (!(viewHeight > 0)) return;
   const float pixels =
       static_cast<float>(Screen::height()) * std::clamp(QualitySettings::Current().renderScale, 0.25f, 1.0f);
-  lowDetail_ = size / viewHeight * pixels < lowDetailBelowPixels;
+  // 3. The coarsest mesh whose threshold the figure stays under.
+  pixelsTall_ = size / viewHeight * pixels;
+  if (low && pixelsTall_ < lowDetailBelowPixels)
+    detail_ = Detail::Low;
+  else if (medium && pixelsTall_ < mediumDetailBelowPixels)
+    detail_ = Detail::Medium;
 }
 
 bool SkinnedMeshRenderer::GetGeometry(RenderGeometry& out) {
   if (!sharedMesh || sharedMesh->vertices.empty()) return false;
-  out.mesh = lowDetail_ && lowDetailMesh ? lowDetailMesh.get() : sharedMesh.get();
+  out.mesh = detail_ == Detail::Low && lowDetailMesh         ? lowDetailMesh.get()
+             : detail_ == Detail::Medium && mediumDetailMesh ? mediumDetailMesh.get()
+                                                             : sharedMesh.get();
   out.worldSpace = true;
   if (sharedMesh->boneWeights.size() == sharedMesh->vertices.size()) {
     out.skin = &SkinMatrices();
+    // The shadow is cast by the next coarser mesh there is.
+    const bool low = CanStandIn(lowDetailMesh, lowDetailBelowPixels);
+    const bool medium = CanStandIn(mediumDetailMesh, mediumDetailBelowPixels);
+    if (detail_ == Detail::Full && medium)
+      out.shadowMesh = mediumDetailMesh.get();
+    else if (detail_ != Detail::Low && low)
+      out.shadowMesh = lowDetailMesh.get();
     return true;
   }
   // Without weights the mesh follows this object rigidly.

@@ -33,9 +33,14 @@ class SkinnedMeshRenderer : public Renderer {
   Ref<Widget> rootBone;
   /// A coarser mesh of the same bones and bind poses, drawn instead of sharedMesh by a camera
   /// on whose picture the figure is less than `lowDetailBelowPixels` pixels tall (its bounds'
-  /// largest side). 0 pixels, no such mesh or one of other bones: always sharedMesh.
+  /// largest side). 0 pixels, no such mesh or one of other bones: always sharedMesh. The
+  /// shadow is cast by the next coarser mesh than the one drawn, where there is one.
   std::shared_ptr<Mesh> lowDetailMesh;
   float lowDetailBelowPixels = 0;
+  /// Likewise a mesh between the two, drawn below `mediumDetailBelowPixels` pixels (and at or
+  /// above the low mesh's threshold when there is one).
+  std::shared_ptr<Mesh> mediumDetailMesh;
+  float mediumDetailBelowPixels = 0;
 
   /// Skinned vertex positions in world space, one per mesh vertex. Draw them with an
   /// identity model matrix.
@@ -58,12 +63,18 @@ class SkinnedMeshRenderer : public Renderer {
   void WillRender(const Camera& camera) override;
   bool GetGeometry(RenderGeometry& out) override;
   ::Bounds bounds() override;
-  /// Whether the last camera that drew this chose the low-detail mesh.
-  bool drawsLowDetail() const { return lowDetail_; }
+  /// Whether the last camera that drew this chose the low-detail (medium-detail) mesh.
+  bool drawsLowDetail() const { return detail_ == Detail::Low; }
+  bool drawsMediumDetail() const { return detail_ == Detail::Medium; }
+  /// How tall the figure was on that camera's picture, pixels (its bounds' largest side; 0
+  /// when not measured).
+  float pixelsTall() const { return pixelsTall_; }
 
  private:
   bool Stale() const;
   void Skin();
+  /// Whether `coarse` may be drawn instead of the mesh, below `belowPixels` pixels.
+  bool CanStandIn(const std::shared_ptr<Mesh>& coarse, float belowPixels) const;
 
   std::vector<Vector3> vertices_, normals_;
   std::vector<Matrix4> skinMatrices_;
@@ -79,5 +90,7 @@ class SkinnedMeshRenderer : public Renderer {
   std::vector<const Widget*> boneIds_;
   std::vector<std::uint64_t> boneVersions_;
   bool warnedBindPoses_ = false;
-  bool lowDetail_ = false;
+  enum class Detail { Full, Medium, Low };
+  Detail detail_ = Detail::Full;
+  float pixelsTall_ = 0;
 };

@@ -26,25 +26,50 @@ std::shared_ptr<AudioClip> AudioClip::Load(const fs::path& file, const std::stri
     }
     return clip;
   }
-  clip->data_.resize(static_cast<size_t>(clip->samples_) * clip->channels_);
-  std::int64_t done = 0;
-  while (done < clip->samples_) {
-    long got = decoder->Read(clip->data_.data() + done * clip->channels_,
-                             static_cast<long>(std::min<std::int64_t>(clip->samples_ - done, 65536)));
-    if (got < 0) {
+  if (decoder->compressed()) {
+    // Its header gave the length; the first chunk proves the data decodes; the rest waits
+    // until somebody plays it.
+    std::vector<std::int16_t> probe(4096 * static_cast<size_t>(clip->channels_));
+    if (decoder->Read(probe.data(), 4096) <= 0) {
       error = file.string() + ": the sound data cannot be decoded";
       return nullptr;
+    }
+    clip->decoded_ = false;
+    return clip;
+  }
+  if (!clip->ReadAll(*decoder, error)) return nullptr;
+  return clip;
+}
+
+bool AudioClip::ReadAll(AudioDecoder& decoder, std::string& error) const {
+  data_.resize(static_cast<size_t>(samples_) * channels_);
+  std::int64_t done = 0;
+  while (done < samples_) {
+    long got = decoder.Read(data_.data() + done * channels_,
+                            static_cast<long>(std::min<std::int64_t>(samples_ - done, 65536)));
+    if (got < 0) {
+      error = file_.string() + ": the sound data cannot be decoded";
+      data_.clear();
+      return false;
     }
     if (got == 0) break;
     done += got;
   }
   if (done == 0) {
-    error = file.string() + ": the sound data cannot be decoded";
-    return nullptr;
+    error = file_.string() + ": the sound data cannot be decoded";
+    data_.clear();
+    return false;
   }
-  clip->samples_ = done;
-  clip->data_.resize(static_cast<size_t>(done) * clip->channels_);
-  return clip;
+  samples_ = done;
+  data_.resize(static_cast<size_t>(done) * channels_);
+  return true;
+}
+
+void AudioClip::Decode() const {
+  decoded_ = true;
+  std::string error;
+  std::unique_ptr<AudioDecoder> decoder = AudioDecoder::Open(file_, error);
+  if (!decoder || !ReadAll(*decoder, error)) Log::Warning("AudioClip: {}; the sound stays silent", error);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,

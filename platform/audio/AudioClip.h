@@ -1,9 +1,11 @@
 #pragma once
 // A sound: content/sounds/<Name>.wav or .ogg, loaded by name like every asset.
 //
-// Short sounds (up to kStreamAboveSeconds) are decoded once into memory when they load and
-// shared by every source that plays them. Longer ones (the music) stay in their file: each
-// playback streams its own decoder in small chunks, so no whole track is ever in memory.
+// Short sounds (up to kStreamAboveSeconds) are decoded once into memory and shared by every
+// source that plays them: WAV samples when the clip loads, compressed ones the first time
+// their samples are asked for (a run without a mixer never asks, and needs only the length,
+// which the file's header gives). Longer ones (the music) stay in their file: each playback
+// streams its own decoder in small chunks, so no whole track is ever in memory.
 //
 // A clip field in a scene or template that names a missing or undecodable file logs a
 // warning naming it and stays empty: the sound is skipped, the scene still loads.
@@ -44,18 +46,31 @@ class AudioClip : public Asset {
   }
   /// True when the clip plays from its file in chunks.
   bool streamed() const { return streamed_; }
-  /// The decoded samples (interleaved); empty for a streamed clip.
-  const std::vector<std::int16_t>& data() const { return data_; }
+  /// The decoded samples (interleaved), decoded now if they have not been yet; empty for a
+  /// streamed clip.
+  const std::vector<std::int16_t>& data() const {
+    if (!decoded_) Decode();
+    return data_;
+  }
+  /// Whether the samples are in memory (or need not be: streamed clips).
+  bool decoded() const { return decoded_; }
   const std::filesystem::path& file() const { return file_; }
   /// A new decoder on the clip's file (streamed clips); null with `error` when it fails.
   std::unique_ptr<AudioDecoder> OpenStream(std::string& error) const;
 
  private:
+  /// Reads the whole file into data_ (once); `error` names what failed.
+  bool ReadAll(AudioDecoder& decoder, std::string& error) const;
+  /// The decoding put off at load; a file that stopped decoding meanwhile leaves no samples.
+  void Decode() const;
+
   int channels_ = 0;
   int frequency_ = 0;
-  std::int64_t samples_ = 0;
+  // Mutable: a clip decoded on first use stays the same sound, now in memory.
+  mutable std::int64_t samples_ = 0;
   bool streamed_ = false;
-  std::vector<std::int16_t> data_;
+  mutable bool decoded_ = true;
+  mutable std::vector<std::int16_t> data_;
   std::filesystem::path file_;
 };
 

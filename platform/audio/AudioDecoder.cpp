@@ -156,6 +156,7 @@ constexpr std::uintmax_t kVorbisInMemoryBytes = 1u << 20;
 /// Ogg Vorbis through stb_vorbis, from the file's bytes in memory or pulling pages from the file.
 class VorbisDecoder final : public AudioDecoder {
  public:
+  bool compressed() const override { return true; }
   ~VorbisDecoder() override {
     if (v_) stb_vorbis_close(v_);
   }

@@ -28,6 +28,8 @@ class AudioDecoder {
   int sampleRate() const { return sampleRate_; }
   /// Length in sample frames.
   std::int64_t frames() const { return frames_; }
+  /// True when reading the samples costs real decoding work (not a copy of stored samples).
+  virtual bool compressed() const { return false; }
 
  protected:
   int channels_ = 0;

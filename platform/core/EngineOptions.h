@@ -26,6 +26,9 @@ struct EngineOptions {
   bool headless = true;
   /// Frame time of a headless run, seconds.
   double frameTime = 1.0 / 60.0;
+  /// A window run at the fixed frame time (recorded or steady): like a headless run it must
+  /// play back to the same end, so nothing in it may hang on how fast a thread is.
+  bool fixedFrameTime = false;
   /// Physics step length, seconds.
   double fixedDeltaTime = 0.02;
   /// Persistent data and cache folders go below this when set (tests always set it);

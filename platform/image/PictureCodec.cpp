@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -27,6 +28,71 @@ std::vector<std::uint8_t> Packed(const Picture& picture, int channels) {
 
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
+}
+
+/// Where libpng reads from: the bytes and how far it has come.
+struct PngSource {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t length) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->bytes.size() - source->at < length) png_error(png, "file ends early");
+  std::memcpy(out, source->bytes.data() + source->at, length);
+  source->at += length;
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+[[noreturn]] void FailPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+/// How a libpng read ended.
+enum class PngRead { Done, Stopped, Failed };
+
+/// Reads a PNG with libpng into 8-bit RGBA rows as stb_image gives them (palette and grey
+/// expanded, 16 bits cut to their high byte, transparency colours made alpha, no gamma
+/// applied), checking `stop` every few rows.
+PngRead ReadPng(std::span<const std::uint8_t> bytes, const std::function<bool()>& stop, std::vector<std::uint8_t>& rgba,
+                int& width, int& height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailPng, IgnorePngWarning);
+  if (!png) return PngRead::Failed;
+  png_infop info = png_create_info_struct(png);
+  PngSource source{bytes, 0};
+  // Volatile: set after the jump point and read after libpng jumps back to it.
+  volatile PngRead stopped = PngRead::Failed;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return stopped;
+  }
+  png_set_read_fn(png, &source, ReadPngBytes);
+  png_read_info(png, info);
+  width = static_cast<int>(png_get_image_width(png, info));
+  height = static_cast<int>(png_get_image_height(png, info));
+  if (width <= 0 || height <= 0 || width > PictureCodec::kMaxSide || height > PictureCodec::kMaxSide ||
+      static_cast<std::int64_t>(width) * height > PictureCodec::kMaxPixels)
+    png_error(png, "too large");
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * Picture::kBytesPerPixel)
+    png_error(png, "unexpected row size");
+  rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * Picture::kBytesPerPixel);
+  constexpr int kRowsBetweenChecks = 16;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      if (y % kRowsBetweenChecks == 0 && stop && stop()) {
+        stopped = PngRead::Stopped;
+        png_longjmp(png, 1);
+      }
+      png_read_row(png, rgba.data() + static_cast<std::size_t>(y) * width * Picture::kBytesPerPixel, nullptr);
+    }
+  }
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return PngRead::Done;
 }
 
 }  // namespace
@@ -60,6 +126,28 @@ std::optional<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes,
   std::vector<std::uint8_t> rgba(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   stbi_image_free(data);
   return Picture::FromRgba(w, h, std::move(rgba));
+}
+
+std::optional<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes, std::string* error,
+                                            const std::function<bool()>& stop) {
+  if (bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    switch (ReadPng(bytes, stop, rgba, w, h)) {
+      case PngRead::Done:
+        return Picture::FromRgba(w, h, std::move(rgba));
+      case PngRead::Stopped:
+        SetError(error, "stopped");
+        return std::nullopt;
+      case PngRead::Failed:
+        break;  // what libpng does not take (or refuses) goes the usual way, with its errors
+    }
+  }
+  if (stop && stop()) {
+    SetError(error, "stopped");
+    return std::nullopt;
+  }
+  return Decode(bytes, error);
 }
 
 std::vector<std::uint8_t> PictureCodec::EncodePng(const Picture& picture, PngEffort effort) {

@@ -8,6 +8,7 @@
 #else
 #include <epoxy/gl.h>
 #endif
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -21,14 +22,9 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUV;
-layout(location = 4) in mat4 aModel;
-layout(location = 8) in vec4 aBoneIndex;
-layout(location = 9) in vec4 aBoneWeight;
-layout(location = 10) in int aBoneBase;
+SKINNING
 uniform mat4 uViewProj;
 uniform mat4 uView;
-uniform int uSkinned;
-layout(std140) uniform Bones { mat4 uBones[BONE_MATRICES]; };
 uniform mat4 uShadowVP;
 uniform vec4 uST;
 out vec3 vNormal;
@@ -40,17 +36,10 @@ out float vDepth;
 #if SHADOWS
 out vec4 vShadow;
 #endif
-// This instance's bone i, counted from its first matrix in the bone block.
-mat4 Bone(float i) { return uBones[aBoneBase + int(i)]; }
-mat4 Model() {
-  if (uSkinned == 0) return aModel;
-  return aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y) +
-         aBoneWeight.z * Bone(aBoneIndex.z) + aBoneWeight.w * Bone(aBoneIndex.w);
-}
 void main() {
   mat4 model = Model();
   vec4 wp = model * vec4(aPos, 1.0);
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vNormal = NormalToWorld(model, aNormal);
   vColor = aColor;
   vUV = aUV * uST.xy + uST.zw;
 #if FOG
@@ -134,20 +123,51 @@ void main() {
 
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 4) in mat4 aModel;
-layout(location = 8) in vec4 aBoneIndex;
-layout(location = 9) in vec4 aBoneWeight;
-layout(location = 10) in int aBoneBase;
+SKINNING
 uniform mat4 uViewProj;
-uniform int uSkinned;
-layout(std140) uniform Bones { mat4 uBones[BONE_MATRICES]; };
-mat4 Bone(float i) { return uBones[aBoneBase + int(i)]; }
-void main() {
-  mat4 model = aModel;
-  if (uSkinned != 0)
-    model = aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y) +
-            aBoneWeight.z * Bone(aBoneIndex.z) + aBoneWeight.w * Bone(aBoneIndex.w);
-  gl_Position = uViewProj * model * vec4(aPos, 1.0);
+void main() { gl_Position = uViewProj * Model() * vec4(aPos, 1.0); }
+)";
+
+// Where a vertex goes, put in place of the SKINNING line of the lit and depth shaders. With
+// SKIN 0 the instance's matrix places it; otherwise its first SKIN bones do (the software
+// rasterizer runs every line of a shader for every vertex, whatever a uniform says, so each
+// kind of mesh gets a program that reads only what it needs). A bone matrix is affine: the
+// block holds its top three rows.
+const char* kSkinning = R"(#if SKIN == 0
+layout(location = 4) in mat4 aModel;
+mat4 Model() { return aModel; }
+#else
+layout(location = 8) in vec4 aBoneIndex;
+#if SKIN > 1
+layout(location = 9) in vec4 aBoneWeight;
+#endif
+layout(location = 10) in int aBoneBase;
+layout(std140) uniform Bones { vec4 uBoneRows[BONE_MATRICES * 3]; };
+// This instance's bone i, counted from its first matrix in the bone block.
+mat4 Bone(float i) {
+  int b = (aBoneBase + int(i)) * 3;
+  vec4 x = uBoneRows[b], y = uBoneRows[b + 1], z = uBoneRows[b + 2];
+  return mat4(x.x, y.x, z.x, 0.0, x.y, y.y, z.y, 0.0, x.z, y.z, z.z, 0.0, x.w, y.w, z.w, 1.0);
+}
+// A vertex of one bone follows it whatever its weight (as skinning on the CPU does).
+mat4 Model() {
+#if SKIN == 1
+  return Bone(aBoneIndex.x);
+#else
+  mat4 m = aBoneWeight.x * Bone(aBoneIndex.x) + aBoneWeight.y * Bone(aBoneIndex.y);
+#if SKIN > 2
+  m += aBoneWeight.z * Bone(aBoneIndex.z) + aBoneWeight.w * Bone(aBoneIndex.w);
+#endif
+  return m;
+#endif
+}
+#endif
+// The normal in the world, up to a positive factor (the fragments normalize it): the
+// cofactors of the model's linear part are its inverse transpose times its determinant.
+vec3 NormalToWorld(mat4 m, vec3 n) {
+  vec3 a = m[0].xyz, b = m[1].xyz, c = m[2].xyz;
+  mat3 cofactors = mat3(cross(b, c), cross(c, a), cross(a, b));
+  return cofactors * n * sign(dot(a, cofactors[0]));
 }
 )";
 
@@ -299,12 +319,18 @@ constexpr std::uint64_t kDeformedKey = 1ull << 63;
 // Bones a skinned mesh may use; its vertices' other bones count as the first.
 constexpr int kMaxBones = 32;
 
-/// A shader with `defines` ("#define ...\n" lines) after its version line.
+/// A shader with `defines` ("#define ...\n" lines) after its version line and the placing of
+/// vertices in place of its SKINNING line.
 std::string WithDefines(const char* source, const std::string& defines) {
   std::string s(source);
   s.insert(s.find('\n') + 1, defines);
+  const std::string mark = "SKINNING\n";
+  if (const size_t at = s.find(mark); at != std::string::npos) s.replace(at, mark.size(), kSkinning);
   return s;
 }
+
+/// The SKIN define of a program kind: how many bones a vertex follows (0: none).
+int BonesOfSkinKind(int kind) { return kind <= 0 ? 0 : kind == 1 ? 1 : kind == 2 ? 2 : 4; }
 constexpr std::uint64_t kKeepFrames = 300;
 #ifdef __EMSCRIPTEN__
 // WebGL 2 resolves multisampling only into a target of the very same format, which the page's
@@ -337,23 +363,21 @@ bool GLRenderer::Init(std::string& error) {
   GLint blockBytes = 0;
   glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
   maxBoneMatrices_ =
-      std::clamp<size_t>(static_cast<size_t>(std::max(blockBytes, 0)) / sizeof(Matrix4), kMaxBones, 1024);
-  const std::string depthVS = WithDefines(kDepthVS, "#define BONE_MATRICES " + std::to_string(maxBoneMatrices_) + "\n");
-  // The lit program with shadows and fog proves the shaders here; the others are made when
-  // first drawn with.
+      std::clamp<size_t>(static_cast<size_t>(std::max(blockBytes, 0)) / (3 * sizeof(Vector4)), kMaxBones, 1024);
+  // The lit and depth programs with shadows and fog for meshes without bones, and the depth
+  // program for meshes with four bones a vertex, prove the shaders here; the others are made
+  // when first drawn with.
   litProgram_ = LitVariant(kLitShadows | kLitFog, error);
-  depthProgram_ = litProgram_ ? Link(depthVS.c_str(), kDepthFS, error) : 0;
-  skyProgram_ = depthProgram_ ? Link(kSkyVS, kSkyFS, error) : 0;
+  const bool depth = litProgram_ && DepthVariant(0, error) && DepthVariant(kSkinKinds - 1, error);
+  skyProgram_ = depth ? Link(kSkyVS, kSkyFS, error) : 0;
   uiProgram_ = skyProgram_ ? Link(kUiVS, kUiFS, error) : 0;
   if (!uiProgram_) return false;
-  depthSkinned_ = glGetUniformLocation(depthProgram_, "uSkinned");
-  const GLuint block = glGetUniformBlockIndex(depthProgram_, "Bones");
-  if (block != GL_INVALID_INDEX) glUniformBlockBinding(depthProgram_, block, 0);
   glGenBuffers(1, &instanceVbo_);
   // The bone matrices of a list's skinned instances, one block of them at a time.
   glGenBuffers(1, &boneVbo_);
   glBindBuffer(GL_UNIFORM_BUFFER, boneVbo_);
-  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * sizeof(Matrix4)), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * 3 * sizeof(Vector4)), nullptr,
+               GL_STREAM_DRAW);
   // The block's binding holds a buffer from the start: WebGL refuses a draw whose program has
   // a block without one, even when no skinned mesh reads it.
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, boneVbo_);
@@ -385,20 +409,41 @@ bool GLRenderer::Init(std::string& error) {
   return true;
 }
 
+unsigned GLRenderer::DepthVariant(int skinKind, std::string& error) {
+  DepthProgram& d = depth_[skinKind];
+  if (d.id || d.failed) return d.id;
+  const std::string defines = "#define BONE_MATRICES " + std::to_string(maxBoneMatrices_) + "\n#define SKIN " +
+                              std::to_string(BonesOfSkinKind(skinKind)) + "\n";
+  d.id = Link(WithDefines(kDepthVS, defines).c_str(), kDepthFS, error);
+  if (!d.id) {
+    d.failed = true;
+    return 0;
+  }
+  d.viewProj = glGetUniformLocation(d.id, "uViewProj");
+  const GLuint block = glGetUniformBlockIndex(d.id, "Bones");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(d.id, block, 0);
+  return d.id;
+}
+
 unsigned GLRenderer::LitVariant(int features, std::string& error) {
   LitProgram& l = lit_[features];
-  if (l.id) return l.id;
+  if (l.id || l.failed) return l.id;
   std::string defines = "#define BONE_MATRICES " + std::to_string(maxBoneMatrices_) + "\n";
   defines += (features & kLitShadows) ? "#define SHADOWS 1\n" : "#define SHADOWS 0\n";
   defines += (features & kLitFog) ? "#define FOG 1\n" : "#define FOG 0\n";
+  defines += "#define SKIN " + std::to_string(BonesOfSkinKind(features / kLitSkinKind)) + "\n";
   const std::string vs = WithDefines(kLitVS, defines), fs = WithDefines(kLitFS, defines);
   l.id = Link(vs.c_str(), fs.c_str(), error);
-  if (!l.id) return 0;
+  if (!l.id) {
+    Log::Warning("GLRenderer: a lit program of kind {} does not build: {}", features, error);
+    l.failed = true;
+    return 0;
+  }
   auto L = [&l](const char* n) { return glGetUniformLocation(l.id, n); };
-  l.u = {L("uViewProj"),       L("uView"),       L("uShadowVP"),    L("uST"),      L("uTex"),      L("uShadowTex"),
-         L("uColor"),          L("uLit"),        L("uVColor"),      L("uFog"),     L("uReceive"),  L("uShadowOn"),
-         L("uSoft"),           L("uLightDir"),   L("uLightColor"),  L("uAmbient"), L("uFogColor"), L("uFogParams"),
-         L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel"), L("uSkinned")};
+  l.u = {L("uViewProj"),       L("uView"),       L("uShadowVP"),   L("uST"),      L("uTex"),      L("uShadowTex"),
+         L("uColor"),          L("uLit"),        L("uVColor"),     L("uFog"),     L("uReceive"),  L("uShadowOn"),
+         L("uSoft"),           L("uLightDir"),   L("uLightColor"), L("uAmbient"), L("uFogColor"), L("uFogParams"),
+         L("uShadowStrength"), L("uShadowBias"), L("uShadowTexel")};
   const GLuint block = glGetUniformBlockIndex(l.id, "Bones");
   if (block != GL_INVALID_INDEX) glUniformBlockBinding(l.id, block, 0);
   return l.id;
@@ -421,7 +466,9 @@ GLRenderer::~GLRenderer() {
   glDeleteVertexArrays(1, &uiVao_);
   for (const LitProgram& l : lit_)
     if (l.id && !l.shared) glDeleteProgram(l.id);
-  for (unsigned p : {depthProgram_, skyProgram_, uiProgram_})
+  for (const DepthProgram& d : depth_)
+    if (d.id) glDeleteProgram(d.id);
+  for (unsigned p : {skyProgram_, uiProgram_})
     if (p) glDeleteProgram(p);
 }
 
@@ -486,6 +533,7 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const DrawItem& d) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vboB);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchB_.size()), scratchB_.data(), GL_STATIC_DRAW);
     // Bone indices and weights, for skinning on the graphics card.
+    g.skinKind = 0;
     if (m.boneWeights.size() == n) {
       if (!g.vboSkin) {
         glGenBuffers(1, &g.vboSkin);
@@ -497,17 +545,26 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const DrawItem& d) {
       }
       std::vector<float> skin(n * 8);
       g.boneSlots = 1;
+      size_t most = 1;
       for (size_t i = 0; i < n; ++i) {
         const BoneWeight& w = m.boneWeights[i];
-        for (int k = 0; k < 4; ++k) {
-          // Bones beyond what the shader holds fall back to the first.
-          const int bone = w.bone[static_cast<size_t>(k)];
-          const int slot = bone >= 0 && bone < kMaxBones ? bone : 0;
-          skin[i * 8 + static_cast<size_t>(k)] = static_cast<float>(slot);
-          skin[i * 8 + 4 + static_cast<size_t>(k)] = w.weight[static_cast<size_t>(k)];
-          g.boneSlots = std::max(g.boneSlots, static_cast<size_t>(slot) + 1);
-        }
+        // The bones that weigh come first, so the program may read only as many as the
+        // vertex of the mesh with the most of them needs.
+        size_t used = 0;
+        for (int pass = 0; pass < 2; ++pass)
+          for (size_t k = 0; k < 4; ++k) {
+            if ((w.weight[k] != 0) != (pass == 0)) continue;
+            // Bones beyond what the shader holds fall back to the first.
+            const int bone = w.bone[k];
+            const int slot = bone >= 0 && bone < kMaxBones ? bone : 0;
+            skin[i * 8 + used] = static_cast<float>(slot);
+            skin[i * 8 + 4 + used] = w.weight[k];
+            g.boneSlots = std::max(g.boneSlots, static_cast<size_t>(slot) + 1);
+            if (pass == 0) most = std::max(most, used + 1);
+            ++used;
+          }
       }
+      g.skinKind = most == 1 ? 1 : most == 2 ? 2 : 3;
       glBindBuffer(GL_ARRAY_BUFFER, g.vboSkin);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(float)), skin.data(), GL_STATIC_DRAW);
     }
@@ -698,8 +755,8 @@ void GLRenderer::PrepareRuns(const std::vector<DrawItem>& items, bool depthOnly)
     size_t j = i + 1;
     while (j < items.size() && SameRun(d, items[j], depthOnly)) ++j;
     GpuMesh* g = Upload(d);
-    const bool skinned = d.skin && !d.skin->empty() && g->vboSkin;
-    Run run{i, 0, g, skinned, -1};
+    const bool skinned = d.skin && !d.skin->empty() && g->vboSkin && g->skinKind > 0;
+    Run run{i, 0, g, skinned ? g->skinKind : 0, -1};
     if (skinned && boneSegments_.empty()) boneSegments_.push_back({0, 0});
     for (size_t k = i; k < j; ++k) {
       Instance& inst = instances_[k];
@@ -743,24 +800,30 @@ void GLRenderer::PrepareRuns(const std::vector<DrawItem>& items, bool depthOnly)
 void GLRenderer::BindBoneSegment(int segment) {
   if (segment < 0 || segment == uploadedSegment_) return;
   const BoneSegment& s = boneSegments_[static_cast<size_t>(segment)];
+  // The top three rows of each matrix (the bottom one of an affine matrix is 0 0 0 1).
+  boneRows_.resize(s.count * 3);
+  for (size_t b = 0; b < s.count; ++b) {
+    const Matrix4& m = bones_[s.first + b];
+    for (int r = 0; r < 3; ++r) boneRows_[b * 3 + static_cast<size_t>(r)] = glm::row(m, r);
+  }
   // A fresh store of the block's full size each time (draws already made keep the old one).
+  const size_t blockBytes = maxBoneMatrices_ * 3 * sizeof(Vector4);
   glBindBuffer(GL_UNIFORM_BUFFER, boneVbo_);
-  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(maxBoneMatrices_ * sizeof(Matrix4)), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(blockBytes), nullptr, GL_STREAM_DRAW);
   if (s.count)
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(s.count * sizeof(Matrix4)),
-                    glm::value_ptr(bones_[s.first]));
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(boneRows_.size() * sizeof(Vector4)),
+                    glm::value_ptr(boneRows_[0]));
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, boneVbo_);
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
   uploadedSegment_ = segment;
 }
 
-void GLRenderer::DrawRun(const Run& r, const DrawItem& d, int skinnedLocation) {
+void GLRenderer::DrawRun(const Run& r, const DrawItem& d) {
   GpuMesh* g = r.mesh;
   glBindVertexArray(g->vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   SetInstanceAttributes(r.first);
-  if (r.skinned) BindBoneSegment(r.segment);
-  glUniform1i(skinnedLocation, r.skinned ? 1 : 0);
+  if (r.skin > 0) BindBoneSegment(r.segment);
   const size_t s = static_cast<size_t>(d.subMesh);
   if (s < g->subCount.size() && g->subCount[s] > 0) {
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g->subCount[s]), GL_UNSIGNED_INT,
@@ -777,14 +840,17 @@ void GLRenderer::DrawItems(const RenderFrame& f, const std::vector<DrawItem>& it
   bool currentReceive = true;
   for (const Run& r : runs_) {
     const DrawItem& d = items[r.first];
+    // A program of another kind holds its own uniforms: the material is set again.
+    if (!UseLit(f, *view_, r.skin)) continue;
+    if (litChanged_) current = nullptr;
+    litChanged_ = false;
     if (d.material != current || d.receiveShadows != currentReceive) {
       SetMaterial(f, *d.material, d.receiveShadows);
       current = d.material;
       currentReceive = d.receiveShadows;
     }
-    DrawRun(r, d, u_.skinned);
+    DrawRun(r, d);
   }
-  glUniform1i(u_.skinned, 0);
   glBindVertexArray(0);
 }
 
@@ -797,16 +863,24 @@ void GLRenderer::DrawShadows(const RenderFrame& f) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
-  glUseProgram(depthProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
-                     glm::value_ptr(f.light.shadowViewProjection));
-  glUniform1i(depthSkinned_, 0);
   const auto& items = f.shadowCasters;
   if (items.empty()) return;
   // Depth alone: the order of the casters does not matter, nor their materials.
   PrepareRuns(items, true);
-  for (const Run& r : runs_) DrawRun(r, items[r.first], depthSkinned_);
-  glUniform1i(depthSkinned_, 0);
+  int kind = -1;
+  for (const Run& r : runs_) {
+    if (r.skin != kind) {
+      std::string error;
+      if (!DepthVariant(r.skin, error)) {
+        Log::Warning("GLRenderer: {}; a shadow is left out", error);
+        continue;
+      }
+      kind = r.skin;
+      glUseProgram(depth_[kind].id);
+      glUniformMatrix4fv(depth_[kind].viewProj, 1, GL_FALSE, glm::value_ptr(f.light.shadowViewProjection));
+    }
+    DrawRun(r, items[r.first]);
+  }
   glBindVertexArray(0);
 }
 
@@ -857,15 +931,38 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   // Shadow and fog lookups cost every pixel (and their values every vertex) even when off:
-  // the frame draws with the program that has only what it uses.
+  // the frame draws with the programs that have only what it uses.
   const bool shadowOn = f.light.shadows && shadowTex_;
+  viewFeatures_ = (shadowOn ? kLitShadows : 0) | (f.settings.fog ? kLitFog : 0);
+  litInUse_ = -1;
+  view_ = &v;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glActiveTexture(GL_TEXTURE0);
+  DrawItems(f, v.opaque);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  DrawItems(f, v.transparent);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  view_ = nullptr;
+}
+
+bool GLRenderer::UseLit(const RenderFrame& f, const CameraView& v, int skinKind) {
+  const int want = viewFeatures_ | skinKind * kLitSkinKind;
+  if (want == litInUse_) return true;
   std::string error;
-  const int want = (shadowOn ? kLitShadows : 0) | (f.settings.fog ? kLitFog : 0);
   if (!LitVariant(want, error)) {
-    Log::Warning("GLRenderer: {}; drawing with shadows and fog", error);
-    lit_[want] = lit_[kLitShadows | kLitFog];
+    const int fallback = kLitShadows | kLitFog | skinKind * kLitSkinKind;
+    const std::string why = error;
+    if (want == fallback || !LitVariant(fallback, error)) return false;
+    Log::Warning("GLRenderer: {}; drawing with shadows and fog", why);
+    lit_[want] = lit_[fallback];
     lit_[want].shared = true;
   }
+  litInUse_ = want;
+  litChanged_ = true;
   litProgram_ = lit_[want].id;
   u_ = lit_[want].u;
   glUseProgram(litProgram_);
@@ -874,10 +971,7 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glUniformMatrix4fv(u_.shadowVP, 1, GL_FALSE, glm::value_ptr(f.light.shadowViewProjection));
   glUniform1i(u_.tex, 0);
   glUniform1i(u_.shadowTex, 1);
-  glUniform1i(u_.skinned, 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glActiveTexture(GL_TEXTURE0);
+  const bool shadowOn = (viewFeatures_ & kLitShadows) != 0;
   const FrameLight& l = f.light;
   glUniform1i(u_.shadowOn, shadowOn ? 1 : 0);
   glUniform1i(u_.soft, l.softShadows ? 1 : 0);
@@ -893,13 +987,7 @@ void GLRenderer::DrawView(const RenderFrame& f, const CameraView& v) {
   glUniform4f(u_.fogColor, fc.r, fc.g, fc.b, 1);
   glUniform4f(u_.fogParams, static_cast<float>(f.settings.fogMode), f.settings.fogStartDistance,
               f.settings.fogEndDistance, f.settings.fogDensity);
-  DrawItems(f, v.opaque);
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  DrawItems(f, v.transparent);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
+  return true;
 }
 
 void GLRenderer::DrawOverlay(const RenderFrame& f, int w, int h) {

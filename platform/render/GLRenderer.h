@@ -34,6 +34,9 @@ class GLRenderer {
     size_t vertexCount = 0;
     /// Bone matrices a skinned instance of this mesh needs (one past its highest bone).
     size_t boneSlots = 0;
+    /// The program kind that skins it: 0 none (no bone weights), 1, 2 or 3 for vertices that
+    /// follow at most one, two or four bones.
+    int skinKind = 0;
     std::uint64_t lastUsed = 0;
   };
   /// What each instance of a list hands the shaders.
@@ -47,7 +50,8 @@ class GLRenderer {
   struct Run {
     size_t first = 0, count = 0;
     GpuMesh* mesh = nullptr;
-    bool skinned = false;
+    /// The mesh's skin kind when its instances are skinned, else 0.
+    int skin = 0;
     /// The bone buffer segment its instances read (-1: none).
     int segment = -1;
   };
@@ -81,14 +85,14 @@ class GLRenderer {
   /// Splits `items` into runs and uploads their instance data and bone matrices.
   void PrepareRuns(const std::vector<DrawItem>& items, bool depthOnly);
   void BindBoneSegment(int segment);
-  void DrawRun(const Run& r, const DrawItem& first, int skinnedLocation);
+  void DrawRun(const Run& r, const DrawItem& first);
   static void SetInstanceAttributes(size_t firstInstance);
   void DrawOverlay(const RenderFrame& f, int w, int h);
   void SetMaterial(const RenderFrame& f, const Material& m, bool receiveShadows);
   void Collect();
 
   std::string version_;
-  unsigned litProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0;
+  unsigned litProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0;
   unsigned instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
   unsigned skyVao_ = 0;
@@ -102,6 +106,7 @@ class GLRenderer {
   std::vector<Run> runs_;
   unsigned boneVbo_ = 0;
   std::vector<Matrix4> bones_;
+  std::vector<Vector4> boneRows_;
   std::vector<BoneSegment> boneSegments_;
   int uploadedSegment_ = -1;
   size_t maxBoneMatrices_ = 0;
@@ -116,21 +121,37 @@ class GLRenderer {
   // Uniform locations of a lit program.
   struct LitUniforms {
     int viewProj, view, shadowVP, st, tex, shadowTex, color, lit, vcolor, fog, receive, shadowOn, soft, lightDir,
-        lightColor, ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel, skinned;
+        lightColor, ambient, fogColor, fogParams, shadowStrength, shadowBias, shadowTexel;
   };
-  // The lit program in four kinds: with or without shadow lookups, with or without fog.
-  static constexpr int kLitShadows = 1, kLitFog = 2;
+  // The lit program in kinds: with or without shadow lookups, with or without fog, and for
+  // one of the skin kinds (times kLitSkinKind).
+  static constexpr int kLitShadows = 1, kLitFog = 2, kLitSkinKind = 4, kSkinKinds = 4;
   struct LitProgram {
     unsigned id = 0;
     LitUniforms u{};
     /// Stands in for another kind that did not build (deleted with that one).
     bool shared = false;
+    bool failed = false;
   };
-  LitProgram lit_[4];
+  LitProgram lit_[kLitSkinKind * kSkinKinds];
+  /// The kind of the view being drawn without its skin kind, the kind in use (-1: none yet in
+  /// this view) and whether it changed since the last material was set.
+  int viewFeatures_ = 0, litInUse_ = -1;
+  bool litChanged_ = false;
+  const CameraView* view_ = nullptr;
+  /// Uses the lit program of the view's kind for meshes of `skinKind`, with the view's
+  /// uniforms set; false when no such program builds.
+  bool UseLit(const RenderFrame& f, const CameraView& v, int skinKind);
+  struct DepthProgram {
+    unsigned id = 0;
+    int viewProj = -1;
+    bool failed = false;
+  };
+  DepthProgram depth_[kSkinKinds];
+  unsigned DepthVariant(int skinKind, std::string& error);
   /// The lit program of the frame being drawn, and its uniforms.
   LitUniforms u_{};
   /// The lit program with `features` (kLitShadows, kLitFog), built on first use; 0 with
   /// `error` set when it does not build.
   unsigned LitVariant(int features, std::string& error);
-  int depthSkinned_ = -1;
 };

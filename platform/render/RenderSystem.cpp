@@ -176,7 +176,12 @@ void RenderSystem::BuildView(Camera* cam, CameraView& view, bool collectCasters)
       d.subMesh = s;
       d.material = m;
       if (seen) (m->transparent ? view.transparent : view.opaque).push_back(d);
-      if (casts && !m->transparent) frame_.shadowCasters.push_back(d);
+      if (casts && !m->transparent) {
+        frame_.shadowCasters.push_back(d);
+        const Mesh* coarse = g.shadowMesh;
+        if (coarse && coarse->subMeshCount() == subs && !coarse->subMeshes[static_cast<size_t>(s)].empty())
+          frame_.shadowCasters.back().mesh = coarse;
+      }
     }
   }
   std::sort(view.opaque.begin(), view.opaque.end(),

@@ -32,6 +32,9 @@ struct RenderGeometry {
   /// Skinning on the graphics card: one matrix per bone (bone local-to-world times its bind
   /// pose), applied to the mesh by its bone weights. Set with worldSpace.
   const std::vector<Matrix4>* skin = nullptr;
+  /// A coarser mesh of the same sub-meshes (and bones) for the shadow map, where detail
+  /// shows less; null: `mesh`.
+  const Mesh* shadowMesh = nullptr;
 };
 
 class Renderer : public Component {

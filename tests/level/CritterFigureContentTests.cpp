@@ -104,9 +104,9 @@ class CritterFigureTest : public EngineTest {
     EXPECT_TRUE(mesh) << "meshes/" << name << ".json does not load";
     return mesh;
   }
-  /// The full figure and the low-detail one drawn when a critter is small on the picture:
-  /// both are the same figure and must hold the same checks.
-  static constexpr const char* kFigureMeshes[] = {"CritterFigure", "CritterFigureLow"};
+  /// The full figure and the coarser ones drawn when a critter is smaller on the picture: all
+  /// are the same figure and must hold the same checks.
+  static constexpr const char* kFigureMeshes[] = {"CritterFigure", "CritterFigureMedium", "CritterFigureLow"};
 
   /// A critter root "Critter" at `at` with the event receiver and the animator, and the
   /// figure template below it, as the critter template will hold them.
@@ -490,15 +490,22 @@ TEST_F(CritterFigureTest, TheWalkStillDeformsTheFigureWithItsSkeletonSwitchedOff
   EXPECT_GT(moved, 0.05f);
 }
 
-TEST_F(CritterFigureTest, SmallCrittersDrawTheLowFigureOfTheSameBones) {
-  auto full = FigureMesh(), low = FigureMesh("CritterFigureLow");
-  ASSERT_TRUE(full && low);
+TEST_F(CritterFigureTest, SmallerCrittersDrawCoarserFiguresOfTheSameBones) {
+  auto full = FigureMesh(), medium = FigureMesh("CritterFigureMedium"), low = FigureMesh("CritterFigureLow");
+  ASSERT_TRUE(full && medium && low);
   EXPECT_EQ(low->bindPoses, full->bindPoses);
+  EXPECT_EQ(medium->bindPoses, full->bindPoses);
   EXPECT_LT(low->subMeshes[0].size() * 4, full->subMeshes[0].size()) << "under a quarter of the triangles";
+  EXPECT_LT(medium->subMeshes[0].size() * 2, full->subMeshes[0].size()) << "under half the triangles";
+  EXPECT_GT(medium->subMeshes[0].size() * 2, low->subMeshes[0].size() * 3) << "over half as many again as the low";
   auto tmpl = engine().resources().LoadTemplate("CritterFigure");
   ASSERT_TRUE(tmpl);
   auto* r = Instantiate(tmpl->root, {0, 0, 0}, Math::Identity())->GetComponent<SkinnedMeshRenderer>();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->lowDetailMesh, low);
+  EXPECT_EQ(r->mediumDetailMesh, medium);
   EXPECT_GT(r->lowDetailBelowPixels, 0);
+  // Levels at 1280 x 720 show critters 80 to 111 pixels tall: the medium figure.
+  EXPECT_LE(r->lowDetailBelowPixels, 80);
+  EXPECT_GT(r->mediumDetailBelowPixels, 111);
 }

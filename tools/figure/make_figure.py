@@ -321,19 +321,25 @@ HEAD_CENTRE = (0.0, 1.09, 0.0)
 HEAD_RADIUS = 0.2
 
 
-# Segments and rings of each shape: the full figure, and the low one drawn when a critter
-# covers few pixels (same shapes, bones and colours, about a fifth of the triangles).
+# Segments and rings of each shape: the full figure, the medium one drawn at the size levels
+# show critters (limbs a few pixels wide need few segments; about a third of the triangles) and the
+# low one drawn when a critter covers few pixels (same shapes, bones and colours, about a fifth
+# of the triangles).
 DETAIL = {
     "full": {"hips": (10, 6), "torso": (10, 3), "head": (14, 9), "hair": (14, 6), "eye": (8, 4), "nose": (8, 4),
              "limb": (8, 3), "foot": (10, 6), "hand": (8, 5)},
+    "medium": {"hips": (8, 4), "torso": (8, 2), "head": (12, 7), "hair": (12, 4), "eye": (4, 2), "nose": (4, 2),
+               "limb": (6, 1), "foot": (8, 3), "hand": (6, 2)},
     "low": {"hips": (6, 3), "torso": (6, 1), "head": (8, 5), "hair": (8, 3), "eye": (4, 2), "nose": (4, 2),
             "limb": (4, 1), "foot": (6, 3), "hand": (4, 2)},
 }
 
 
 # The low figure is drawn while a critter's bounds are under this many pixels tall on the
-# picture (a level at 1280 x 720 shows its critters 80 to 110 pixels tall, in full).
+# picture, the medium one under the second threshold (a level at 1280 x 720 shows its critters
+# 80 to 110 pixels tall: medium); the full figure above it, close up.
 LOW_DETAIL_BELOW_PIXELS = 72
+MEDIUM_DETAIL_BELOW_PIXELS = 160
 
 
 def build_mesh(detail="full"):
@@ -763,6 +769,8 @@ def template_document():
             "rootBone": {"ref": bone_path("Pelvis")},
             "lowDetailMesh": "CritterFigureLow",
             "lowDetailBelowPixels": LOW_DETAIL_BELOW_PIXELS,
+            "mediumDetailMesh": "CritterFigureMedium",
+            "mediumDetailBelowPixels": MEDIUM_DETAIL_BELOW_PIXELS,
         }],
         "children": [node(n) for n, parent, _ in BONES if parent is None],
     }
@@ -838,6 +846,7 @@ def outputs():
     files = {}
     mesh = build_mesh()
     files["meshes/CritterFigure.json"] = (dump(mesh_document(mesh)) + "\n").encode()
+    files["meshes/CritterFigureMedium.json"] = (dump(mesh_document(build_mesh("medium"))) + "\n").encode()
     files["meshes/CritterFigureLow.json"] = (dump(mesh_document(build_mesh("low"))) + "\n").encode()
     files["textures/CritterAtlas.png"] = png_bytes(ATLAS_PIXELS, ATLAS_PIXELS, atlas_pixels())
     motions = critter_motions()

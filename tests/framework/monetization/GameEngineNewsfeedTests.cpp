@@ -122,6 +122,41 @@ TEST_F(NewsfeedTest, ABadDownloadIsNotShownNotCachedRemovesTheOldEntryAndWarnsOn
   }
 }
 
+TEST_F(NewsfeedTest, APicturePreparedToTheEndIsCachedAndOneCalledOffLeavesTheCacheAsItWas) {
+  const std::string png = PngOf(64, 36);
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
+  Files::CreateFolders(GameEngineNewsfeed::CacheFolder());
+  const fs::path cached = GameEngineNewsfeed::CacheFolder() / "promo.png";
+  // To the end: every step asks whether to stop.
+  int asks = 0;
+  ASSERT_TRUE(Files::WriteText(cached, "old"));
+  GameEngineNewsfeed::PreparedImage whole =
+      GameEngineNewsfeed::PrepareDownloadedImage(bytes, "promo.png", cached.string(), 1, [&] { return ++asks, false; });
+  ASSERT_TRUE(whole.picture && whole.texture);
+  EXPECT_EQ(whole.picture->width(), GameEngineNewsfeed::kImageSize);
+  EXPECT_EQ(whole.texture->height(), GameEngineNewsfeed::kImageSize);
+  std::vector<std::uint8_t> written;
+  ASSERT_TRUE(Files::ReadBytes(cached, written));
+  EXPECT_EQ(PictureCodec::Decode(written), whole.picture);
+  ASSERT_EQ(whole.messages.size(), 1u);
+  EXPECT_NE(whole.messages[0].message.find("Saving downloaded image promo.png"), std::string::npos);
+  ASSERT_GE(asks, 3);
+  // Called off at any of those asks: nothing made, nothing said, the old cache file stays.
+  for (int stopAt = 1; stopAt <= asks; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    ASSERT_TRUE(Files::WriteText(cached, "old"));
+    int asked = 0;
+    GameEngineNewsfeed::PreparedImage part = GameEngineNewsfeed::PrepareDownloadedImage(
+        bytes, "promo.png", cached.string(), 1, [&] { return ++asked >= stopAt; });
+    EXPECT_FALSE(part.picture);
+    EXPECT_FALSE(part.texture);
+    EXPECT_TRUE(part.messages.empty());
+    std::string text;
+    ASSERT_TRUE(Files::ReadText(cached, text));
+    EXPECT_EQ(text, "old");
+  }
+}
+
 TEST_F(NewsfeedTest, AnErrorStatusIsAFailedDownloadAndNothingIsCached) {
   server.ServeStatus("/gone.png", 404);
   LogCapture log;
@@ -196,6 +231,19 @@ TEST_F(NewsfeedTest, TheShippedPicturesComeFromTheContentFolder) {
   SettleDownloads();
   ASSERT_TRUE(newsfeed->feeds[0]->imageTextureLandscape);
   EXPECT_TRUE(Files::Exists(GameEngineNewsfeed::CacheFolder() / "shipped.png"));
+}
+
+TEST_F(NewsfeedTest, AHeadlessRunMakesThePictureInTheFrameItArrivesSoRunsRepeat) {
+  // Frames of a headless run take microseconds: a picture made on a thread of its own would
+  // arrive some frames later, a different number each run. So it is made in its frame.
+  Arrive(Config(Feed("file://newsfeed/PromoLandscape.png", "shipped.png")));
+  int frames = 0;
+  while (newsfeed->imageIsDownloadingLandscape && frames < 5) {
+    env.Step();
+    ++frames;
+  }
+  EXPECT_FALSE(newsfeed->imageIsDownloadingLandscape) << "still making the picture after " << frames << " frames";
+  EXPECT_TRUE(newsfeed->feeds[0]->imageTextureLandscape);
 }
 
 // ---------------------------------------------------------------------------------------

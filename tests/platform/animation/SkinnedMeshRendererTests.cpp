@@ -186,9 +186,9 @@ struct Leg {
 };
 
 /// Legs side by side (x 0, 3, 6...) at their depths, in front of a camera at z -10 whose
-/// Camera fields are `camera`.
+/// Camera fields are `camera`; `more` adds fields to their renderers.
 std::string LegsScene(const std::vector<Leg>& legs, const std::string& camera, float belowPixels,
-                      const std::string& lowMesh = "LegLow") {
+                      const std::string& lowMesh = "LegLow", const std::string& more = "") {
   std::string objects = R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0.5, -10],
       "components": [{"type": "Camera")" +
                         camera + "}]}";
@@ -196,7 +196,7 @@ std::string LegsScene(const std::vector<Leg>& legs, const std::string& camera, f
   for (const Leg& l : legs) {
     objects += R"(, {"name": ")" + l.name + R"(", "position": [)" + std::to_string(x) + ", 0, " + std::to_string(l.z) +
                R"(], "components": [{"type": "SkinnedMeshRenderer", "sharedMesh": "Leg", "lowDetailMesh": ")" +
-               lowMesh + R"(", "lowDetailBelowPixels": )" + std::to_string(belowPixels) + R"(,
+               lowMesh + R"(", "lowDetailBelowPixels": )" + std::to_string(belowPixels) + more + R"(,
           "bones": [{"ref": ")" +
                l.name + R"(/Hip"}, {"ref": ")" + l.name + R"(/Hip/Knee"}]}],
         "children": [{"name": "Hip", "children": [{"name": "Knee", "position": [0, 1, 0]}]}]})";
@@ -257,6 +257,77 @@ TEST_F(LowDetailTest, AFigureSmallOnThePictureDrawsItsLowDetailMesh) {
     EXPECT_EQ(v.opaque[0].mesh, c.low ? r->lowDetailMesh.get() : r->sharedMesh.get());
     ASSERT_NE(v.opaque[0].skin, nullptr);
     EXPECT_EQ(v.opaque[0].skin->size(), 2u) << "skinned by the figure's own bones";
+  }
+}
+
+TEST_F(LowDetailTest, AFigureBetweenTheTwoThresholdsDrawsItsMediumMesh) {
+  // Low below 100 pixels, medium below 200: the leg is about 200 pixels tall at a depth of
+  // 9.4, 100 at 18.7.
+  env.WriteContent("meshes/LegMedium.json", kLegLow);
+  struct Case {
+    const char* what;
+    float depth;
+    std::string lowMesh, medium;
+    const char* draws;  // "full", "medium" or "low"
+  };
+  const std::string medium = R"(, "mediumDetailMesh": "LegMedium", "mediumDetailBelowPixels": 200)";
+  const Case cases[] = {
+      {"close up: full", 8, "LegLow", medium, "full"},
+      {"between: medium", 12, "LegLow", medium, "medium"},
+      {"small: low", 30, "LegLow", medium, "low"},
+      {"small without a usable low mesh: medium", 30, "LegOneBone", medium, "medium"},
+      {"a medium mesh of other bones is not used", 12, "LegLow",
+       R"(, "mediumDetailMesh": "LegOneBone", "mediumDetailBelowPixels": 200)", "full"},
+      {"no medium threshold", 12, "LegLow", R"(, "mediumDetailMesh": "LegMedium")", "full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    env.LoadSceneText("Legs", LegsScene({{"A", c.depth - 10}}, "", 100, c.lowMesh, c.medium));
+    env.Step();
+    const CameraView& v = View();
+    ASSERT_EQ(v.opaque.size(), 1u);
+    auto* r = Widget::Find("A")->GetComponent<SkinnedMeshRenderer>();
+    const std::string draws = r->drawsLowDetail() ? "low" : r->drawsMediumDetail() ? "medium" : "full";
+    EXPECT_EQ(draws, c.draws) << r->pixelsTall() << " pixels";
+    const Mesh* expected = draws == "low"      ? r->lowDetailMesh.get()
+                           : draws == "medium" ? r->mediumDetailMesh.get()
+                                               : r->sharedMesh.get();
+    EXPECT_EQ(v.opaque[0].mesh, expected);
+  }
+}
+
+TEST_F(LowDetailTest, AFigureCastsTheShadowOfTheNextCoarserMesh) {
+  env.WriteContent("meshes/LegMedium.json", kLegLow);
+  struct Case {
+    const char* what;
+    float depth;
+    std::string medium;
+    const char* casts;  // "full", "medium" or "low"
+  };
+  const std::string medium = R"(, "mediumDetailMesh": "LegMedium", "mediumDetailBelowPixels": 200)";
+  const Case cases[] = {
+      {"drawn full: medium", 8, medium, "medium"},
+      {"drawn medium: low", 12, medium, "low"},
+      {"drawn low: low", 30, medium, "low"},
+      {"drawn full without a medium mesh: low", 8, "", "low"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string scene = LegsScene({{"A", c.depth - 10}}, "", 100, "LegLow", c.medium);
+    scene.insert(scene.find('[') + 1,
+                 R"({"name": "Sun", "rotation": [60, 0, 0], "components": [{"type": "Light"}]}, )");
+    env.LoadSceneText("Legs", scene);
+    env.Step();
+    const RenderFrame& f = RenderSystem::Get()->frame();
+    ASSERT_TRUE(f.light.shadows);
+    ASSERT_EQ(f.shadowCasters.size(), 1u);
+    auto* r = Widget::Find("A")->GetComponent<SkinnedMeshRenderer>();
+    const std::string casts = c.casts;
+    const Mesh* expected = casts == "low"      ? r->lowDetailMesh.get()
+                           : casts == "medium" ? r->mediumDetailMesh.get()
+                                               : r->sharedMesh.get();
+    EXPECT_EQ(f.shadowCasters[0].mesh, expected);
+    ASSERT_NE(f.shadowCasters[0].skin, nullptr);
   }
 }
 

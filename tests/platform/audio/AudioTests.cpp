@@ -143,7 +143,13 @@ TEST_F(AudioTest, OggFilesDecodeShortOnesWholeAndStreamLongOnes) {
   ASSERT_TRUE(shortClip) << error;
   EXPECT_FALSE(shortClip->streamed());
   EXPECT_NEAR(shortClip->length(), 0.5, 0.01);
+  // Its length comes from the header; the samples are decoded when first asked for.
+  EXPECT_FALSE(shortClip->decoded());
+  const std::int64_t frames = shortClip->samples();
   EXPECT_GT(Peak(shortClip->data(), 0), 5000);
+  EXPECT_TRUE(shortClip->decoded());
+  EXPECT_EQ(shortClip->samples(), frames);
+  EXPECT_EQ(shortClip->data().size(), static_cast<std::size_t>(frames * shortClip->channels()));
 
   auto longClip = AudioClip::Load(kData / "Long.ogg", "Long", error);
   ASSERT_TRUE(longClip) << error;
@@ -610,7 +616,10 @@ TEST_F(AudioTest, EveryBuiltInSoundLoadsAndTheMusicStreams) {
     } else {
       ++effects;
       EXPECT_FALSE(clip->streamed());
+      // The length a run without a mixer keeps is the length the decoded sound has.
+      const std::int64_t frames = clip->samples();
       EXPECT_GT(Peak(clip->data(), 0), 16000);  // made loud enough to be heard
+      EXPECT_EQ(clip->samples(), frames);
     }
   }
   EXPECT_GE(music, 3);

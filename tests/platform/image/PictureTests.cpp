@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -14,6 +17,62 @@ Picture Noise(int w, int h, unsigned seed) {
   Picture p(w, h);
   for (auto& b : p.mutablePixels()) b = static_cast<std::uint8_t>(rng());
   return p;
+}
+
+/// A PNG written by hand (the deflate stream in stored blocks), for the kinds of file the
+/// game's own writer never makes. `rows` are the raw scanlines, each with its filter byte.
+struct PngSpec {
+  int width, height, bitDepth, colourType;
+  std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> palette, transparency;
+  bool interlaced = false;
+};
+
+std::uint32_t Crc(const std::uint8_t* p, std::size_t n, std::uint32_t c = 0xFFFFFFFFu) {
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c;
+}
+
+void Word(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+  Word(out, static_cast<std::uint32_t>(data.size()));
+  std::vector<std::uint8_t> body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  out.insert(out.end(), body.begin(), body.end());
+  Word(out, Crc(body.data(), body.size()) ^ 0xFFFFFFFFu);
+}
+
+std::vector<std::uint8_t> HandMadePng(const PngSpec& s) {
+  std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  Word(header, static_cast<std::uint32_t>(s.width));
+  Word(header, static_cast<std::uint32_t>(s.height));
+  header.insert(header.end(), {static_cast<std::uint8_t>(s.bitDepth), static_cast<std::uint8_t>(s.colourType), 0, 0,
+                               static_cast<std::uint8_t>(s.interlaced ? 1 : 0)});
+  Chunk(out, "IHDR", header);
+  if (!s.palette.empty()) Chunk(out, "PLTE", s.palette);
+  if (!s.transparency.empty()) Chunk(out, "tRNS", s.transparency);
+  // zlib header, one final stored block, Adler-32.
+  std::vector<std::uint8_t> z{0x78, 0x01, 0x01};
+  const auto n = static_cast<std::uint16_t>(s.rows.size());
+  z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(~n),
+                     static_cast<std::uint8_t>(~n >> 8)});
+  z.insert(z.end(), s.rows.begin(), s.rows.end());
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t v : s.rows) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  Word(z, (b << 16) | a);
+  Chunk(out, "IDAT", z);
+  Chunk(out, "IEND", {});
+  return out;
 }
 
 TEST(PictureTest, PngKeepsEveryPixelAndAlphaAtEitherEffort) {
@@ -86,6 +145,57 @@ TEST(PictureTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
   std::string error;
   EXPECT_FALSE(PictureCodec::Decode(png, &error));
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+TEST(PictureTest, AStoppableDecodeGivesThePixelsOfTheUsualOne) {
+  const std::function<bool()> never = [] { return false; };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> png;
+  };
+  const std::vector<Case> cases = {
+      {"written RGBA", PictureCodec::EncodePng(Noise(37, 23, 5))},
+      {"written RGB", PictureCodec::EncodePng(Noise(19, 7, 6).ConvertedTo(PictureFormat::RGB24))},
+      {"grey 8", HandMadePng({3, 2, 8, 0, {0, 0, 128, 255, 0, 7, 9, 200}, {}, {}})},
+      {"grey 1 bit", HandMadePng({10, 1, 1, 0, {0, 0b10110010, 0b11000000}, {}, {}})},
+      {"grey 4 bit, transparent 5", HandMadePng({4, 1, 4, 0, {0, 0x05, 0xF3}, {}, {0, 5}})},
+      {"grey and alpha", HandMadePng({2, 1, 8, 4, {0, 10, 20, 250, 0}, {}, {}})},
+      {"palette and its alphas", HandMadePng({3, 1, 8, 3, {0, 2, 0, 1}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {128, 0}})},
+      {"RGB 16 bit",
+       HandMadePng({1, 2, 16, 2, {0, 0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x01, 0, 0x80, 0x7F, 0, 1, 2, 3}, {}, {}})},
+      {"RGB, a colour made transparent", HandMadePng({2, 1, 8, 2, {0, 1, 2, 3, 4, 5, 6}, {}, {0, 4, 0, 5, 0, 6}})},
+      // Adam7 on 2 x 2: pass 1 has (0, 0), pass 6 has (1, 0), pass 7 has the second row.
+      {"interlaced", HandMadePng({2, 2, 8, 0, {0, 11, 0, 22, 0, 33, 44}, {}, {}, true})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto usual = PictureCodec::Decode(c.png, &error);
+    ASSERT_TRUE(usual) << error;
+    auto stoppable = PictureCodec::Decode(c.png, &error, never);
+    ASSERT_TRUE(stoppable) << error;
+    EXPECT_EQ(stoppable->pixels(), usual->pixels());
+    EXPECT_EQ(stoppable->width(), usual->width());
+  }
+  // What it cannot read gives the usual errors.
+  std::string error;
+  auto cut = PictureCodec::EncodePng(Noise(64, 64, 3));
+  cut.resize(cut.size() / 2);
+  EXPECT_FALSE(PictureCodec::Decode(cut, &error, never));
+  EXPECT_FALSE(PictureCodec::Decode(std::vector<std::uint8_t>{'<', 'p', '>'}, &error, never));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(PictureTest, AStoppableDecodeEndsSoonAfterItIsStopped) {
+  const auto png = PictureCodec::EncodePng(Noise(16, 200, 7));
+  int asked = 0;
+  std::string error;
+  EXPECT_FALSE(PictureCodec::Decode(png, &error, [&] { return ++asked > 2; }));
+  EXPECT_EQ(error, "stopped");
+  EXPECT_EQ(asked, 3);  // rows are read a few at a time, not to the end
+  // A JPEG is read whole, but not started once stopped.
+  EXPECT_FALSE(PictureCodec::Decode(PictureCodec::EncodeJpeg(Noise(8, 8, 8)), &error, [] { return true; }));
+  EXPECT_EQ(error, "stopped");
 }
 
 TEST(PictureTest, EmptyPicturesEncodeToNothing) {

@@ -1,4 +1,5 @@
 // Draws with OpenGL through SDL's offscreen driver (EGL + llvmpipe) and checks pixels.
+#include "platform/animation/SkinnedMeshRenderer.h"
 #include "platform/core/Widget.h"
 #include "platform/files/Paths.h"
 #include "platform/input/Input.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -167,6 +169,59 @@ TEST_F(GLRenderTest, SkinnedFiguresOfOneMeshEachShowAtTheirOwnBones) {
     EXPECT_LT(img.At(static_cast<int>(gap.x), static_cast<int>(gap.y)).r, 0.1f) << "beside figure " << i;
   }
   EXPECT_LE(RenderSystem::Get()->drawCalls(), 3) << "figures of one mesh draw together";
+}
+
+// Each mesh is skinned by a program that reads only as many bones as its vertices follow: a
+// square whose vertices name an unweighted bone before their bone, one that follows two bones
+// half and half, and one that follows three, drawn where skinning on the CPU puts them.
+TEST_F(GLRenderTest, SkinnedVerticesShowWhereTheirWeightedBonesPutThem) {
+  env.WriteContent("materials/White.json", R"({"shader": "Unlit", "color": [1, 1, 1], "doubleSided": true})");
+  struct Case {
+    const char* name;
+    const char* weights;  // of each corner
+  };
+  const Case cases[] = {
+      {"Second", "[0, 0, 1, 1]"},
+      {"Halves", "[0, 0.5, 1, 0.5]"},
+      {"Thirds", "[2, 0.25, 0, 0.25, 1, 0.5]"},
+  };
+  std::string objects = R"({"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+      "components": [{"type": "Camera", "fieldOfView": 40, "clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}]})";
+  float y = 1.5f;
+  for (const Case& c : cases) {
+    const std::string w = c.weights;
+    env.WriteContent(std::string("meshes/") + c.name + ".json",
+                     R"({"vertices": [[-0.2, -0.2, 0], [0.2, -0.2, 0], [0.2, 0.2, 0], [-0.2, 0.2, 0]],
+        "subMeshes": [[0, 1, 2, 0, 2, 3]],
+        "bindPoses": [{"position": [0, 0, 0]}, {"position": [0, 0, 0]}, {"position": [0, 0, 0]}],
+        "boneWeights": [)" +
+                         w + ", " + w + ", " + w + ", " + w + "]}");
+    // Bones 0, 1 and 2 at x -3, 3 and 0.
+    objects += std::string(R"(, {"name": ")") + c.name + R"(", "position": [0, )" + std::to_string(y) +
+               R"(, 0], "components": [{"type": "SkinnedMeshRenderer", "sharedMesh": ")" + c.name +
+               R"(", "materials": ["White"], "bones": [{"ref": ")" + c.name + R"(/A"}, {"ref": ")" + c.name +
+               R"(/B"}, {"ref": ")" + c.name + R"(/C"}]}], "children": [{"name": "A", "position": [-3, 0, 0]},
+               {"name": "B", "position": [3, 0, 0]}, {"name": "C", "position": [0, 0, 0]}]})";
+    y -= 1.5f;
+  }
+  env.LoadSceneText("Weights", R"({"objects": [)" + objects + "]}");
+  const CapturedImage& img = Shoot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* r = Widget::Find(c.name)->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    const std::vector<Vector3>& v = r->SkinnedVertices();
+    ASSERT_EQ(v.size(), 4u);
+    const Vector3 centre = (v[0] + v[2]) * 0.5f;
+    const Vector3 sp = Camera::main()->WorldToScreenPoint(centre);
+    EXPECT_GT(img.At(static_cast<int>(sp.x), static_cast<int>(sp.y)).r, 0.9f) << "missing at x " << centre.x;
+    // Nothing where one bone alone would put the square.
+    for (float x : {-3.0f, 3.0f, 0.0f}) {
+      if (std::fabs(x - centre.x) < 0.5f) continue;
+      const Vector3 other = Camera::main()->WorldToScreenPoint(Vector3(x, centre.y, 0));
+      EXPECT_LT(img.At(static_cast<int>(other.x), static_cast<int>(other.y)).r, 0.1f) << "drawn at x " << x;
+    }
+  }
 }
 
 // A faded-out full-screen image (a flash, a shade) costs the software rasterizer a whole screen
