@@ -375,6 +375,10 @@ void LevelRunner::EndFrame() {
   if (stopAtEnd_) engine_.Quit();
 }
 
+void LevelRunner::ApplicationQuit() {
+  if (trace_) trace_->flush();
+}
+
 std::string LevelRunner::ResultLine() const {
   if (!ended_) return {};
   return Format("{} {}/{}, {:.1f} s left", won_ ? "won" : "lost", saved_, required_, timeLeft_);

@@ -80,6 +80,9 @@ class LevelRunner : public EngineSystem {
   std::string TraceLine() const;
 
   void EndFrame() override;
+  /// Writes out what the trace holds: in the browser the run ends without coming back from
+  /// its frame loop, so nothing is closed after it.
+  void ApplicationQuit() override;
 
  private:
   void InjectFor(std::uint64_t frame);

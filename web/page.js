@@ -95,7 +95,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // browser's own drawing of the canvas aside.
   window.crittersFrameWork = { ms: 0, frames: 0 };
   var frameStart = 0;
-  Module.preMainLoop = function () { frameStart = performance.now(); };
+  // For a test that touches by frame: a callback that runs right before the game runs its frame
+  // number `frame` (the first is 1), so what it sends to the canvas reaches that very frame, as
+  // a replay's event of that frame would. (An animation-frame callback runs after or before the
+  // game's frame as the browser orders them, and a touch sent from it lands a frame late.)
+  var beforeFrame = null;
+  window.crittersBeforeFrame = function (callback) { beforeFrame = callback; };
+  Module.preMainLoop = function () {
+    if (beforeFrame) beforeFrame(Browser.mainLoop.currentFrameNumber);
+    frameStart = performance.now();
+  };
   Module.postMainLoop = function () {
     window.crittersFrameWork.ms += performance.now() - frameStart;
     window.crittersFrameWork.frames += 1;

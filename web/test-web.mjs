@@ -301,8 +301,7 @@ async function levelStep(browser) {
   figures.firstFrameMs = Math.round(await page.evaluate(() => window.crittersFirstFrameMs));
   figures.loadMs = Date.now() - start;
   await page.evaluate((events, h) => {
-    // Sent in the animation frame before the game's frame `e.frame` (the game's frame comes
-    // after this one's in each tick), so the game reads it in that frame, as recorded.
+    // Sent right before the game's frame `e.frame`, so the game reads it in that frame, as recorded.
     const canvas = document.getElementById('canvas');
     let next = 0;
     const send = (e) => {
@@ -312,12 +311,9 @@ async function levelStep(browser) {
       canvas.dispatchEvent(new TouchEvent(down ? 'touchstart' : 'touchend', { bubbles: true, cancelable: true,
         touches: down ? [touch] : [], targetTouches: down ? [touch] : [], changedTouches: [touch] }));
     };
-    const watch = () => {
-      const frame = window.crittersFrame();
+    window.crittersBeforeFrame((frame) => {
       while (next < events.length && events[next].frame <= frame) send(events[next++]);
-      if (next < events.length) requestAnimationFrame(watch);
-    };
-    requestAnimationFrame(watch);
+    });
   }, touches, height);
   const frameStart = await page.evaluate(() => [performance.now(), window.crittersFrame(), window.crittersFrameWork.ms,
     window.crittersFrameWork.frames]);
