@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -66,7 +67,14 @@ GameEngineAppConfigWorker::Parsed GameEngineAppConfigWorker::ParseJob::Take() {
   return result_.get();
 }
 
-GameEngineAppConfigWorker::GameEngineAppConfigWorker() : thread_([this] { Run(); }) {}
+GameEngineAppConfigWorker::GameEngineAppConfigWorker() {
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a web page built without threads): the jobs run where they are
+    // given, and a parse is done when it is handed back.
+  }
+}
 
 GameEngineAppConfigWorker::~GameEngineAppConfigWorker() {
   {
@@ -74,7 +82,7 @@ GameEngineAppConfigWorker::~GameEngineAppConfigWorker() {
     stopping_ = true;
   }
   wake_.notify_one();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 std::shared_ptr<GameEngineAppConfigWorker::ParseJob> GameEngineAppConfigWorker::Parse(std::vector<std::uint8_t> body,
@@ -99,6 +107,10 @@ void GameEngineAppConfigWorker::Release(std::shared_ptr<const GameEngineProperty
 }
 
 void GameEngineAppConfigWorker::Queue(std::function<void()> job) {
+  if (!thread_.joinable()) {
+    job();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));

@@ -11,7 +11,8 @@
 //     (a file nothing else touches), so that writing it costs no frame either;
 //   - a release gets a document that the service has replaced; the worker drops it;
 //   - nothing else is shared: no logging, no engine, no other service from the worker.
-// Jobs run one after the other, in the order given. A routine waits for a parse like for a
+// Jobs run one after the other, in the order given. Where no thread can be started (a web
+// page built without threads), each job runs at once where it is given. A routine waits for a parse like for a
 // web request (co_await WaitFor(job)); the result is taken on the main thread in a later frame.
 
 #include "framework/data/GameEnginePropertyList.h"
@@ -78,5 +79,5 @@ class GameEngineAppConfigWorker {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
-  std::thread thread_;  // last: starts once everything above exists
+  std::thread thread_;  // last: starts once everything above exists; none where threads are not to be had
 };
